@@ -1,0 +1,84 @@
+#pragma once
+
+// meshcsg: Boolean operations on closed triangle meshes.
+//
+//   CSGOperation op;
+//   SingleMesh result("result");
+//   int32_t status = op.ExecuteCSGOperation(CSG_Union, &a, &b, &result);
+//
+// Inputs are closed, outward-wound triangle meshes (corners counter-clockwise
+// seen from outside). The inputs are never modified.
+
+#include <cstdint>
+
+#include <meshcsg/AxisAlignedBox.h>
+#include <meshcsg/Export.h>
+#include <meshcsg/SingleMesh.h>
+#include <meshcsg/SuperMesh.h>
+#include <meshcsg/Vector3.h>
+
+struct TriCutPair;
+
+// The operation kind.
+enum CSG_OperationType {
+    CSG_Intersection = 0,  // A and B
+    CSG_Union = 1,         // A or B
+    CSG_Difference = 2,    // A minus B
+    CSG_AinB = 3,          // the part of A's surface inside B
+    CSG_AoutB = 4          // the part of A's surface outside B
+};
+
+class CSGOperationTestAccess;
+
+class MESHCSG_API CSGOperation {
+public:
+    CSGOperation();
+    virtual ~CSGOperation();
+    CSGOperation& operator=(CSGOperation& other);
+
+    // Runs one Boolean of A and B into `result`, whose former content is
+    // replaced. Returns
+    //    1  the solids' bounding boxes overlapped; the pieces were cut and classified,
+    //    0  the boxes were disjoint (the result is still complete), or `kind`
+    //       is not one of the five kinds (the result is then empty),
+    //   -1  a mesh is null or malformed (a triangle names a vertex that does
+    //       not exist, or a position is not finite); the result is emptied and
+    //       the reason is logged.
+    int32_t ExecuteCSGOperation(CSG_OperationType kind, SingleMesh* A, SingleMesh* B, SingleMesh* result);
+
+    // The same on super meshes: each input is gathered into one mesh (its
+    // first single mesh, then every further one of meshType 4, 16-bit
+    // triangles included), and the result goes into a new single mesh
+    // "sinmesh" appended to `result`. Returns -1, creating nothing, when an
+    // argument is null; otherwise as above.
+    int32_t ExecuteCSGOperation(CSG_OperationType kind, SuperMesh* A, SuperMesh* B, SuperMesh* result);
+
+    // Checks a mesh before use: 1 usable, 0 null, -1 no positions or no
+    // triangles, -2 at least one triangle without a normal (collinear or
+    // coinciding corners). Only reads the mesh.
+    int32_t CheckSingleMesh(SingleMesh* mesh);
+
+private:
+    friend class CSGOperationTestAccess;
+
+    int32_t _clearAll();
+    int32_t _offset(SingleMesh* a, SingleMesh* b);
+    void _unOffset(SingleMesh* m);
+    void obbtreecut2(SingleMesh* a, SingleMesh* b);
+    void obbtreecut(SingleMesh* a, SingleMesh* b);
+    void _getIntersect(SingleMesh* A, SingleMesh* B, TriCutPair** pairs, int32_t* pairCount, SingleMesh* AI,
+                       SingleMesh* BI, SingleMesh* AC, SingleMesh* BC);
+    int _isLogicRight(SingleMesh* m);
+
+    SuperMesh mSuperMesh;
+    Vector3 mOffset;
+    AxisAlignedBox mBoxA;
+    AxisAlignedBox mBoxB;
+    SingleMesh* mAinB = nullptr;
+    SingleMesh* mAoutB = nullptr;
+    SingleMesh* mBinA = nullptr;
+    SingleMesh* mBoutA = nullptr;
+    SingleMesh* mCoMesh1 = nullptr;
+    SingleMesh* mCoMesh2 = nullptr;
+    SingleMesh* mMissedMesh = nullptr;
+};

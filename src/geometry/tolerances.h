@@ -1,0 +1,37 @@
+#pragma once
+
+// Every tolerance the geometry shares, named once. Geometry is single
+// precision; these constants are double, and a float is widened before it is
+// compared with one of them (see exceedsTolerance and friends below).
+
+namespace tol {
+
+// Vertex against a plane: positive side when distance > kPlaneSide, negative
+// when < -kPlaneSide, on the plane in between (both bounds strict). Double.
+constexpr double kPlaneSide = 1e-5;
+
+// Same direction: length of the difference of the two normalised vectors
+// below this. Double.
+constexpr double kSameDirection = 1e-5;
+
+// Usable line: length of its unit direction at least this. Double.
+constexpr double kMinLineDirection = 1e-5;
+
+// Line end in a plane: the true plane distance at most this times the scale of
+// the geometry, max(1, largest absolute coordinate involved). Double.
+constexpr double kLineInPlaneRelative = 1e-5;
+
+// Usable triangle: length of the normalised face normal at least this (1 for
+// a proper triangle, 0 for a degenerate one). Double.
+constexpr double kMinNormalLength = 0.614;
+
+// directionEquals tolerance for axis and normal comparisons, radian. Float.
+constexpr float kAxisAngle = 1e-5f;
+
+// directionEquals tolerance when re-orienting split pieces, radian. Float.
+constexpr float kOrientAngle = 0.01f;
+
+// Far distance that a nearest ray hit starts from. Float.
+constexpr float kNoHitDistance = 1000000000.0f;
+
+}  // namespace tol

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+// Hands one diagnostic to the host's LogManager at level 2 with the flag
+// false, converted from UTF-8 to the GBK code page (936). Does nothing when
+// the host has no LogManager. Never throws.
+void LogText(const char* utf8);
+void LogText(const std::string& utf8);
+
+// The GBK bytes of a UTF-8 text; characters GBK lacks become '?'.
+std::string Utf8ToGbk(const std::string& utf8);

@@ -1,0 +1,40 @@
+#pragma once
+
+// Every diagnostic text of the library, as it stands (UTF-8 in the source).
+// They are converted to the GBK code page when logged (see log.h).
+
+namespace msg {
+
+// Geometry
+constexpr const char* kJudeSideOfPlaneBadArg = "函数CTriangle::JudeSideOfPlane参数错误";
+constexpr const char* kJudeSideOfLineSideFailed = "Error!TriLineSide CTriangle::JudeSideOfLine().";
+constexpr const char* kJudeSideOfLineNoSide = "TriLineSide CTriangle::JudeSideOfLine出错！";
+constexpr const char* kLineGetIntersectionBadArg = "函数CLine::GetIntersection参数错误";
+constexpr const char* kLineGetSideError = "函数CLine::GetSide错误";
+
+// Splitter
+constexpr const char* kAddTriangleNoMesh = "CTriSplitter::AddTriangle";
+constexpr const char* kSplitByPlaneBadArg = "CTriSplitter::SplitOneTriByPlane,参数出错！";
+constexpr const char* kSplitByPlaneFailed = "CTriSplitter::SplitOneTriByPlane出错!";
+constexpr const char* kSplitByLineZeroLength = "函数CTriSplitter::SplitOneTriByLine,线的长度为0参数错误";
+constexpr const char* kSplitByLineOffPlane = "函数CTriSplitter::SplitOneTriByLine参数错误";
+constexpr const char* kSplitByLineFailed = "Error!BOOL CTriSplitter::SplitOneTriByLine().";
+constexpr const char* kSplitByLineOneLeftTwoRight[3] = {
+    "Error!SplitOneTriByLine(),TRI_LINE_ONELEFTTWORIGHT,tri1",
+    "Error!SplitOneTriByLine(),TRI_LINE_ONELEFTTWORIGHT,tri2",
+    "Error!SplitOneTriByLine(),TRI_LINE_ONELEFTTWORIGHT,tri3",
+};
+constexpr const char* kSplitByLineOneRightTwoLeft[3] = {
+    "Error!SplitOneTriByLine(),TRI_LINE_ONERIGHTTWOLEFT,tri1",
+    "Error!SplitOneTriByLine(),TRI_LINE_ONERIGHTTWOLEFT,tri2",
+    "Error!SplitOneTriByLine(),TRI_LINE_ONERIGHTTWOLEFT,tri3",
+};
+constexpr const char* kSplitByLineOneLeftOneRight[2] = {
+    "Error!SplitOneTriByLine(),TRI_LINE_ONElEFTONERIGHT,tri1",
+    "Error!SplitOneTriByLine(),TRI_LINE_ONElEFTONERIGHT,tri2",
+};
+constexpr const char* kSplitByCoTriNotCoplanar = "CTriSplitter::SplitOneTriByCOTri,参数错误！";
+constexpr const char* kSplitByCoTriZeroEdge = "CTriSplitter::SplitOneTriByCOTri,参数错误！有边的长度为0";
+constexpr const char* kSplitByTriListEmpty = "函数CTriSplitter::SplitOneTriByTriList参数错误";
+
+}  // namespace msg

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+
+#include <meshcsg/Plane.h>
+#include <meshcsg/SingleMesh.h>
+#include <meshcsg/Vector3.h>
+
+#include "geometry/line.h"
+#include "geometry/triangle.h"
+#include "splitter/triangle_list.h"
+
+// Cuts one triangle into pieces (by a plane, by a line in its plane, by
+// coplanar triangles) and writes pieces into meshes. Class-level operations
+// only; never instantiated. Every emitted piece winds like its source.
+class CTriSplitter {
+public:
+    virtual ~CTriSplitter() = default;
+    CTriSplitter() = delete;
+
+    // Appends tri with three vertices of its own and its present attributes.
+    // 1 on success; 0 (logged) for a null mesh.
+    static int32_t AddTriangle(const CTriangle& tri, SingleMesh* mesh);
+    // AddTriangle for every element in order; always 1.
+    static int32_t AddTriangleList(const TriangleList& list, SingleMesh* mesh);
+
+    // Reverses, in place, every element whose normal is not within
+    // kOrientAngle of `reference`.
+    static void OrientTriList(TriangleList& list, const Vector3& reference);
+
+    // Cuts tri by plane into the two lists (which may be the same list).
+    // Returns the TriPlaneSide code; 0 (logged) for a null plane.
+    static int32_t SplitOneTriByPlane(const CTriangle& tri, const Plane* plane, TriangleList& negativeSide,
+                                      TriangleList& positiveSide);
+
+    // Cuts tri along a line in its plane. 1 on success, 0 on failure (logged).
+    static int32_t SplitOneTriByLine(const CTriangle& tri, const CLine* line, TriangleList& leftSide,
+                                     TriangleList& rightSide);
+
+    // Moves both ends of line onto plane; returns 1.
+    static int32_t ProjectLineToPlane(const Plane& plane, CLine& line);
+
+    // Clips tri against a coplanar cutter into inside / outside. With
+    // `reversed`, the cutter is taken with its corners in reverse order, so an
+    // opposite-facing cutter covers its region. 1, or 0 (logged, nothing
+    // appended) when tri is not in the cutter's plane or a cutter edge is
+    // of zero length.
+    static int32_t SplitOneTriByCOTri(const CTriangle& tri, const CTriangle& cutter, TriangleList& inside,
+                                      TriangleList& outside, bool reversed = false);
+
+    // Clips tri against each cutter in turn: covered pieces to `covered`,
+    // what no cutter contains to `uncovered`. 1 when every clipping
+    // succeeded; 0 for an empty list (logged) or a failed clipping (the piece
+    // then goes on as if that cutter had missed it).
+    static int32_t SplitOneTriByTriList(const CTriangle& tri, const TriangleList& cutters, TriangleList& covered,
+                                        TriangleList& uncovered);
+};
