@@ -38,3 +38,10 @@ constexpr const char* kSplitByCoTriZeroEdge = "CTriSplitter::SplitOneTriByCOTri,
 constexpr const char* kSplitByTriListEmpty = "函数CTriSplitter::SplitOneTriByTriList参数错误";
 
 }  // namespace msg
+
+namespace msg {
+
+// Cut-and-classify pipeline
+constexpr const char* kPipelineOutOfMemory = "obbtreecut2: out of memory, the result is empty";
+
+}  // namespace msg
