@@ -129,12 +129,12 @@ TEST(BooleanAttributes, PiecesCarryInterpolatedAttributes)
     const SingleMesh a = MakeBox({0, 0, 0}, {2, 2, 2}, AllAttributes(), "a");
     const SingleMesh b = MakeTurnedBox({1, 0.5f, 0.3f}, {3, 1.5f, 2.5f}, {1, 1, 1}, 0.4, AllAttributes(), "b");
     const SingleMesh s = MakeIcosphere({1.8f, 1.7f, 1.9f}, 0.8f, 2, AllAttributes(), "s");
-    struct Run {
+    struct Pairing {
         const SingleMesh* a;
         const SingleMesh* b;
         const char* name;
     };
-    for (const Run& run : {Run{&a, &b, "box and turned box"}, Run{&a, &s, "box and sphere"}}) {
+    for (const Pairing& run : {Pairing{&a, &b, "box and turned box"}, Pairing{&a, &s, "box and sphere"}}) {
         std::vector<Source> sources = Sources(*run.a);
         const std::vector<Source> fromB = Sources(*run.b);
         sources.insert(sources.end(), fromB.begin(), fromB.end());

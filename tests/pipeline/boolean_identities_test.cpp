@@ -18,7 +18,7 @@ namespace {
 
 using namespace meshtest;
 
-SingleMesh Run(CSG_OperationType kind, const SingleMesh& a, const SingleMesh& b)
+SingleMesh Boolean(CSG_OperationType kind, const SingleMesh& a, const SingleMesh& b)
 {
     CSGOperation op;
     SingleMesh inA = a, inB = b;
@@ -48,15 +48,15 @@ TEST(BooleanIdentities, VolumesAddUp)
 {
     for (const Pair& p : Pairs()) {
         const double vA = SignedVolume(p.a), vB = SignedVolume(p.b);
-        const double vI = SignedVolume(Run(CSG_Intersection, p.a, p.b));
-        const double vU = SignedVolume(Run(CSG_Union, p.a, p.b));
-        const double vD = SignedVolume(Run(CSG_Difference, p.a, p.b));
+        const double vI = SignedVolume(Boolean(CSG_Intersection, p.a, p.b));
+        const double vU = SignedVolume(Boolean(CSG_Union, p.a, p.b));
+        const double vD = SignedVolume(Boolean(CSG_Difference, p.a, p.b));
         const double tol = 1e-5 * (vA + vB);
         EXPECT_GT(vI, tol) << p.name;
         EXPECT_NEAR(vA + vB, vU + vI, tol) << p.name;
         EXPECT_NEAR(vD, vA - vI, tol) << p.name;
         // The one-sided kinds split A's surface: together they are all of it.
-        const double aIn = Area(Run(CSG_AinB, p.a, p.b)), aOut = Area(Run(CSG_AoutB, p.a, p.b));
+        const double aIn = Area(Boolean(CSG_AinB, p.a, p.b)), aOut = Area(Boolean(CSG_AoutB, p.a, p.b));
         EXPECT_NEAR(aIn + aOut, Area(p.a), 1e-5 * Area(p.a)) << p.name;
     }
 }
@@ -65,7 +65,7 @@ TEST(BooleanIdentities, NoResultHasAHole)
 {
     for (const Pair& p : Pairs())
         for (CSG_OperationType kind : {CSG_Intersection, CSG_Union, CSG_Difference}) {
-            const SingleMesh r = Run(kind, p.a, p.b);
+            const SingleMesh r = Boolean(kind, p.a, p.b);
             const double v1 = SignedVolume(r, Vector3(0, 0, 0)), v2 = SignedVolume(r, Vector3(7, -5, 3));
             EXPECT_NEAR(v1, v2, 1e-5 * std::fabs(SignedVolume(p.a))) << p.name << " kind " << kind;
         }
@@ -80,8 +80,8 @@ TEST(BooleanIdentities, WindingNumberMatchesTheBooleanOfTheInputs)
             b.merge(BoundingBox(p.b));
             return b;
         }();
-        const SingleMesh rI = Run(CSG_Intersection, p.a, p.b), rU = Run(CSG_Union, p.a, p.b),
-                         rD = Run(CSG_Difference, p.a, p.b);
+        const SingleMesh rI = Boolean(CSG_Intersection, p.a, p.b), rU = Boolean(CSG_Union, p.a, p.b),
+                         rD = Boolean(CSG_Difference, p.a, p.b);
         std::uniform_real_distribution<float> ux(box.getMinimum().x, box.getMaximum().x),
             uy(box.getMinimum().y, box.getMaximum().y), uz(box.getMinimum().z, box.getMaximum().z);
         int checked = 0;

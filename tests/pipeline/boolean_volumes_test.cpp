@@ -21,7 +21,7 @@ using namespace meshtest;
 
 const double kPi = 3.14159265358979323846;
 
-SingleMesh Run(CSG_OperationType kind, const SingleMesh& a, const SingleMesh& b)
+SingleMesh Boolean(CSG_OperationType kind, const SingleMesh& a, const SingleMesh& b)
 {
     CSGOperation op;
     SingleMesh inA = a, inB = b;
@@ -117,14 +117,14 @@ void CheckCase(const Case& c, const Vector3& shift, double rel, bool swapped)
     if (!swapped)
         vols.push_back({CSG_Difference, c.vDiff, "difference"});
     for (const Vol& v : vols) {
-        const SingleMesh r = Run(v.kind, a, b);
+        const SingleMesh r = Boolean(v.kind, a, b);
         ExpectNear(SignedVolume(r, ref1), v.want, vScale, rel, tag + " " + v.label + " volume");
         ExpectNear(SignedVolume(r, ref2), SignedVolume(r, ref1), vScale, rel, tag + " " + v.label + " has a hole");
     }
     if (swapped)
         return;
-    ExpectNear(Area(Run(CSG_AinB, a, b)), c.aAinB, aScale, rel, tag + " AinB area");
-    ExpectNear(Area(Run(CSG_AoutB, a, b)), c.aAoutB, aScale, rel, tag + " AoutB area");
+    ExpectNear(Area(Boolean(CSG_AinB, a, b)), c.aAinB, aScale, rel, tag + " AinB area");
+    ExpectNear(Area(Boolean(CSG_AoutB, a, b)), c.aAoutB, aScale, rel, tag + " AoutB area");
 }
 
 TEST(BooleanVolumes, AnalyticCasesNearTheOrigin)
@@ -148,9 +148,9 @@ TEST(BooleanVolumes, IdenticalSphereGivesItself)
 {
     const SingleMesh s = MakeIcosphere({0.2f, 0.1f, -0.3f}, 1.0f, 2);
     const double v = SignedVolume(s);
-    EXPECT_NEAR(SignedVolume(Run(CSG_Union, s, s)), v, 1e-5 * v);
-    EXPECT_NEAR(SignedVolume(Run(CSG_Intersection, s, s)), v, 1e-5 * v);
-    EXPECT_NEAR(Area(Run(CSG_Difference, s, s)), 0.0, 1e-5 * Area(s));
+    EXPECT_NEAR(SignedVolume(Boolean(CSG_Union, s, s)), v, 1e-5 * v);
+    EXPECT_NEAR(SignedVolume(Boolean(CSG_Intersection, s, s)), v, 1e-5 * v);
+    EXPECT_NEAR(Area(Boolean(CSG_Difference, s, s)), 0.0, 1e-5 * Area(s));
 }
 
 }  // namespace
