@@ -20,11 +20,18 @@ double Area(const TriangleList& l)
     return sum;
 }
 
-// Every piece faces like its source, +z here.
+// The cases are drawn in z = 0 and sheared into a slanted plane, so that
+// parallel planes a little apart have overlapping boxes.
+Vector3 Shear(const Vector3& p) { return Vector3(p.x, p.y, p.z + 0.5f * p.y); }
+const double kAreaScale = std::sqrt(1.25);  // |(1, 0, 0) x (0, 1, 0.5)|
+
+// Every piece faces like its source: the sheared +z.
 bool AllFaceUp(const TriangleList& l)
 {
+    Vector3 up(0, -0.5f, 1);
+    up.normalise();
     for (const CTriangle& t : l)
-        if (!(t.normal.z > 0.99f))
+        if (!(t.normal.dotProduct(up) > 0.99f))
             return false;
     return true;
 }
@@ -35,7 +42,7 @@ SingleMesh Mesh(const std::vector<std::vector<Vector3>>& tris)
     for (const auto& t : tris) {
         const int32_t base = m.positionArray.size();
         for (const Vector3& p : t)
-            m.positionArray.add(p);
+            m.positionArray.add(Shear(p));
         m.triangleArray.add(IndexTriple(base, base + 1, base + 2));
     }
     return m;
@@ -47,7 +54,7 @@ TEST(SplitCoplanarTris, PiecesGoByThePartnersFacing)
     const std::vector<Vector3> t = {{0, 0, 0}, {4, 0, 0}, {0, 4, 0}};
     const std::vector<Vector3> up = {{3, 0, 0}, {5, 0, 0}, {3, 2, 0}};
     const std::vector<Vector3> down = {{3, 0, 0}, {3, 2, 0}, {5, 0, 0}};
-    const std::vector<Vector3> above = {{0, 0, 1}, {4, 0, 1}, {0, 4, 1}};     // parallel, another plane
+    const std::vector<Vector3> above = {{0, 0, 0.3f}, {4, 0, 0.3f}, {0, 4, 0.3f}};  // parallel, another plane
     const std::vector<Vector3> upright = {{1, 1, -1}, {1, 1, 1}, {2, 1, 0}};  // crossing, not parallel
     struct Case {
         const char* what;
@@ -66,9 +73,9 @@ TEST(SplitCoplanarTris, PiecesGoByThePartnersFacing)
         const SingleMesh a = Mesh({t}), b = Mesh(c.b);
         TriangleList unA, unB, coA, coB, opA;
         ASSERT_EQ(SplitCoplanarTris(&a, &b, &unA, &unB, &coA, &coB, &opA, nullptr), 1);
-        EXPECT_NEAR(Area(coA), c.covered, 1e-5) << c.what;
-        EXPECT_NEAR(Area(opA), c.coveredOpposite, 1e-5) << c.what;
-        EXPECT_NEAR(Area(unA), c.uncovered, 1e-5) << c.what;
+        EXPECT_NEAR(Area(coA), c.covered * kAreaScale, 1e-5) << c.what;
+        EXPECT_NEAR(Area(opA), c.coveredOpposite * kAreaScale, 1e-5) << c.what;
+        EXPECT_NEAR(Area(unA), c.uncovered * kAreaScale, 1e-5) << c.what;
         EXPECT_TRUE(AllFaceUp(coA) && AllFaceUp(opA) && AllFaceUp(unA)) << c.what;
         if (c.uncoveredPieces)
             EXPECT_EQ(unA.size(), c.uncoveredPieces) << c.what;
@@ -84,9 +91,9 @@ TEST(SplitCoplanarTris, BothPassesAndTheirLists)
     TriangleList unA, unB, coA, coB, opA, opB;
     ASSERT_EQ(SplitCoplanarTris(&a, &b, &unA, &unB, &coA, &coB, &opA, &opB), 1);
     EXPECT_TRUE(unA.empty());
-    EXPECT_NEAR(Area(coA), 0.5, 1e-6);
-    EXPECT_NEAR(Area(coB), 0.5, 1e-6);
-    EXPECT_NEAR(Area(unB), 7.5, 1e-5);
+    EXPECT_NEAR(Area(coA), 0.5 * kAreaScale, 1e-5);
+    EXPECT_NEAR(Area(coB), 0.5 * kAreaScale, 1e-5);
+    EXPECT_NEAR(Area(unB), 7.5 * kAreaScale, 1e-5);
     EXPECT_TRUE(opA.empty() && opB.empty());
 
     EXPECT_EQ(SplitCoplanarTris(nullptr, &b, &unA, &unB, &coA, &coB), 0);
