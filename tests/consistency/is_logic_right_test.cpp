@@ -133,6 +133,36 @@ SingleMesh WithHole()
 // of one prong cross the other.
 SingleMesh USolid() { return VoxelSolid({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 0, 1}, {2, 0, 1}, {0, 0, 2}, {2, 0, 2}}); }
 
+// Two unit cubes side by side along x, the second shifted so that the ray
+// from the first cube's +x face (from (1, 0.75, 0.5)) runs through the
+// diagonal of the second cube's -x square: the shared edge of two triangles
+// that both report the hit, which must count once. The second cube's +x
+// square is split along its other diagonal, so the ray leaves through the
+// inside of one triangle there.
+SingleMesh TwoCubesRayThroughDiagonal()
+{
+    SingleMesh second = Cube();
+    auto at = [&](float x, float y, float z) {
+        for (int32_t v = 0; v < second.vertexCount(); ++v)
+            if (second.positionArray[v] == Vector3(x, y, z))
+                return v;
+        return -1;
+    };
+    const int32_t q[4] = {at(1, 0, 0), at(1, 1, 0), at(1, 1, 1), at(1, 0, 1)};  // counter-clockwise seen from +x
+    MeshArray<IndexTriple> kept;
+    for (const IndexTriple& t : second.triangleArray)
+        if (second.positionArray[t[0]].x != 1 || second.positionArray[t[1]].x != 1 || second.positionArray[t[2]].x != 1)
+            kept.add(t);
+    kept.add(IndexTriple(q[1], q[2], q[3]));
+    kept.add(IndexTriple(q[1], q[3], q[0]));
+    second.triangleArray = kept;
+    for (Vector3& p : second.positionArray)
+        p += Vector3(2.0f, 0.375f, 0.125f);
+    SingleMesh m = Cube();
+    m.merge(&second);
+    return m;
+}
+
 SingleMesh SingleTriangle()
 {
     SingleMesh m("one");
@@ -158,6 +188,7 @@ TEST(IsLogicRight, AnswersOnNamedShapes)
         {"cube fully reversed", ReversedAll(Cube()), 0},
         {"convex box with a hole", WithHole(), 1},
         {"closed U-shaped solid", USolid(), 1},
+        {"ray through a shared edge", TwoCubesRayThroughDiagonal(), 1},
         {"U-shaped solid reversed", ReversedAll(USolid()), 0},
     };
     for (Case& c : cases) {
