@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 // Every tolerance the geometry shares, named once. Geometry is single
 // precision; these constants are double, and a float is widened before it is
 // compared with one of them (see exceedsTolerance and friends below).
@@ -33,6 +36,25 @@ constexpr float kOrientAngle = 0.01f;
 
 // Far distance that a nearest ray hit starts from. Float.
 constexpr float kNoHitDistance = 1000000000.0f;
+
+// The widen-then-compare rule: a single-precision value is promoted to double
+// before it meets a tolerance. A value that is not a number passes none of
+// these tests.
+inline bool Above(float value, double bound) { return static_cast<double>(value) > bound; }
+inline bool Below(float value, double bound) { return static_cast<double>(value) < bound; }
+inline bool AtLeast(float value, double bound) { return static_cast<double>(value) >= bound; }
+
+// Distance within which a line end counts as lying in a plane, for geometry
+// whose largest absolute coordinate is maxAbsCoord: relative to the size of
+// the geometry, so that float noise far from the origin still passes, but
+// never below kLineInPlaneRelative itself.
+inline double LineInPlaneTolerance(float maxAbsCoord)
+{
+    double scale = std::max(1.0, static_cast<double>(std::fabs(maxAbsCoord)));
+    if (!(scale < HUGE_VAL))
+        scale = 1.0;  // a non-finite coordinate gets no special allowance
+    return kLineInPlaneRelative * scale;
+}
 
 }  // namespace tol
 
