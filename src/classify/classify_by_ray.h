@@ -32,8 +32,10 @@ RayVerdict CastClassifyingRay(void* tree, const SingleMesh& solid, const Vector3
 // Side of `point` against `solid`: the +X ray first; while its verdict is
 // unclear, a ray from the same point along the next of a fixed list of
 // directions that run along no axis. The first clear verdict decides. When
-// none is clear, the leanings of the unclear rays vote and inside needs a
-// strict majority, so a point on the surface itself counts as outside.
+// none is clear, the leanings of the unclear rays vote (rays starting on the
+// surface abstain) and inside needs a strict majority; with no votes the
+// point counts as outside. A point on the surface itself has no side: the
+// first direction whose ray leaves the surface clearly decides.
 // Returns true when the point lies inside.
 bool PointInsideByRays(void* tree, const SingleMesh& solid, const Vector3& point, std::vector<int32_t>& candidates);
 

@@ -52,10 +52,3 @@ constexpr const char* kAssignmentFailed =
     "CSGOperation::operator=: the copy failed (out of memory); the object keeps its former content";
 
 }  // namespace msg
-
-namespace msg {
-
-// Cut-and-classify pipeline
-constexpr const char* kPipelineOutOfMemory = "obbtreecut2: out of memory, the result is empty";
-
-}  // namespace msg

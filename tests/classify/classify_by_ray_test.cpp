@@ -93,10 +93,10 @@ TEST(ClassifyByRay, UnclearRaysFallBackToOtherDirections)
     const Point points[] = {
         {{0.25f, 0.5f, 0.5f}, true},      // +X ray through the diagonal of the face x = 1
         {{0.5f, 1.0f - 1e-6f, 0.5f}, true},  // just inside, +X ray grazing the face y = 1
-        {{0.5f, 0.0f, 0.0f}, false},      // on an edge: on the surface, which counts as outside
+        {{0.5f, 0.5f, 1e-4f}, true},      // just inside, +X ray runs past the bottom edge of x = 1
         {{-0.5f, 0.0f, 1.0f}, false},     // +X ray along an edge line
         {{-0.5f, 0.5f, 0.5f}, false},     // +X ray through a face diagonal from outside
-        {{0.5f, 0.5f, 0.0f}, false},      // on a face
+        {{0.5f, 0.5f, -1e-4f}, false},    // just below the bottom face
         {{0.999f, 0.001f, 0.999f}, true}, // near a corner
     };
     for (const Point& q : points)

@@ -52,6 +52,11 @@ struct Case {
     std::function<SingleMesh()> a, b;
     double vInter, vUnion, vDiff;  // volumes of A and B, A or B, A minus B
     double aAinB, aAoutB;          // areas of A's surface inside / outside B
+    // Relative tolerance near the origin. Faces that cross at a tiny angle are
+    // cut where single-precision plane distances put the crossing, which
+    // moves along the face by the rounding of a distance over the sine of the
+    // angle: about 5e-8 / 0.001 for the cube turned by a thousandth radian.
+    double rel = 1e-5;
 };
 
 std::vector<Case> Cases()
@@ -87,7 +92,7 @@ std::vector<Case> Cases()
         {"CubeTurnedByAThousandthRadian", [] { return MakeBox({0, 0, 0}, {1, 1, 1}); },
          [] { return MakeTurnedBox({0, 0, 0}, {1, 1, 1}, {0, 0, 1}, 0.001); }, tTiny.overlap(),
          2.0 - tTiny.overlap(), 1.0 - tTiny.overlap(), 2.0 * tTiny.overlap() + 4.0 * tTiny.edgeInside(),
-         6.0 - 2.0 * tTiny.overlap() - 4.0 * tTiny.edgeInside()},
+         6.0 - 2.0 * tTiny.overlap() - 4.0 * tTiny.edgeInside(), 1e-4},
     };
 }
 
@@ -130,8 +135,8 @@ void CheckCase(const Case& c, const Vector3& shift, double rel, bool swapped)
 TEST(BooleanVolumes, AnalyticCasesNearTheOrigin)
 {
     for (const Case& c : Cases()) {
-        CheckCase(c, Vector3(), 1e-5, false);
-        CheckCase(c, Vector3(), 1e-5, true);
+        CheckCase(c, Vector3(), c.rel, false);
+        CheckCase(c, Vector3(), c.rel, true);
     }
 }
 
