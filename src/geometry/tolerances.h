@@ -74,6 +74,10 @@ constexpr double kRayGrazingCos = 1e-3;
 // hit triangle is below this lies on an edge or a corner. Double.
 constexpr double kRayEdgeBarycentric = 1e-4;
 
+// Ray-cast classification: triangles of one patch whose rays are tried
+// until one gives a clear verdict. Count.
+constexpr int kRayPatchTries = 8;
+
 // Ray-cast classification: hits whose distances from the sample point differ
 // by at most this times max(1, nearest distance) count as one hit. Double.
 constexpr double kRayTieRelative = 1e-5;
