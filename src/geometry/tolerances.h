@@ -66,6 +66,12 @@ namespace tol {
 // Double.
 constexpr double kContactBoxPadRelative = 1e-5;
 
+// Coplanar partners: two triangles of one plane whose overlap is thinner
+// than this times the scale of the solids (max(1, largest absolute
+// coordinate)) along some separating direction only touch; such a partner
+// covers nothing. Double.
+constexpr double kCoplanarTouchRelative = 1e-7;
+
 // Ray-cast classification: a ray whose |cos| against the hit triangle's
 // normal is below this runs nearly in that triangle's plane. Double.
 constexpr double kRayGrazingCos = 1e-3;
