@@ -1,6 +1,7 @@
 #include "geometry/line.h"
 
 #include <cmath>
+#include <limits>
 
 #include <meshcsg/Plane.h>
 #include <meshcsg/Radian.h>
@@ -144,6 +145,11 @@ int32_t CLine::Intersect2D(const Vector2& p1, const Vector2& p2, const Vector2& 
     } else {
         return 0;
     }
+    // A meeting point beyond single precision (nearly parallel lines) is no
+    // meeting point.
+    const double largest = std::numeric_limits<float>::max();
+    if (!(std::fabs(x) <= largest && std::fabs(y) <= largest))
+        return 0;
     if (out)
         *out = Vector2(static_cast<float>(x), static_cast<float>(y));
     return 1;
