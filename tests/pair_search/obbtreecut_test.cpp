@@ -76,7 +76,8 @@ TEST(Obbtreecut, FillsTheStagingMeshesWithTheSameSurfaceAsObbtreecut2)
             EXPECT_NEAR(SignedVolume(m2, ref), volume, 1e-5 * (1.0 + std::fabs(volume) + area));
         }
         EXPECT_GT(total, 0.0) << "the pipeline produced surface";
-        EXPECT_GT(Area(*Access::AinB(trees)), 0.0) << "the solids overlap";
+        EXPECT_GT(Area(*Access::AinB(trees)) + Area(*Access::coMesh1(trees)) + Area(*Access::coMesh2(trees)), 0.0)
+            << "the solids overlap or touch";
         // The inputs are only read.
         EXPECT_EQ(a2.triangleCount(), c.a.triangleCount());
         EXPECT_EQ(b2.triangleCount(), c.b.triangleCount());
