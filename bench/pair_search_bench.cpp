@@ -162,9 +162,11 @@ BENCHMARK_CAPTURE(BM_PairSearchNarrowed, Spheres, false)->DenseRange(4, 6)->Unit
 BENCHMARK_CAPTURE(BM_PairSearchAllCandidates, Spheres, false)->DenseRange(4, 6)->Unit(benchmark::kMillisecond);
 // Boxes sharing face planes: 12 k^2 triangles each, k = 16, 32, 64.
 BENCHMARK_CAPTURE(BM_PairSearchNarrowed, SharedFaces, true)->RangeMultiplier(2)->Range(16, 64)->Unit(benchmark::kMillisecond);
+// The scan of all candidates grows with the square of a face's triangles
+// (about a minute at k = 64), so its ladder stops at k = 32.
 BENCHMARK_CAPTURE(BM_PairSearchAllCandidates, SharedFaces, true)
     ->RangeMultiplier(2)
-    ->Range(16, 64)
+    ->Range(16, 32)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
@@ -218,8 +220,10 @@ void BM_ConsistencyAllPairs(benchmark::State& state)
     state.counters["tris"] = sphere.triangleCount();
 }
 
-// Icospheres of 1280 to 81920 triangles; subdivision 5 is the 20k case.
+// Icospheres of 1280 to 81920 triangles; subdivision 5 is the 20k case. All
+// pairs grow with the square of the count (about 10 s at 20k), so that
+// ladder stops at 5k.
 BENCHMARK(BM_ConsistencyThroughTree)->DenseRange(3, 6)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConsistencyAllPairs)->DenseRange(3, 5)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ConsistencyAllPairs)->DenseRange(3, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
