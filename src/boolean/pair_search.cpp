@@ -215,8 +215,10 @@ void CSGOperation::_getIntersect(SingleMesh* A, SingleMesh* B, TriCutPair** pair
     } catch (const std::bad_alloc&) {
         // Out of memory before the inputs were reduced (the reduction needs
         // none): leave every triangle in A and B and none in the outputs, so
-        // that no triangle is in two places.
+        // that no triangle is in two places, and let the operation's handler
+        // report the failure.
         for (SingleMesh* m : {AI, BI, AC, BC})
             m->triangleArray.removeAll();
+        throw;
     }
 }
