@@ -65,14 +65,16 @@ int32_t ClipByCutters(const CTriangle& tri, const TriangleList& cutters, const s
 int32_t CTriSplitter::SplitOneTriByCOTri(const CTriangle& tri, const CTriangle& cutter, TriangleList& inside,
                                          TriangleList& outside, bool reversed)
 {
-    const Vector3& c0 = cutter.vertex[reversed ? 2 : 0];
-    const Vector3& c1 = cutter.vertex[1];
-    const Vector3& c2 = cutter.vertex[reversed ? 0 : 2];
-    const CTriPlane plane(c0, c1, c2);
+    // The plane test does not depend on the facing: it is made with the
+    // cutter's corners as stored, so a cutter is coplanar either way or not.
+    const CTriPlane plane(cutter.vertex[0], cutter.vertex[1], cutter.vertex[2]);
     if (tri.JudeSideOfPlane(&plane) != TRI_PLANE_COPLANE) {
         LogText(msg::kSplitByCoTriNotCoplanar);
         return 0;
     }
+    const Vector3& c0 = cutter.vertex[reversed ? 2 : 0];
+    const Vector3& c1 = cutter.vertex[1];
+    const Vector3& c2 = cutter.vertex[reversed ? 0 : 2];
     const CLine edge[3] = {CLine(c0, c1), CLine(c1, c2), CLine(c2, c0)};
     for (const CLine& e : edge) {
         if (!e.IsValid()) {

@@ -208,3 +208,47 @@ TEST_F(SplitByLine, AbsentAttributeSetsStayAbsent)
 }
 
 }  // namespace
+
+namespace {
+
+// A line that passes a hair from corner 1 far from the origin: the crossing
+// points round onto one float point, so the cut-off piece T1 and the piece
+// T2 have no usable normal. Each is reported by name and still output, and
+// the pieces still tile the source.
+TEST_F(SplitByLine, SliverPiecesAreReportedAndKept)
+{
+    const CTriangle src = WithAllAttributes(Vector3(1000, 1000, 0), Vector3(1004, 1000, 0), Vector3(1000, 1004, 0));
+    const CLine line(Vector3(1002.737f, 999, 0), Vector3(1005.26294f, 1001, 0));
+    TriangleList left, right;
+    EXPECT_EQ(CTriSplitter::SplitOneTriByLine(src, &line, left, right), 1);
+    ExpectMessages({msg::kSplitByLineOneRightTwoLeft[0], msg::kSplitByLineOneRightTwoLeft[1]});
+    ASSERT_EQ(left.size(), 2u);
+    ASSERT_EQ(right.size(), 1u);
+    EXPECT_FALSE(right[0].IsValid());
+    EXPECT_EQ(left[0].IsValid() + left[1].IsValid(), 1);
+    EXPECT_NEAR(TotalArea(left) + TotalArea(right), Area(src), 1e-4 * Area(src));
+}
+
+// A long thin triangle under a cutting line a little above its plane: close
+// enough at the size of the whole triangle to be used where it lies, but
+// apart from the short edge it crosses at that edge's size. The crossing is
+// then solved on the edge directly; the pieces are output and the split
+// reports 0.
+TEST_F(SplitByLine, CrossingFoundWithoutTheLineIntersection)
+{
+    const CTriangle src = WithAllAttributes(Vector3(0, 0, 0), Vector3(1000, 1, 0), Vector3(0, 2, 0));
+    const CLine line(Vector3(-1, 1, 1e-3f), Vector3(2, 1, 1e-3f));  // along +x at y = 1: corner 1 on it
+    TriangleList left, right;
+    EXPECT_EQ(CTriSplitter::SplitOneTriByLine(src, &line, left, right), 0);
+    ExpectMessages({msg::kLineGetIntersectionBadArg, msg::kSplitByLineFailed});
+    ASSERT_EQ(left.size(), 1u);
+    ASSERT_EQ(right.size(), 1u);
+    EXPECT_NEAR(TotalArea(left), 0.5 * Area(src), 1e-3);
+    EXPECT_NEAR(TotalArea(right), 0.5 * Area(src), 1e-3);
+    for (const TriangleList* list : {&left, &right}) {
+        EXPECT_GT(SignedDoubleArea((*list)[0], src.normal), 0.0);
+        ExpectAttributesInterpolated(src, (*list)[0], 1e-5f);
+    }
+}
+
+}  // namespace
