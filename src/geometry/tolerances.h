@@ -57,3 +57,25 @@ inline double LineInPlaneTolerance(float maxAbsCoord)
 }
 
 }  // namespace tol
+
+namespace tol {
+
+// Candidate contacts: each triangle's box is widened by this times the scale
+// of the two solids (max(1, largest absolute coordinate)) before boxes are
+// compared, so that no pair the overlap test could call touching is skipped.
+// Double.
+constexpr double kContactBoxPadRelative = 1e-5;
+
+// Ray-cast classification: a ray whose |cos| against the hit triangle's
+// normal is below this runs nearly in that triangle's plane. Double.
+constexpr double kRayGrazingCos = 1e-3;
+
+// Ray-cast classification: a hit whose smallest barycentric coordinate in the
+// hit triangle is below this lies on an edge or a corner. Double.
+constexpr double kRayEdgeBarycentric = 1e-4;
+
+// Ray-cast classification: hits whose distances from the sample point differ
+// by at most this times max(1, nearest distance) count as one hit. Double.
+constexpr double kRayTieRelative = 1e-5;
+
+}  // namespace tol
