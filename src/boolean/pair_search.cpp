@@ -213,6 +213,12 @@ void CSGOperation::_getIntersect(SingleMesh* A, SingleMesh* B, TriCutPair** pair
         RemoveListed(A, listsA, nA);
         RemoveListed(B, listsB, nB);
     } catch (const std::bad_alloc&) {
-        // Out of memory: the meshes are left as far as the search got.
+        // Out of memory before the inputs were reduced (the reduction needs
+        // none): leave every triangle in A and B and none in the outputs, so
+        // that no triangle is in two places, and let the operation's handler
+        // report the failure.
+        for (SingleMesh* m : {AI, BI, AC, BC})
+            m->triangleArray.removeAll();
+        throw;
     }
 }

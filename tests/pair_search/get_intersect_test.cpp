@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "csg_test_access.h"
+#include "cutting/separate_intersect_tris.h"
 
 namespace {
 
@@ -367,6 +368,33 @@ TEST(GetIntersect, TreePairsFindEveryTouchingTriangle)
         EXPECT_EQ(asSet(viaTree.ac), asSet(viaAll.ac));
         EXPECT_EQ(asSet(viaTree.bi), asSet(viaAll.bi));
         EXPECT_EQ(asSet(viaTree.bc), asSet(viaAll.bc));
+        EXPECT_EQ(Triangles(a1), Triangles(a2));
+        EXPECT_EQ(Triangles(b1), Triangles(b2));
+    }
+}
+
+// Given every pair in the order of the contact scan (A index, then B index),
+// the pair search lists exactly what the contact scan lists.
+TEST(GetIntersect, AgreesWithTheContactScanOnEveryPair)
+{
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        const SingleMesh a0 = Soup(RandomTriangles(rng, 40), "copyA1");
+        const SingleMesh b0 = Soup(RandomTriangles(rng, 40), "copyB1");
+        std::vector<TriCutPair> every;
+        for (int32_t i = 0; i < a0.triangleCount(); ++i)
+            for (int32_t j = 0; j < b0.triangleCount(); ++j)
+                every.push_back({i, j});
+
+        SingleMesh a1 = a0, b1 = b0, a2 = a0, b2 = b0;
+        Outputs viaPairs, viaScan;
+        Search(a1, b1, every, viaPairs);
+        ASSERT_EQ(SeparateIntersectTris(&a2, &b2, &viaScan.ai, &viaScan.bi, &viaScan.ac, &viaScan.bc), 1);
+        EXPECT_EQ(Triangles(viaPairs.ai), Triangles(viaScan.ai));
+        EXPECT_EQ(Triangles(viaPairs.bi), Triangles(viaScan.bi));
+        EXPECT_EQ(Triangles(viaPairs.ac), Triangles(viaScan.ac));
+        EXPECT_EQ(Triangles(viaPairs.bc), Triangles(viaScan.bc));
         EXPECT_EQ(Triangles(a1), Triangles(a2));
         EXPECT_EQ(Triangles(b1), Triangles(b2));
     }

@@ -39,6 +39,11 @@ constexpr double kInPlaneDistance = 1e-5;
 // Coplanar triangles must also face the same or the opposite way within this
 // angle, radian.
 constexpr float kParallelAngle = 1e-5f;
+// Two triangles whose boxes are apart on one axis by more than this times
+// (kInPlaneDistance + kZeroDistanceRelative * scale) do not touch. The tree
+// library pads its boxes by at least as much, so it never misses a pair that
+// this test reports.
+constexpr double kBoxGapFactor = 2.0;
 // Relative slack of a sign decision against the rounding of its terms.
 constexpr double kSignRelative = 1e-12;
 // Relative slack when comparing interval ends on the line of intersection.
@@ -58,6 +63,9 @@ D3 cross(const D3& a, const D3& b)
 }
 double norm(const D3& a) { return std::sqrt(dot(a, a)); }
 bool isZero(const D3& a) { return a.x == 0.0 && a.y == 0.0 && a.z == 0.0; }
+
+float min3(float a, float b, float c) { return std::min(std::min(a, b), c); }
+float max3(float a, float b, float c) { return std::max(std::max(a, b), c); }
 
 int largestAxis(const D3& a)
 {
@@ -251,22 +259,19 @@ bool liesInOnePlane(const float* V[3], const float* U[3])
 
 }  // namespace
 
-extern "C" int nodiv_tri_tri_intersect(const float V0[3], const float V1[3], const float V2[3], const float U0[3],
-                                       const float U1[3], const float U2[3])
+namespace {
+
+// Everything after the box reject, kept out of line so that the common
+// rejected call stays short.
+__attribute__((noinline)) int exactTest(const float* V0, const float* V1, const float* V2, const float* U0,
+                                        const float* U1, const float* U2, double scale)
 {
     const float* fv[3] = {V0, V1, V2};
     const float* fu[3] = {U0, U1, U2};
-    double scale = 1.0;
-    for (int k = 0; k < 3; ++k) {
-        if (!fv[k] || !fu[k])
-            return 0;
-        for (int c = 0; c < 3; ++c) {
+    for (int k = 0; k < 3; ++k)
+        for (int c = 0; c < 3; ++c)
             if (!std::isfinite(fv[k][c]) || !std::isfinite(fu[k][c]))
                 return 0;
-            scale = std::max(scale, static_cast<double>(std::fabs(fv[k][c])));
-            scale = std::max(scale, static_cast<double>(std::fabs(fu[k][c])));
-        }
-    }
     const D3 V[3] = {load(V0), load(V1), load(V2)};
     const D3 U[3] = {load(U0), load(U1), load(U2)};
 
@@ -281,14 +286,23 @@ extern "C" int nodiv_tri_tri_intersect(const float V0[3], const float V1[3], con
         return flatV ? segmentTriangle(a, b, U, nU, scale) : segmentTriangle(a, b, V, nV, scale);
     }
 
+    // Early rejects: one triangle wholly on one side of the other's plane,
+    // first beyond the in-plane band (with room for the float rounding of the
+    // library's own distances), where the pair can be neither coplanar nor
+    // touching; this is the common case and costs no square root of a float.
+    const double lenV = norm(nV), lenU = norm(nU);
+    const double band = kInPlaneDistance + kZeroDistanceRelative * scale;
+    double du[3], dv[3];
+    if (distancesOneSide(U, V[0], nV, band * lenV, du) || distancesOneSide(V, U[0], nU, band * lenU, dv))
+        return 0;
+
     if (liesInOnePlane(fv, fu) && coplanarOverlap(V, U, nV))
         return 2;
 
-    // Early rejects: one triangle wholly on one side of the other's plane.
-    double du[3], dv[3];
-    if (distancesOneSide(U, V[0], nV, kZeroDistanceRelative * scale * norm(nV), du))
+    // The same rejects with the scale-relative zero of the interval test.
+    if (distancesOneSide(U, V[0], nV, kZeroDistanceRelative * scale * lenV, du))
         return 0;
-    if (distancesOneSide(V, U[0], nU, kZeroDistanceRelative * scale * norm(nU), dv))
+    if (distancesOneSide(V, U[0], nU, kZeroDistanceRelative * scale * lenU, dv))
         return 0;
 
     // Project onto the coordinate axis along which the intersection line runs
@@ -319,4 +333,33 @@ extern "C" int nodiv_tri_tri_intersect(const float V0[3], const float V1[3], con
     if (i1[1] < i2[0] - slack || i2[1] < i1[0] - slack)
         return 0;
     return 1;
+}
+
+}  // namespace
+
+extern "C" int nodiv_tri_tri_intersect(const float V0[3], const float V1[3], const float V2[3], const float U0[3],
+                                       const float U1[3], const float U2[3])
+{
+    if (!V0 || !V1 || !V2 || !U0 || !U1 || !U2)
+        return 0;
+    // Bounding boxes first: most pairs of two meshes lie far apart. Any
+    // contact that the tests below report lies within the in-plane band and
+    // the relative zero of each other, so a wider gap on one axis means none.
+    float lo[2][3], hi[2][3];
+    float big = 1.0f;
+    for (int c = 0; c < 3; ++c) {
+        lo[0][c] = min3(V0[c], V1[c], V2[c]);
+        hi[0][c] = max3(V0[c], V1[c], V2[c]);
+        lo[1][c] = min3(U0[c], U1[c], U2[c]);
+        hi[1][c] = max3(U0[c], U1[c], U2[c]);
+        big = std::max(big, std::max(std::max(-lo[0][c], hi[0][c]), std::max(-lo[1][c], hi[1][c])));
+    }
+    const double scale = big;
+    const double gapLimit = kBoxGapFactor * (kInPlaneDistance + kZeroDistanceRelative * scale);
+    for (int c = 0; c < 3; ++c) {
+        double gap = std::max(double(lo[1][c]) - double(hi[0][c]), double(lo[0][c]) - double(hi[1][c]));
+        if (gap > gapLimit)
+            return 0;
+    }
+    return exactTest(V0, V1, V2, U0, U1, U2, scale);
 }
