@@ -189,6 +189,8 @@ aiMatrix3x3 normalMatrix(const aiMatrix4x4& m)
 void sendMesh(ByteWriter& w, const aiMesh* mesh, const aiMatrix4x4& transform, const std::string& fallbackName)
 {
     const uint32_t nv = mesh->mNumVertices;
+    if ((nv > 0 && !mesh->mVertices) || (mesh->mNumFaces > 0 && !mesh->mFaces))
+        throw std::runtime_error("a mesh lacks its vertices or faces");
     std::vector<int32_t> tris;
     tris.reserve(size_t(mesh->mNumFaces) * 3);
     for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
@@ -273,9 +275,11 @@ void importInChild(const std::string& path, int fd)
     ByteWriter w(fd);
     try {
         Assimp::Importer importer;
-        // Triangulate splits polygons into triangles; the validation pass only
-        // checks (indices in range, counts consistent) and changes nothing.
-        const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_ValidateDataStructure);
+        // Triangulate splits polygons into triangles and is the only change.
+        // The library's own validation pass is not asked for: it refuses a
+        // file of points as "no faces", which is better reported as a file
+        // without triangles; sendMesh checks what it reads instead.
+        const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate);
         if (!scene) {
             w.value('E');
             w.text(oneLine(importer.GetErrorString()));
