@@ -60,7 +60,7 @@ void requireUsable(const std::string& path, SingleMesh& solid)
     for (int32_t i = 0; i < solid.vertexCount(); ++i) {
         const Vector3& p = solid.positionArray[i];
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
-            throw ToolError(path, "the library rejects this mesh: vertex " + std::to_string(i) +
+            throw ToolError(path, "unusable as a solid: vertex " + std::to_string(i) +
                                       " has a position that is not a finite number");
     }
 }
@@ -160,7 +160,7 @@ int RunCheck(const std::string& path, bool json)
             s.problems.push_back(std::to_string(m.nonManifoldEdges) + " non-manifold edges");
         if (m.misorientedEdges > 0)
             s.problems.push_back("inconsistent orientation (" + std::to_string(m.misorientedEdges) + " edges)");
-        else if (m.closed() && !(m.volume > 0.0))
+        else if (m.closed() && std::isfinite(m.volume) && !(m.volume > 0.0))
             s.problems.push_back("wound inward (signed volume " + std::to_string(m.volume) + ")");
         if (m.degenerateTriangles > 0)
             s.problems.push_back(std::to_string(m.degenerateTriangles) + " degenerate triangles");

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -281,8 +282,10 @@ void importInChild(const std::string& path, int fd)
         // without triangles; sendMesh checks what it reads instead.
         const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate);
         if (!scene) {
+            // The import library turns its own allocation failures into text.
+            const std::string why = oneLine(importer.GetErrorString());
             w.value('E');
-            w.text(oneLine(importer.GetErrorString()));
+            w.text(why == "std::bad_alloc" ? "the file asks for more memory than there is" : why);
             w.flush();
             return;
         }
@@ -303,6 +306,11 @@ void importInChild(const std::string& path, int fd)
             sendMesh(w, instances[i].mesh, instances[i].transform,
                      instances[i].name.empty() ? "mesh" + std::to_string(i) : instances[i].name);
         w.flush();
+    } catch (const std::bad_alloc&) {
+        ByteWriter err(fd);
+        err.value('E');
+        err.text("the file asks for more memory than there is");
+        err.flush();
     } catch (const std::exception& e) {
         // Nothing reaches the pipe before the end, so the parent gets either
         // the whole result or only this error.
@@ -313,9 +321,11 @@ void importInChild(const std::string& path, int fd)
     }
 }
 
-// Upper bound on the parse's processor time: generous for honest files,
-// finite for a file that makes the parser loop.
-rlim_t cpuSecondsFor(off_t fileSize) { return rlim_t(120 + fileSize / (1 << 20) * 4); }
+// Upper bound on the parse's processor time: 20 s plus 2 s per MB, some
+// forty times what the import library needs for honest text files, and
+// finite for a damaged file that makes its parser loop (some damaged PLY
+// files do).
+rlim_t cpuSecondsFor(off_t fileSize) { return rlim_t(20 + fileSize / (1 << 20) * 2); }
 
 // Runs the import in a child and returns its stream; throws on a crash.
 std::string importIsolated(const std::string& path, off_t fileSize)
@@ -356,9 +366,12 @@ std::string importIsolated(const std::string& path, off_t fileSize)
     }
     if (WIFSIGNALED(status)) {
         int sig = WTERMSIG(status);
-        if (sig == SIGXCPU || sig == SIGKILL)
-            throw ToolError(path, "cannot read: the file parser ran out of time or memory (signal " +
-                                      std::to_string(sig) + ")");
+        if (sig == SIGXCPU)
+            throw ToolError(path, "cannot read: the file parser was stopped after " +
+                                      std::to_string(cpuSecondsFor(fileSize)) +
+                                      " s of processor time (the file is probably damaged)");
+        if (sig == SIGKILL)
+            throw ToolError(path, "cannot read: the file parser was killed (out of memory?)");
         throw ToolError(path, "cannot read: the file parser crashed on this file (signal " + std::to_string(sig) +
                                   ")");
     }

@@ -144,9 +144,10 @@ void PrintCheckText(std::FILE* to, const CheckSummary& s)
     std::fprintf(to, "  closed: %s (%lld open edges, %lld non-manifold edges)\n", yesNo(m.closed()),
                  (long long)m.openEdges, (long long)m.nonManifoldEdges);
     std::fprintf(to, "  orientation: %s (%lld edges run the same way in both triangles), signed volume %.6g\n",
-                 m.consistentlyOriented() && m.volume > 0 ? "consistent, outward"
-                 : m.consistentlyOriented()               ? "consistent, inward"
-                                                          : "inconsistent",
+                 !m.consistentlyOriented() ? "inconsistent"
+                 : !m.closed()             ? "consistent (open, so no inside to face)"
+                 : m.volume > 0            ? "consistent, outward"
+                                           : "consistent, inward",
                  (long long)m.misorientedEdges, m.volume);
     std::fprintf(to, "  degenerate triangles: %lld, area %.6g\n", (long long)m.degenerateTriangles, m.area);
     if (m.hasBox)
