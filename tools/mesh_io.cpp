@@ -343,6 +343,14 @@ std::string importIsolated(const std::string& path, off_t fileSize)
     }
     if (pid == 0) {
         ::close(fds[0]);
+        // The import library prints its assertion failures; the parent
+        // reports failures in one line of its own.
+        int devNull = ::open("/dev/null", O_WRONLY);
+        if (devNull >= 0) {
+            ::dup2(devNull, 1);
+            ::dup2(devNull, 2);
+            ::close(devNull);
+        }
         rlimit cpu{cpuSecondsFor(fileSize), cpuSecondsFor(fileSize) + 5};
         ::setrlimit(RLIMIT_CPU, &cpu);
         importInChild(path, fds[1]);

@@ -28,6 +28,9 @@ protected:
         WriteText(dir.file("broken.glb"), "glTF\x02\0\0\0this is not a binary glTF file at all");
         WriteText(dir.file("broken.ply"), "ply\nformat ascii 1.0\nelement vertex 1000000\nend_header\n0 0 0\n");
         WriteText(dir.file("broken.3mf"), "PK\x03\x04 not a zip archive");
+        // Cut off inside its vertex list: the import library aborts on it, so
+        // the tool must survive its parser crashing.
+        WriteText(dir.file("truncated.off"), "OFF\n8 6 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n0 0 1");
         // A box with one more triangle whose corners are collinear.
         WriteText(dir.file("degenerate.obj"), ObjText({Box({0, 0, 0}, {1, 1, 1}, false)}) +
                                                   "v 2 0 0\nv 3 0 0\nv 4 0 0\nf 9 10 11\n");
@@ -68,6 +71,7 @@ TEST_F(ToolBadInput, UnreadableInputsAreReportedAndNothingIsWritten)
         {"broken.glb", "cannot read"},
         {"broken.ply", "cannot read"},
         {"broken.3mf", "cannot read"},
+        {"truncated.off", "cannot read"},
         {"degenerate.obj", "the library rejects this mesh"},
     };
     for (const auto& c : cases) {
