@@ -19,8 +19,9 @@
 
 struct TriCutPair;
 
-// The operation kind.
-enum CSG_OperationType {
+// The operation kind, a 32-bit value. Any 32-bit value may be passed; one
+// that is not among the five kinds is rejected by ExecuteCSGOperation.
+enum CSG_OperationType : int32_t {
     CSG_Intersection = 0,  // A and B
     CSG_Union = 1,         // A or B
     CSG_Difference = 2,    // A minus B
@@ -33,29 +34,40 @@ class CSGOperationTestAccess;
 class MESHCSG_API CSGOperation {
 public:
     CSGOperation();
+    // A copy owns staging meshes of its own, copies of other's.
+    CSGOperation(const CSGOperation& other);
     virtual ~CSGOperation();
+    // Copies other's staging meshes, offset and boxes; afterwards this
+    // object's staging references refer to its own copies.
     CSGOperation& operator=(CSGOperation& other);
 
     // Runs one Boolean of A and B into `result`, whose former content is
-    // replaced. Returns
+    // replaced (it keeps its name). Each input's `origin` is applied to its
+    // positions; the result's origin is zero. Returns
     //    1  the solids' bounding boxes overlapped; the pieces were cut and classified,
-    //    0  the boxes were disjoint (the result is still complete), or `kind`
-    //       is not one of the five kinds (the result is then empty),
-    //   -1  a mesh is null or malformed (a triangle names a vertex that does
-    //       not exist, or a position is not finite); the result is emptied and
-    //       the reason is logged.
+    //    0  the boxes were disjoint (the result is still complete); or `kind`
+    //       is not one of the five kinds, or the call failed for want of
+    //       memory (logged): the result is then empty,
+    //   -1  A, B or result is null, or A or B is malformed (a triangle names
+    //       a vertex that does not exist, or a position or the origin is not
+    //       finite): nothing is read further, the result is emptied and one
+    //       line naming the mesh and the fault is logged.
+    // Per-vertex arrays whose size differs from positionArray count as absent;
+    // 16-bit triangles of a single mesh are not read. A and B are not modified.
     int32_t ExecuteCSGOperation(CSG_OperationType kind, SingleMesh* A, SingleMesh* B, SingleMesh* result);
 
     // The same on super meshes: each input is gathered into one mesh (its
     // first single mesh, then every further one of meshType 4, 16-bit
     // triangles included), and the result goes into a new single mesh
     // "sinmesh" appended to `result`. Returns -1, creating nothing, when an
-    // argument is null; otherwise as above.
+    // argument is null; otherwise as above (a malformed gathered input is
+    // reported as mesh "A" or "B", and its "sinmesh" is left empty).
     int32_t ExecuteCSGOperation(CSG_OperationType kind, SuperMesh* A, SuperMesh* B, SuperMesh* result);
 
     // Checks a mesh before use: 1 usable, 0 null, -1 no positions or no
     // triangles, -2 at least one triangle without a normal (collinear or
-    // coinciding corners). Only reads the mesh.
+    // coinciding corners, a corner that is not finite, or a corner naming a
+    // vertex that does not exist). Only reads the mesh.
     int32_t CheckSingleMesh(SingleMesh* mesh);
 
 private:

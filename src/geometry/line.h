@@ -31,14 +31,25 @@ public:
     // Length of direction at least kMinLineDirection.
     bool IsValid() const;
 
-    // Meeting point of this line and `other`, which lie in one plane. Returns
-    // 1 with *out written, 0 when the lines are not coplanar (logged) or do
-    // not meet, -1 (logged) when either line is unusable. *out is written only
-    // on success.
+    // Meeting point of this line and `other`, which lie in one plane, placed
+    // on this line at its distance from `start` (callers pass an edge as this
+    // line that `other` crosses). Returns 1 with *out written; 0 when the
+    // lines are not coplanar (logged; an end of `other` farther from the
+    // common plane than tol::LineInPlaneTolerance of the largest coordinate
+    // involved), when they are parallel, or when they do not meet in a finite
+    // point; -1 (logged) when either line is unusable or out is null. *out
+    // is written only on success.
     int32_t GetIntersection(const CLine& other, Vector3* out) const;
 
-    // LINE_SIDE_LEFT / RIGHT / ON of `point` seen along `normal`, or
-    // LINE_SIDE_ERROR (logged).
+    // LINE_SIDE_LEFT / RIGHT / ON of `point` seen along `normal` (any
+    // length). ON when the point lies along the line within kSameDirection
+    // as seen from it. Otherwise LEFT when the triangle (point, start, end)
+    // winds counter-clockwise about `normal`, RIGHT when clockwise: by
+    // direction when its normal matches +-normal within kSameDirection, else
+    // by the sign of that winding, so float noise near the line or a line a
+    // little out of the viewing plane still gets its side. LINE_SIDE_ERROR
+    // (logged) only when that triangle stands edge-on to the view or
+    // `normal` is zero.
     int32_t GetSide(const Vector3& point, const Vector3& normal) const;
 
 private:

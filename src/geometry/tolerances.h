@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 // Every tolerance the geometry shares, named once. Geometry is single
 // precision; these constants are double, and a float is widened before it is
 // compared with one of them (see exceedsTolerance and friends below).
@@ -33,5 +36,46 @@ constexpr float kOrientAngle = 0.01f;
 
 // Far distance that a nearest ray hit starts from. Float.
 constexpr float kNoHitDistance = 1000000000.0f;
+
+// The widen-then-compare rule: a single-precision value is promoted to double
+// before it meets a tolerance. A value that is not a number passes none of
+// these tests.
+inline bool Above(float value, double bound) { return static_cast<double>(value) > bound; }
+inline bool Below(float value, double bound) { return static_cast<double>(value) < bound; }
+inline bool AtLeast(float value, double bound) { return static_cast<double>(value) >= bound; }
+
+// Distance within which a line end counts as lying in a plane, for geometry
+// whose largest absolute coordinate is maxAbsCoord: relative to the size of
+// the geometry, so that float noise far from the origin still passes, but
+// never below kLineInPlaneRelative itself.
+inline double LineInPlaneTolerance(float maxAbsCoord)
+{
+    double scale = std::max(1.0, static_cast<double>(std::fabs(maxAbsCoord)));
+    if (!(scale < HUGE_VAL))
+        scale = 1.0;  // a non-finite coordinate gets no special allowance
+    return kLineInPlaneRelative * scale;
+}
+
+}  // namespace tol
+
+namespace tol {
+
+// Candidate contacts: each triangle's box is widened by this times the scale
+// of the two solids (max(1, largest absolute coordinate)) before boxes are
+// compared, so that no pair the overlap test could call touching is skipped.
+// Double.
+constexpr double kContactBoxPadRelative = 1e-5;
+
+// Ray-cast classification: a ray whose |cos| against the hit triangle's
+// normal is below this runs nearly in that triangle's plane. Double.
+constexpr double kRayGrazingCos = 1e-3;
+
+// Ray-cast classification: a hit whose smallest barycentric coordinate in the
+// hit triangle is below this lies on an edge or a corner. Double.
+constexpr double kRayEdgeBarycentric = 1e-4;
+
+// Ray-cast classification: hits whose distances from the sample point differ
+// by at most this times max(1, nearest distance) count as one hit. Double.
+constexpr double kRayTieRelative = 1e-5;
 
 }  // namespace tol

@@ -14,6 +14,20 @@ class CLine;
 // Corner indices (0, 1, 2) in ascending order.
 using CornerList = std::vector<int32_t>;
 
+// The same, held without heap storage: at most three corners. The splitter's
+// hot paths use it in place of CornerList.
+struct CornerSet {
+    int32_t index[3] = {0, 0, 0};
+    int32_t count = 0;
+
+    void clear() { count = 0; }
+    void push(int32_t k)
+    {
+        if (count < 3)
+            index[count++] = k;
+    }
+};
+
 // Corners of a triangle against a plane. A corner is positive when its
 // distance is > kPlaneSide, negative when < -kPlaneSide, else on the plane.
 enum TriPlaneSide {
@@ -61,8 +75,10 @@ public:
     void SetColours2(const ColourValue& a, const ColourValue& b, const ColourValue& c);
 
     // Loads triangle i of the mesh with every attribute array whose size
-    // equals positionArray's. The caller guarantees i and its vertex indices
-    // are valid. A null mesh changes nothing.
+    // equals positionArray's (the flag of any other set is cleared). A null
+    // mesh changes nothing. A triangle index, or a vertex index of it, that
+    // is out of range makes the record the default one (zero corners, zero
+    // normal, no attributes), which fails IsValid; nothing is read out of range.
     void SetFromMesh(const SingleMesh* mesh, int32_t i);
 
     // Length of normal at least kMinNormalLength.
@@ -72,10 +88,18 @@ public:
     // A null plane logs and returns TRI_PLANE_ERROR.
     int32_t JudeSideOfPlane(const Plane* plane, CornerList* positive, CornerList* negative) const;
     int32_t JudeSideOfPlane(const Plane* plane) const;
+    // Same test into fixed corner sets (emptied first), with the same message.
+    int32_t JudeSideOfPlane(const Plane* plane, CornerSet* positive, CornerSet* negative) const;
 
     // TriLineSide of the corners against a line in the triangle's plane,
     // viewed along normal. Appends to the lists (callers pass them empty).
+    // Left and right are as CLine::GetSide reports them. TRI_LINE_ERROR
+    // (logged) when a side test fails (the lists keep what was appended up to
+    // that corner) or when no corner lies off the line. Null lists are
+    // treated as lists that are thrown away.
     int32_t JudeSideOfLine(const CLine& line, CornerList* left, CornerList* right) const;
+    // Same test into fixed corner sets, which are emptied first.
+    int32_t JudeSideOfLine(const CLine& line, CornerSet* left, CornerSet* right) const;
 
     const Vector2* GetTexCoords() const { return texCoord; }
     const Vector3* GetNormals() const { return vertexNormal; }

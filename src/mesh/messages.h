@@ -37,4 +37,18 @@ constexpr const char* kSplitByCoTriNotCoplanar = "CTriSplitter::SplitOneTriByCOT
 constexpr const char* kSplitByCoTriZeroEdge = "CTriSplitter::SplitOneTriByCOTri,参数错误！有边的长度为0";
 constexpr const char* kSplitByTriListEmpty = "函数CTriSplitter::SplitOneTriByTriList参数错误";
 
+// Operation input (printf formats; %s is the mesh, "A" or "B")
+constexpr const char* kInputMeshNull = "CSGOperation::ExecuteCSGOperation: mesh %s is null";
+constexpr const char* kInputResultNull = "CSGOperation::ExecuteCSGOperation: the result mesh is null";
+constexpr const char* kInputTriangleIndex =
+    "CSGOperation::ExecuteCSGOperation: mesh %s: triangle %d names vertex %d, but the mesh has %d vertices";
+constexpr const char* kInputPositionNotFinite = "CSGOperation::ExecuteCSGOperation: mesh %s: position %d is not finite";
+constexpr const char* kInputOriginNotFinite = "CSGOperation::ExecuteCSGOperation: mesh %s: origin is not finite";
+constexpr const char* kInputPositionPlusOriginNotFinite =
+    "CSGOperation::ExecuteCSGOperation: mesh %s: position %d moved by the origin is not finite";
+constexpr const char* kOperationFailed =
+    "CSGOperation::ExecuteCSGOperation: the operation failed (out of memory or internal error); the result is empty";
+constexpr const char* kAssignmentFailed =
+    "CSGOperation::operator=: the copy failed (out of memory); the object keeps its former content";
+
 }  // namespace msg

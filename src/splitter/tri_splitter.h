@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <meshcsg/Plane.h>
 #include <meshcsg/SingleMesh.h>
@@ -28,12 +29,26 @@ public:
     // kOrientAngle of `reference`.
     static void OrientTriList(TriangleList& list, const Vector3& reference);
 
-    // Cuts tri by plane into the two lists (which may be the same list).
-    // Returns the TriPlaneSide code; 0 (logged) for a null plane.
+    // Cuts tri by plane into the two lists (which may be the same list):
+    // whole when not crossed, else two or three pieces (slivers failing
+    // IsValid dropped) with attributes interpolated at the crossings. A
+    // coplanar tri goes nowhere. Then reorients the whole of both lists,
+    // older elements included, to wind like tri. Returns the TriPlaneSide
+    // code; 0 (logged, lists untouched) for a null plane.
     static int32_t SplitOneTriByPlane(const CTriangle& tri, const Plane* plane, TriangleList& negativeSide,
                                       TriangleList& positiveSide);
 
-    // Cuts tri along a line in its plane. 1 on success, 0 on failure (logged).
+    // Cuts tri along a line in its plane into what lies left and right of
+    // it, seen along tri's normal; pieces keep the attributes of tri, new
+    // corners interpolated, and wind like tri. A line whose ends lie off the
+    // plane beyond float noise (tol::LineInPlaneTolerance) is logged and
+    // dropped onto it first. Returns 1 on success; 0 (logged, lists
+    // untouched) for a null or zero-length line; 0 (logged) when no corner
+    // lies clearly off the line or a side test fails (nothing appended), or
+    // when a crossing point could not be intersected (the pieces are still
+    // appended, with the crossing solved on the edge directly). Slivers that
+    // fail IsValid are logged and still appended. What the lists held before
+    // is not touched.
     static int32_t SplitOneTriByLine(const CTriangle& tri, const CLine* line, TriangleList& leftSide,
                                      TriangleList& rightSide);
 
@@ -54,4 +69,18 @@ public:
     // then goes on as if that cutter had missed it).
     static int32_t SplitOneTriByTriList(const CTriangle& tri, const TriangleList& cutters, TriangleList& covered,
                                         TriangleList& uncovered);
+
+    // The same clipping with a facing flag per cutter, for sorting a
+    // triangle's coplanar overlap by how its partners face. Cutter k is taken
+    // in reverse corner order when reversed[k] is set (an opposite-facing
+    // partner; entries past the end of `reversed` count as false). A piece
+    // covered by cutter k goes to coveredOpposite when reversed[k] is set,
+    // else to coveredSame; what no cutter covers goes to uncovered. Each
+    // piece goes to the first cutter, in list order, that contains it. The
+    // two covered lists may be the same list. Result, messages and failure
+    // behaviour as above (a piece whose clipping fails meets the later
+    // cutters as if that cutter had missed it).
+    static int32_t SplitOneTriByTriList(const CTriangle& tri, const TriangleList& cutters,
+                                        const std::vector<bool>& reversed, TriangleList& coveredSame,
+                                        TriangleList& coveredOpposite, TriangleList& uncovered);
 };

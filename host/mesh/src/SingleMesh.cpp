@@ -10,10 +10,10 @@ void mergeAttribute(MeshArray<T>& dst, int32_t dstVerts, const MeshArray<T>& src
     bool dstHas = dstVerts > 0 && dst.size() == dstVerts;
     bool srcHas = srcVerts > 0 && src.size() == srcVerts;
     if (!dstHas && !srcHas) {
-        // Neither side carries the attribute; leave dst as it was unless it
-        // would become misleadingly long.
-        if (dst.size() > dstVerts + srcVerts)
-            dst.setSize(dstVerts + srcVerts);
+        // Neither side carries the attribute, so neither does the result.
+        // Stale entries are dropped: cut to the new vertex count they would
+        // make the attribute look present with values of no vertex.
+        dst.removeAll();
         return;
     }
     if (!dstHas) {
@@ -24,6 +24,14 @@ void mergeAttribute(MeshArray<T>& dst, int32_t dstVerts, const MeshArray<T>& src
         dst.append(src);
     else
         dst.setSize(dstVerts + srcVerts, fill);
+}
+
+// Index of other's vertex i in the merged mesh. An index that names no
+// vertex of other becomes -1: shifted by `base` it could otherwise land on one
+// of this mesh's vertices and pass any later check as valid.
+int32_t rebase(int64_t i, int32_t base, int32_t count)
+{
+    return i >= 0 && i < count ? static_cast<int32_t>(i + base) : -1;
 }
 
 }  // namespace
@@ -59,9 +67,9 @@ bool SingleMesh::merge(const SingleMesh* other)
 
     triangleArray.reserve(triangleArray.size() + other->triangleArray.size() + other->triangle16Array.size());
     for (const IndexTriple& t : other->triangleArray)
-        triangleArray.add(IndexTriple(t[0] + base, t[1] + base, t[2] + base));
+        triangleArray.add(IndexTriple(rebase(t[0], base, add), rebase(t[1], base, add), rebase(t[2], base, add)));
     for (const IndexTriple16& t : other->triangle16Array)
-        triangleArray.add(IndexTriple(int32_t(t[0]) + base, int32_t(t[1]) + base, int32_t(t[2]) + base));
+        triangleArray.add(IndexTriple(rebase(t[0], base, add), rebase(t[1], base, add), rebase(t[2], base, add)));
     return true;
 }
 

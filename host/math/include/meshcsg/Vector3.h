@@ -63,8 +63,8 @@ public:
         double cx = ay * bz - az * by, cy = az * bx - ax * bz, cz = ax * by - ay * bx;
         double cross = std::sqrt(cx * cx + cy * cy + cz * cz);
         double dot = ax * bx + ay * by + az * bz;
-        if (cross == 0.0 && dot <= 0.0)
-            return false;  // opposite, or a zero vector
+        if (cross == 0.0 && dot == 0.0)
+            return false;  // a zero vector
         return std::atan2(cross, dot) <= static_cast<double>(tolerance.valueRadians());
     }
 

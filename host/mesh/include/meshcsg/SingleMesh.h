@@ -41,7 +41,10 @@ public:
     // are folded into triangleArray the same way. An attribute present in
     // either mesh is present in the result: vertices of the mesh that lacks it
     // get a neutral value (normal (0,0,0), colour white, texture (0,0)).
-    // `origin` of other is not applied. Returns false for a null or self merge.
+    // An attribute absent from both is absent (empty) in the result. A
+    // triangle index of other that names no vertex of other becomes -1, so it
+    // stays invalid instead of naming a vertex of this mesh. `origin` of other
+    // is not applied. Returns false for a null or self merge.
     bool merge(const SingleMesh* other);
 
     // Empties every array and resets origin; the name and meshType stay.

@@ -3,6 +3,14 @@
 // Bounding-volume trees over the triangles of one mesh, seen through opaque
 // handles, with two queries: the colliding triangle pairs of two trees and the
 // candidate triangles of a ray. Both queries are conservative.
+//
+// This stand-in builds axis-aligned boxes, not oriented ones (a balanced
+// median-split tree, O(n log n)). Each triangle's box is widened by
+// 1e-5 + 2e-6 * max(1, largest absolute coordinate of the tree) on every side,
+// so pairs that the triangle test finds touching or coplanar, and triangles
+// that the ray-triangle hit meets, are never missed through rounding.
+// Triangles with a coordinate that is not finite are counted but never
+// reported.
 
 #include <stdint.h>
 

@@ -1,0 +1,190 @@
+// Cost of a whole Boolean and of each stage of the cut-and-classify pipeline
+// on generated solids, on a ladder of sizes that doubles from line to line.
+//
+//   meshcsg_bench --benchmark_filter=Union
+//
+// Each stage benchmark reports the milliseconds of every stage as counters
+// (trees, separate, coplanar, cut_merge, classify). With MESHCSG_WRITE_OBJ set
+// to a directory, every generated pair is also written there as OBJ files
+// (vertices welded by position) for timing peer libraries on the same input.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <tuple>
+
+#include <meshcsg/CSGOperation.h>
+
+#include "boolean/cut_pipeline_stages.h"
+#include "cutting/separate_intersect_tris.h"
+#include "mesh_builders.h"
+
+namespace {
+
+using namespace meshtest;
+
+// Box [mn, mx] with every face cut into k x k squares of two triangles,
+// vertices shared inside each face.
+SingleMesh TessellatedBox(const Vector3& mn, const Vector3& mx, int k)
+{
+    SingleMesh m("box");
+    // Face: origin corner o, edge vectors u and v with u x v pointing out.
+    auto face = [&](Vector3 o, Vector3 u, Vector3 v) {
+        const int32_t base = m.positionArray.size();
+        for (int i = 0; i <= k; ++i)
+            for (int j = 0; j <= k; ++j)
+                m.positionArray.add(o + u * (float(i) / k) + v * (float(j) / k));
+        auto at = [&](int i, int j) { return base + i * (k + 1) + j; };
+        for (int i = 0; i < k; ++i)
+            for (int j = 0; j < k; ++j) {
+                m.triangleArray.add(IndexTriple(at(i, j), at(i + 1, j), at(i + 1, j + 1)));
+                m.triangleArray.add(IndexTriple(at(i, j), at(i + 1, j + 1), at(i, j + 1)));
+            }
+    };
+    const Vector3 d = mx - mn;
+    const Vector3 X(d.x, 0, 0), Y(0, d.y, 0), Z(0, 0, d.z);
+    face(mn, Y, X);                          // bottom, -z
+    face(mn + Z, X, Y);                      // top, +z
+    face(mn, X, Z);                          // front, -y
+    face(mn + Y, Z, X);                      // back, +y
+    face(mn, Z, Y);                          // left, -x
+    face(mn + X, Y, Z);                      // right, +x
+    return m;
+}
+
+// UV sphere of about n triangles.
+SingleMesh Sphere(const Vector3& c, float r, int n)
+{
+    const int segments = std::max(8, int(std::lround(std::sqrt(double(n)))));
+    return MakeUvSphere(c, r, segments / 2 + 1, segments);
+}
+
+enum Shape { kSpheres = 0, kSphereCube = 1, kCoplanarBoxes = 2 };
+
+std::pair<SingleMesh, SingleMesh> MakePair(int shape, int n)
+{
+    switch (shape) {
+    case kSpheres:
+        return {Sphere({0, 0, 0}, 1.0f, n), Sphere({0.5f, 0.31f, 0.17f}, 1.0f, n)};
+    case kSphereCube:
+        return {Sphere({0, 0, 0}, 1.0f, n), TessellatedBox({0.2f, 0.1f, -0.3f}, {1.7f, 1.3f, 1.1f}, 1)};
+    default: {
+        const int k = std::max(1, int(std::lround(std::sqrt(n / 12.0))));
+        return {TessellatedBox({0, 0, 0}, {2, 2, 2}, k), TessellatedBox({1, 0, 0}, {3, 2, 2}, k)};
+    }
+    }
+}
+
+const char* kShapeName[] = {"spheres", "sphere_cube", "coplanar_boxes"};
+
+void WriteObj(const SingleMesh& m, const std::string& path)
+{
+    std::ofstream out(path);
+    std::map<std::tuple<float, float, float>, int> ids;
+    std::vector<int> id(static_cast<size_t>(m.positionArray.size()));
+    for (int32_t v = 0; v < m.positionArray.size(); ++v) {
+        const Vector3& p = m.positionArray[v];
+        auto key = std::make_tuple(p.x, p.y, p.z);
+        auto it = ids.find(key);
+        if (it == ids.end()) {
+            it = ids.emplace(key, int(ids.size()) + 1).first;
+            out << "v " << p.x << ' ' << p.y << ' ' << p.z << '\n';
+        }
+        id[size_t(v)] = it->second;
+    }
+    for (const IndexTriple& t : m.triangleArray)
+        out << "f " << id[size_t(t[0])] << ' ' << id[size_t(t[1])] << ' ' << id[size_t(t[2])] << '\n';
+}
+
+const std::pair<SingleMesh, SingleMesh>& Cached(int shape, int n)
+{
+    static std::map<std::pair<int, int>, std::pair<SingleMesh, SingleMesh>> cache;
+    auto it = cache.find({shape, n});
+    if (it == cache.end()) {
+        it = cache.emplace(std::make_pair(shape, n), MakePair(shape, n)).first;
+        if (const char* dir = std::getenv("MESHCSG_WRITE_OBJ")) {
+            const std::string stem = std::string(dir) + "/" + kShapeName[shape] + "_" + std::to_string(n);
+            WriteObj(it->second.first, stem + "_A.obj");
+            WriteObj(it->second.second, stem + "_B.obj");
+        }
+    }
+    return it->second;
+}
+
+void BM_Union(benchmark::State& state)
+{
+    const auto& in = Cached(int(state.range(0)), int(state.range(1)));
+    int32_t triangles = 0;
+    for (auto _ : state) {
+        CSGOperation op;
+        SingleMesh a = in.first, b = in.second, result("result");
+        op.ExecuteCSGOperation(CSG_Union, &a, &b, &result);
+        triangles = result.triangleCount();
+        benchmark::DoNotOptimize(triangles);
+    }
+    state.SetLabel(kShapeName[state.range(0)]);
+    state.counters["tris_in"] = double(in.first.triangleCount() + in.second.triangleCount());
+    state.counters["tris_out"] = double(triangles);
+}
+
+double Ms(std::chrono::steady_clock::time_point from)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+}
+
+// The pipeline's stages one by one on the inputs as given (the common offset
+// only moves positions and is left out).
+void BM_Stages(benchmark::State& state)
+{
+    const auto& in = Cached(int(state.range(0)), int(state.range(1)));
+    double trees = 0, separate = 0, coplanar = 0, cut = 0, classify = 0;
+    for (auto _ : state) {
+        SuperMesh staging;
+        CutStagingMeshes s{staging.createSingleMesh("mAinB"),    staging.createSingleMesh("mAoutB"),
+                           staging.createSingleMesh("mBinA"),    staging.createSingleMesh("mBoutA"),
+                           staging.createSingleMesh("mCoMesh1"), staging.createSingleMesh("mCoMesh2")};
+        auto t = std::chrono::steady_clock::now();
+        CutPipelineStages stages(&in.first, &in.second);
+        trees += Ms(t);
+        t = std::chrono::steady_clock::now();
+        SeparateIntersectTris(stages.copyA1, stages.copyB1, stages.meshAIntersect, stages.meshBIntersect,
+                              stages.coplaneA, stages.coplaneB);
+        separate += Ms(t);
+        t = std::chrono::steady_clock::now();
+        stages.SplitCoplanar(s);
+        coplanar += Ms(t);
+        t = std::chrono::steady_clock::now();
+        stages.CutAndMerge();
+        cut += Ms(t);
+        t = std::chrono::steady_clock::now();
+        stages.Classify(s);
+        classify += Ms(t);
+    }
+    const double n = double(state.iterations());
+    state.SetLabel(kShapeName[state.range(0)]);
+    state.counters["trees_ms"] = trees / n;
+    state.counters["separate_ms"] = separate / n;
+    state.counters["coplanar_ms"] = coplanar / n;
+    state.counters["cut_merge_ms"] = cut / n;
+    state.counters["classify_ms"] = classify / n;
+}
+
+void Ladder(benchmark::internal::Benchmark* b)
+{
+    for (int shape : {kSpheres, kSphereCube, kCoplanarBoxes})
+        for (int n = 5000; n <= 80000; n *= 2)
+            b->Args({shape, n});
+    b->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Union)->Apply(Ladder);
+BENCHMARK(BM_Stages)->Apply(Ladder);
+
+BENCHMARK_MAIN();

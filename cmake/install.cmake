@@ -1,0 +1,37 @@
+# Installation: the library, the host stand-in libraries, every public
+# header under include/meshcsg/, an exported CMake package (targets in the
+# meshcsg:: namespace) and a pkg-config file.
+
+include(CMakePackageConfigHelpers)
+
+set(MESHCSG_INSTALLED_TARGETS meshcsg ${MESHCSG_HOST_LIBRARIES})
+
+# Installed libraries find their siblings in their own directory.
+set_target_properties(${MESHCSG_INSTALLED_TARGETS} PROPERTIES INSTALL_RPATH "$ORIGIN")
+
+install(TARGETS ${MESHCSG_INSTALLED_TARGETS}
+  EXPORT meshcsgTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+# The host stand-ins install their own headers (host/CMakeLists.txt).
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/meshcsg DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+set(MESHCSG_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/meshcsg)
+install(EXPORT meshcsgTargets NAMESPACE meshcsg:: DESTINATION ${MESHCSG_CMAKE_DIR})
+
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/meshcsgConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/meshcsgConfig.cmake
+  INSTALL_DESTINATION ${MESHCSG_CMAKE_DIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/meshcsgConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/meshcsgConfig.cmake ${PROJECT_BINARY_DIR}/meshcsgConfigVersion.cmake
+  DESTINATION ${MESHCSG_CMAKE_DIR})
+
+# The .pc file names its prefix relative to its own place, so that an
+# installation moved elsewhere (cmake --install --prefix) stays usable.
+file(RELATIVE_PATH MESHCSG_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/meshcsg.pc.in ${PROJECT_BINARY_DIR}/meshcsg.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/meshcsg.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -1,0 +1,71 @@
+#pragma once
+
+// The stages of a cut-and-classify call shared by both pipelines of
+// CSGOperation. They differ only in how the touching triangles are found;
+// a pipeline reads:
+//
+//   CutPipelineStages stages(a, b);          // working meshes, OBB trees
+//   <move touching triangles out of stages.copyA1 / copyB1 into
+//    stages.meshAIntersect / meshBIntersect (crossing) and
+//    stages.coplaneA / coplaneB (coplanar)>
+//   stages.FinishAfterSeparation(staging);   // split, cut, merge, classify
+//                                            // trees and meshes freed with `stages`
+
+#include <meshcsg/SingleMesh.h>
+#include <meshcsg/SuperMesh.h>
+
+// The staging meshes of a CSGOperation that the pipeline fills: the four
+// classified ones are replaced, the two coplanar ones appended to.
+struct CutStagingMeshes {
+    SingleMesh* AinB = nullptr;
+    SingleMesh* AoutB = nullptr;
+    SingleMesh* BinA = nullptr;
+    SingleMesh* BoutA = nullptr;
+    SingleMesh* coMesh1 = nullptr;  // pieces of A on a face of B facing the same way
+    SingleMesh* coMesh2 = nullptr;  // pieces of A on a face of B facing the opposite way
+};
+
+// Working state of one call: the six working meshes in a super mesh of their
+// own and one OBB tree over each input solid (tree index i = triangle i of a
+// or b). a and b are read, never changed; they stay the reference solids of
+// the ray casts. The trees and meshes are freed by the destructor.
+class CutPipelineStages {
+public:
+    // Creates "copyA1", "copyB1", "meshAIntersect", "meshBIntersect",
+    // "coplaneA", "coplaneB" in this order, copies a into "copyA1" and b into
+    // "copyB1", and builds the trees over every valid triangle of a and b.
+    // a and b must not be null.
+    CutPipelineStages(const SingleMesh* a, const SingleMesh* b);
+    ~CutPipelineStages();
+    CutPipelineStages(const CutPipelineStages&) = delete;
+    CutPipelineStages& operator=(const CutPipelineStages&) = delete;
+
+    // Splits coplaneA / coplaneB by their partners; A's covered pieces go to
+    // the staging coplanar meshes by the partner's facing, the uncovered pieces
+    // of both solids join meshAIntersect / meshBIntersect; B's covered pieces
+    // are dropped (A's stand for the shared surface).
+    void SplitCoplanar(const CutStagingMeshes& staging);
+
+    // Cuts meshAIntersect and meshBIntersect against each other and merges
+    // the pieces back into copyB1, then copyA1.
+    void CutAndMerge();
+
+    // Classifies every triangle of copyA1 / copyB1 by rays against the other
+    // input solid into the four classified staging meshes.
+    void Classify(const CutStagingMeshes& staging);
+
+    // SplitCoplanar, CutAndMerge, Classify.
+    void FinishAfterSeparation(const CutStagingMeshes& staging);
+
+    const SingleMesh* a;
+    const SingleMesh* b;
+    SuperMesh work;
+    SingleMesh* copyA1;
+    SingleMesh* copyB1;
+    SingleMesh* meshAIntersect;
+    SingleMesh* meshBIntersect;
+    SingleMesh* coplaneA;
+    SingleMesh* coplaneB;
+    void* treeA = nullptr;
+    void* treeB = nullptr;
+};

@@ -1,0 +1,111 @@
+#include "cutting/cut_intersect_meshes.h"
+
+#include <vector>
+
+#include <meshcsg/TriTriIntersect.h>
+
+#include "cutting/tri_box_tree.h"
+#include "geometry/tri_plane.h"
+#include "geometry/triangle.h"
+#include "splitter/tri_splitter.h"
+
+namespace {
+
+void MeshCorners(const SingleMesh& m, int32_t i, float out[3][3])
+{
+    const IndexTriple& t = m.triangleArray[i];
+    for (int c = 0; c < 3; ++c) {
+        const Vector3& p = m.positionArray[t[c]];
+        out[c][0] = p.x;
+        out[c][1] = p.y;
+        out[c][2] = p.z;
+    }
+}
+
+void PieceCorners(const CTriangle& t, float out[3][3])
+{
+    for (int c = 0; c < 3; ++c) {
+        out[c][0] = t.vertex[c].x;
+        out[c][1] = t.vertex[c].y;
+        out[c][2] = t.vertex[c].z;
+    }
+}
+
+// Lists reused for every triangle, so that cutting allocates only while they grow.
+struct Scratch {
+    TriangleList working;
+    TriangleList fresh;
+    std::vector<int32_t> candidates;
+};
+
+// Cuts every triangle of `source` by the planes of the triangles of `cutter`
+// it touches and appends the final pieces to `out`.
+void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, TriangleList& out, Scratch& s)
+{
+    TriBoxTree cutterTree;
+    cutterTree.Build(cutter, pad);
+    float whole[3][3];
+    float cut[3][3];
+    float piece[3][3];
+    CTriangle wholeTri;
+    CTriangle cutTri;
+    CTriPlane plane;
+    for (int32_t i = 0; i < source.triangleArray.size(); ++i) {
+        if (!TriangleIndicesValid(source, i))
+            continue;
+        wholeTri.SetFromMesh(&source, i);
+        s.working.clear();
+        s.candidates.clear();
+        cutterTree.QuerySorted(TriangleBox(source, i, pad), s.candidates);
+        MeshCorners(source, i, whole);
+        for (int32_t j : s.candidates) {
+            MeshCorners(cutter, j, cut);
+            if (nodiv_tri_tri_intersect(whole[0], whole[1], whole[2], cut[0], cut[1], cut[2]) == 0)
+                continue;
+            s.fresh.clear();
+            // An empty working list stands for the whole triangle.
+            if (s.working.empty())
+                s.working.push_back(wholeTri);
+            cutTri.SetFromMesh(&cutter, j);
+            plane.SetFromTriangle(&cutTri);
+            while (!s.working.empty()) {
+                const CTriangle p = s.working.back();
+                s.working.pop_back();
+                PieceCorners(p, piece);
+                if (nodiv_tri_tri_intersect(piece[0], piece[1], piece[2], cut[0], cut[1], cut[2]) == 0) {
+                    s.fresh.push_back(p);
+                } else if (p.JudeSideOfPlane(&plane) == TRI_PLANE_COPLANE) {
+                    // Lying in the cutting plane, the piece has nothing to be cut
+                    // off: splitting it would only lose it.
+                    s.fresh.push_back(p);
+                } else {
+                    CTriSplitter::SplitOneTriByPlane(p, &plane, s.fresh, s.fresh);
+                }
+            }
+            s.working.swap(s.fresh);
+        }
+        if (s.working.empty())
+            out.push_back(wholeTri);
+        else
+            out.insert(out.end(), s.working.begin(), s.working.end());
+    }
+}
+
+}  // namespace
+
+int32_t CutIntersectMeshes(SingleMesh* x, SingleMesh* y)
+{
+    if (!x || !y)
+        return 0;
+    const float pad = ContactBoxPad(x, y);
+    Scratch scratch;
+    TriangleList outX;
+    TriangleList outY;
+    CutSource(*x, *y, pad, outX, scratch);
+    CutSource(*y, *x, pad, outY, scratch);
+    x->setNull();
+    y->setNull();
+    CTriSplitter::AddTriangleList(outX, x);
+    CTriSplitter::AddTriangleList(outY, y);
+    return 1;
+}

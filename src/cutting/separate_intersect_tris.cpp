@@ -1,0 +1,134 @@
+#include "cutting/separate_intersect_tris.h"
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+#include <vector>
+
+#include <meshcsg/TriTriIntersect.h>
+
+#include "cutting/tri_box_tree.h"
+
+namespace {
+
+constexpr int kContactCross = 1;
+constexpr int kContactCoplanar = 2;
+
+void Corners(const SingleMesh& m, int32_t i, float out[3][3])
+{
+    const IndexTriple& t = m.triangleArray[i];
+    for (int c = 0; c < 3; ++c) {
+        const Vector3& p = m.positionArray[t[c]];
+        out[c][0] = p.x;
+        out[c][1] = p.y;
+        out[c][2] = p.z;
+    }
+}
+
+// The B triangles that got a first contact of some kind, ordered as the scan
+// over (A index, B index) meets them.
+std::vector<int32_t> ByFirstContact(const std::vector<int32_t>& firstContact, const std::vector<bool>& take)
+{
+    std::vector<std::pair<int32_t, int32_t>> keyed;
+    for (size_t j = 0; j < firstContact.size(); ++j)
+        if (take[j])
+            keyed.emplace_back(firstContact[j], static_cast<int32_t>(j));
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<int32_t> list;
+    list.reserve(keyed.size());
+    for (const auto& k : keyed)
+        list.push_back(k.second);
+    return list;
+}
+
+void FillOutput(SingleMesh& out, const SingleMesh& source, const std::vector<int32_t>& list)
+{
+    out = source;
+    out.triangleArray.removeAll();
+    out.triangleArray.reserve(static_cast<int32_t>(list.size()));
+    for (int32_t i : list)
+        out.triangleArray.add(source.triangleArray[i]);
+}
+
+// Removes the marked triangles, keeping the order of the others.
+void RemoveMarked(SingleMesh& m, const std::vector<bool>& moved)
+{
+    int32_t kept = 0;
+    for (int32_t i = 0; i < m.triangleArray.size(); ++i)
+        if (!moved[static_cast<size_t>(i)])
+            m.triangleArray[kept++] = m.triangleArray[i];
+    m.triangleArray.setSize(kept);
+}
+
+}  // namespace
+
+int32_t SeparateIntersectTris(SingleMesh* copyA, SingleMesh* copyB, SingleMesh* meshAIntersect,
+                              SingleMesh* meshBIntersect, SingleMesh* coplaneA, SingleMesh* coplaneB)
+{
+    if (!copyA || !copyB || !meshAIntersect || !meshBIntersect || !coplaneA || !coplaneB)
+        return 0;
+
+    const int32_t nA = copyA->triangleArray.size();
+    const int32_t nB = copyB->triangleArray.size();
+    const float pad = ContactBoxPad(copyA, copyB);
+    TriBoxTree treeB;
+    treeB.Build(*copyB, pad);
+
+    std::vector<int> contactA(static_cast<size_t>(nA), 0);  // bit set of kContact*
+    std::vector<int32_t> firstCrossB(static_cast<size_t>(nB), INT_MAX);
+    std::vector<int32_t> firstCoplanarB(static_cast<size_t>(nB), INT_MAX);
+    std::vector<int32_t> candidates;
+    float a[3][3];
+    float b[3][3];
+    for (int32_t i = 0; i < nA; ++i) {
+        if (!TriangleIndicesValid(*copyA, i))
+            continue;
+        candidates.clear();
+        treeB.Query(TriangleBox(*copyA, i, pad), candidates);
+        if (candidates.empty())
+            continue;
+        Corners(*copyA, i, a);
+        for (int32_t j : candidates) {
+            Corners(*copyB, j, b);
+            const int code = nodiv_tri_tri_intersect(a[0], a[1], a[2], b[0], b[1], b[2]);
+            if (code == 1) {
+                contactA[static_cast<size_t>(i)] |= kContactCross;
+                // i ascends, so the first contact seen is the one of the lowest A index.
+                if (firstCrossB[static_cast<size_t>(j)] == INT_MAX)
+                    firstCrossB[static_cast<size_t>(j)] = i;
+            } else if (code == 2) {
+                contactA[static_cast<size_t>(i)] |= kContactCoplanar;
+                if (firstCoplanarB[static_cast<size_t>(j)] == INT_MAX)
+                    firstCoplanarB[static_cast<size_t>(j)] = i;
+            }
+        }
+    }
+
+    std::vector<int32_t> crossA, coplanarA;
+    std::vector<bool> movedA(static_cast<size_t>(nA), false);
+    for (int32_t i = 0; i < nA; ++i) {
+        const int c = contactA[static_cast<size_t>(i)];
+        if (c & kContactCoplanar)
+            coplanarA.push_back(i);
+        else if (c & kContactCross)
+            crossA.push_back(i);
+        movedA[static_cast<size_t>(i)] = c != 0;
+    }
+    std::vector<bool> isCrossB(static_cast<size_t>(nB)), isCoplanarB(static_cast<size_t>(nB)),
+        movedB(static_cast<size_t>(nB));
+    for (size_t j = 0; j < static_cast<size_t>(nB); ++j) {
+        isCoplanarB[j] = firstCoplanarB[j] != INT_MAX;
+        isCrossB[j] = !isCoplanarB[j] && firstCrossB[j] != INT_MAX;
+        movedB[j] = isCoplanarB[j] || isCrossB[j];
+    }
+    const std::vector<int32_t> crossB = ByFirstContact(firstCrossB, isCrossB);
+    const std::vector<int32_t> coplanarB = ByFirstContact(firstCoplanarB, isCoplanarB);
+
+    FillOutput(*meshAIntersect, *copyA, crossA);
+    FillOutput(*meshBIntersect, *copyB, crossB);
+    FillOutput(*coplaneA, *copyA, coplanarA);
+    FillOutput(*coplaneB, *copyB, coplanarB);
+    RemoveMarked(*copyA, movedA);
+    RemoveMarked(*copyB, movedB);
+    return 1;
+}

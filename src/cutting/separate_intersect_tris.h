@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+#include <meshcsg/SingleMesh.h>
+
+// Finds every pair of triangles, one of copyA and one of copyB, that touch,
+// and moves each touching triangle out of its working copy:
+//   meshAIntersect  triangles of A that cross a triangle of B,
+//   meshBIntersect  triangles of B that cross a triangle of A,
+//   coplaneA        triangles of A that lie in the plane of a triangle of B and
+//                   overlap it, whatever else they touch,
+//   coplaneB        the same for B.
+// A triangle with both kinds of contact counts as coplanar only, so it is
+// recognised as shared surface. Contact is decided by nodiv_tri_tri_intersect
+// (1 crossing, 2 coplanar overlap); only pairs whose boxes overlap are tested,
+// which gives the same lists as testing every pair.
+//
+// Order: A's lists ascend by index; B's crossing list is ordered by the first
+// A triangle that crosses it, then by B index; B's coplanar list by the first
+// A triangle it is coplanar with, then by B index.
+//
+// Each output is assigned the whole of its source (every vertex array) and
+// then holds only the listed index triples, unchanged, in list order. The
+// working copies keep their other triangles in their former order; their
+// vertex arrays are untouched. Triangles whose indices name no vertex touch
+// nothing and stay in their copy.
+//
+// Returns 1, or 0 (nothing changed) when any mesh is null.
+int32_t SeparateIntersectTris(SingleMesh* copyA, SingleMesh* copyB, SingleMesh* meshAIntersect,
+                              SingleMesh* meshBIntersect, SingleMesh* coplaneA, SingleMesh* coplaneB);

@@ -1,0 +1,178 @@
+#include "geometry/line.h"
+
+#include <cmath>
+
+#include <meshcsg/Plane.h>
+#include <meshcsg/Radian.h>
+
+#include "geometry/tolerances.h"
+#include "geometry/tri_plane.h"
+#include "mesh/log.h"
+#include "mesh/messages.h"
+
+namespace {
+
+// The coordinate plane two lines of one 3D plane are intersected in.
+enum class KeptAxes { XY, XZ, YZ };
+
+// Axis-aligned normals keep the two coordinates of their plane. Any other
+// normal drops the coordinate it is strongest in: the plane then maps onto
+// the kept coordinates without collapsing. (Dropping x for every other
+// normal would flatten a face turned about the x axis, normal (0, a, b), onto
+// one 2D line, where its lines can no longer be intersected.)
+KeptAxes ChooseKeptAxes(const Vector3& n)
+{
+    const Radian axisTol(tol::kAxisAngle);
+    if (n.directionEquals(Vector3::UNIT_Z, axisTol) || n.directionEquals(-Vector3::UNIT_Z, axisTol))
+        return KeptAxes::XY;
+    if (n.directionEquals(Vector3::UNIT_Y, axisTol) || n.directionEquals(-Vector3::UNIT_Y, axisTol))
+        return KeptAxes::XZ;
+    const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
+    if (ax >= ay && ax >= az)
+        return KeptAxes::YZ;
+    return ay >= az ? KeptAxes::XZ : KeptAxes::XY;
+}
+
+Vector2 Keep(const Vector3& p, KeptAxes axes)
+{
+    switch (axes) {
+    case KeptAxes::XY:
+        return Vector2(p.x, p.y);
+    case KeptAxes::XZ:
+        return Vector2(p.x, p.z);
+    default:
+        return Vector2(p.y, p.z);
+    }
+}
+
+float MaxAbsCoord(const Vector3& p)
+{
+    return std::fmax(std::fabs(p.x), std::fmax(std::fabs(p.y), std::fabs(p.z)));
+}
+
+bool IsFinite(const Vector3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+}  // namespace
+
+CLine::CLine(const Vector3& startPoint, const Vector3& endPoint) { SetPoints(startPoint, endPoint); }
+
+void CLine::SetPoints(const Vector3& startPoint, const Vector3& endPoint)
+{
+    start = startPoint;
+    end = endPoint;
+    direction = end - start;
+    direction.normalise();
+}
+
+bool CLine::IsValid() const { return tol::AtLeast(direction.length(), tol::kMinLineDirection); }
+
+int32_t CLine::GetIntersection(const CLine& other, Vector3* out) const
+{
+    if (!IsValid() || !other.IsValid() || !out) {
+        LogText(msg::kLineGetIntersectionBadArg);
+        return -1;
+    }
+
+    // Common normal of the two lines. Parallel lines have none: they meet in
+    // no single point.
+    Vector3 n = direction.crossProduct(other.direction);
+    n.normalise();
+    if (!tol::AtLeast(n.length(), tol::kMinNormalLength))
+        return 0;
+
+    // Both lines must lie in the plane through this line with that normal,
+    // up to float noise at the size of the geometry involved.
+    const Plane plane(n, start);
+    const double inPlane = tol::LineInPlaneTolerance(
+        std::fmax(std::fmax(MaxAbsCoord(start), MaxAbsCoord(end)),
+                  std::fmax(MaxAbsCoord(other.start), MaxAbsCoord(other.end))));
+    const double dStart = std::fabs(static_cast<double>(plane.getDistance(other.start)));
+    const double dEnd = std::fabs(static_cast<double>(plane.getDistance(other.end)));
+    if (!(dStart <= inPlane) || !(dEnd <= inPlane)) {
+        LogText(msg::kLineGetIntersectionBadArg);
+        return 0;
+    }
+
+    const KeptAxes axes = ChooseKeptAxes(n);
+    const Vector2 p1 = Keep(start, axes), p2 = Keep(end, axes);
+    const Vector2 q1 = Keep(other.start, axes), q2 = Keep(other.end, axes);
+    Vector2 x;
+    if (!Intersect2D(p1, p2, q1, q2, &x))
+        return 0;
+
+    // Carry the 2D meeting point back along this line by the ratio of its 3D
+    // length to its projected length. A line that projects to a point gives
+    // no ratio.
+    const float projected = (p2 - p1).length();
+    if (!(projected > 0.0f))
+        return 0;
+    const float full = (end - start).length();
+    const float t = (x - p1).length() * full / projected;
+    const Vector3 result = start + direction * t;
+    if (!IsFinite(result))
+        return 0;
+    *out = result;
+    return 1;
+}
+
+int32_t CLine::Intersect2D(const Vector2& p1, const Vector2& p2, const Vector2& q1, const Vector2& q2, Vector2* out)
+{
+    // y = k x + b for each line; a line whose two x are equal is vertical.
+    const bool sloped1 = p1.x != p2.x;
+    const bool sloped2 = q1.x != q2.x;
+    double k1 = 0.0, b1 = 0.0, k2 = 0.0, b2 = 0.0;
+    if (sloped1) {
+        k1 = (static_cast<double>(p1.y) - p2.y) / (static_cast<double>(p1.x) - p2.x);
+        b1 = p1.y - p1.x * k1;
+    }
+    if (sloped2) {
+        k2 = (static_cast<double>(q1.y) - q2.y) / (static_cast<double>(q1.x) - q2.x);
+        b2 = q1.y - q1.x * k2;
+    }
+    double x = 0.0, y = 0.0;
+    if (sloped1 && sloped2) {
+        if (k1 == k2)
+            return 0;
+        x = (b2 - b1) / (k1 - k2);
+        y = k1 * x + b1;
+    } else if (!sloped1 && sloped2) {
+        x = p1.x;
+        y = k2 * x + b2;
+    } else if (sloped1 && !sloped2) {
+        x = q1.x;
+        y = k1 * x + b1;
+    } else {
+        return 0;
+    }
+    if (out)
+        *out = Vector2(static_cast<float>(x), static_cast<float>(y));
+    return 1;
+}
+
+int32_t CLine::GetSide(const Vector3& point, const Vector3& normal) const
+{
+    // The triangle (point, start, end) winds counter-clockwise about `normal`
+    // exactly when the point is left of the line.
+    const Plane plane(point, start, end);
+    const CLine toStart(point, start);
+    const CLine toEnd(point, end);
+    if (IsParallel(direction, toStart.direction) || IsParallel(direction, toEnd.direction))
+        return LINE_SIDE_ON;
+    if (IsSameDirection(normal, plane.normal))
+        return LINE_SIDE_LEFT;
+    if (IsSameDirection(-normal, plane.normal))
+        return LINE_SIDE_RIGHT;
+
+    // Near the line, or with the line a little out of the viewing plane, the
+    // float normal of that thin triangle leans away from `normal` by more
+    // than the direction tolerance although the side is plain: the sign of
+    // the winding still tells it. Only a triangle standing edge-on to the
+    // view (or a zero normal) has no side.
+    const float winding = plane.normal.dotProduct(normal);
+    if (winding > 0.0f)
+        return LINE_SIDE_LEFT;
+    if (winding < 0.0f)
+        return LINE_SIDE_RIGHT;
+    LogText(msg::kLineGetSideError);
+    return LINE_SIDE_ERROR;
+}

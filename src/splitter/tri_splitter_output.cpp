@@ -1,0 +1,71 @@
+#include <utility>
+
+#include <meshcsg/Radian.h>
+
+#include "geometry/tolerances.h"
+#include "mesh/log.h"
+#include "mesh/messages.h"
+#include "splitter/piece_builder.h"
+#include "splitter/tri_splitter.h"
+
+namespace splitter_internal {
+
+void OrientPiece(CTriangle& piece, const Vector3& reference)
+{
+    Vector3 n = piece.normal;
+    n.normalise();
+    if (n.directionEquals(reference, Radian(tol::kOrientAngle)))
+        return;
+    // Reversing exchanges corners 0 and 2 and everything that belongs to them.
+    const Vector3 v0 = piece.vertex[0], v1 = piece.vertex[1], v2 = piece.vertex[2];
+    piece.SetVertices(v2, v1, v0);
+    if (piece.hasTexCoords)
+        std::swap(piece.texCoord[0], piece.texCoord[2]);
+    if (piece.hasNormals)
+        std::swap(piece.vertexNormal[0], piece.vertexNormal[2]);
+    if (piece.hasColours1)
+        std::swap(piece.colour1[0], piece.colour1[2]);
+    if (piece.hasColours2)
+        std::swap(piece.colour2[0], piece.colour2[2]);
+}
+
+}  // namespace splitter_internal
+
+int32_t CTriSplitter::AddTriangle(const CTriangle& tri, SingleMesh* mesh)
+{
+    if (!mesh) {
+        LogText(msg::kAddTriangleNoMesh);
+        return 0;
+    }
+    // Three vertices of its own: nothing is shared with what the mesh holds.
+    for (int k = 0; k < 3; ++k)
+        mesh->positionArray.add(tri.vertex[k]);
+    if (tri.hasTexCoords)
+        for (int k = 0; k < 3; ++k)
+            mesh->texture0Array.add(tri.texCoord[k]);
+    if (tri.hasNormals)
+        for (int k = 0; k < 3; ++k)
+            mesh->normalArray.add(tri.vertexNormal[k]);
+    if (tri.hasColours2)
+        for (int k = 0; k < 3; ++k)
+            mesh->colour2Array.add(tri.colour2[k]);
+    if (tri.hasColours1)
+        for (int k = 0; k < 3; ++k)
+            mesh->colour1Array.add(tri.colour1[k]);
+    const int32_t n = mesh->positionArray.size();
+    mesh->triangleArray.add(IndexTriple(n - 3, n - 2, n - 1));
+    return 1;
+}
+
+int32_t CTriSplitter::AddTriangleList(const TriangleList& list, SingleMesh* mesh)
+{
+    for (const CTriangle& tri : list)
+        AddTriangle(tri, mesh);
+    return 1;
+}
+
+void CTriSplitter::OrientTriList(TriangleList& list, const Vector3& reference)
+{
+    for (CTriangle& tri : list)
+        splitter_internal::OrientPiece(tri, reference);
+}

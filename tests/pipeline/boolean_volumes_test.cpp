@@ -1,0 +1,161 @@
+// Whole Booleans through ExecuteCSGOperation against analytic volumes and
+// areas, for the awkward configurations of CAD parts: shared face planes,
+// touching faces, shared edges and corners, nesting, identical and nearly
+// identical solids. Each case also runs far from the origin and, for the
+// symmetric kinds, with A and B exchanged.
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <meshcsg/CSGOperation.h>
+
+#include "mesh_builders.h"
+#include "mesh_checks.h"
+
+namespace {
+
+using namespace meshtest;
+
+const double kPi = 3.14159265358979323846;
+
+SingleMesh Boolean(CSG_OperationType kind, const SingleMesh& a, const SingleMesh& b)
+{
+    CSGOperation op;
+    SingleMesh inA = a, inB = b;
+    SingleMesh result("result");
+    op.ExecuteCSGOperation(kind, &inA, &inB, &result);
+    return result;
+}
+
+// Overlap of the unit square with the same square turned by theta about its
+// centre (0 < theta < pi/2): each corner of the first square loses a right
+// triangle with legs a (along one edge) and b (along the other), cut off by
+// one edge of the turned square, x cos + y sin = 1/2 in the centred frame.
+struct TurnedSquare {
+    double a, b;
+    explicit TurnedSquare(double theta)
+        : a(0.5 - 0.5 * (1.0 - std::sin(theta)) / std::cos(theta)), b(0.5 - 0.5 * std::tan(theta / 2.0))
+    {
+    }
+    double overlap() const { return 1.0 - 2.0 * a * b; }
+    // Length of one edge of the first square that lies inside the turned one.
+    double edgeInside() const { return 1.0 - a - b; }
+};
+
+double PolygonArea(int sides, double r) { return 0.5 * sides * r * r * std::sin(2.0 * kPi / sides); }
+
+struct Case {
+    std::string name;
+    std::function<SingleMesh()> a, b;
+    double vInter, vUnion, vDiff;  // volumes of A and B, A or B, A minus B
+    double aAinB, aAoutB;          // areas of A's surface inside / outside B
+    // Relative tolerance near the origin. Faces that cross at a tiny angle are
+    // cut where single-precision plane distances put the crossing, which
+    // moves along the face by the rounding of a distance over the sine of the
+    // angle: about 5e-8 / 0.001 for the cube turned by a thousandth radian.
+    double rel = 1e-5;
+};
+
+std::vector<Case> Cases()
+{
+    const TurnedSquare t45(kPi / 4.0), tTiny(0.001);
+    const double cyl = PolygonArea(12, 0.5);
+    return {
+        {"OffsetUnitCubes", [] { return MakeBox({0, 0, 0}, {1, 1, 1}); },
+         [] { return MakeBox({0.5f, 0.5f, 0.5f}, {1.5f, 1.5f, 1.5f}); }, 0.125, 1.875, 0.875, 0.75, 5.25},
+        {"SharedFacePlanesSameWay", [] { return MakeBox({0, 0, 0}, {2, 2, 2}); },
+         [] { return MakeBox({1, 0, 0}, {3, 2, 2}); }, 4.0, 12.0, 4.0, 12.0, 12.0},
+        {"EqualHeightBoxes", [] { return MakeBox({0, 0, 0}, {2, 2, 1}); },
+         [] { return MakeBox({1, 1, 0}, {3, 3, 1}); }, 1.0, 7.0, 3.0, 4.0, 12.0},
+        {"TouchingFaceToFace", [] { return MakeBox({0, 0, 0}, {1, 1, 1}); },
+         [] { return MakeBox({1, 0, 0}, {2, 1, 1}); }, 0.0, 2.0, 1.0, 0.0, 6.0},
+        {"SmallCubeInsideLarge", [] { return MakeBox({0, 0, 0}, {4, 4, 4}); },
+         [] { return MakeBox({1, 1, 1}, {2, 2, 2}); }, 1.0, 64.0, 63.0, 0.0, 96.0},
+        {"LargeCubeAroundSmall", [] { return MakeBox({1, 1, 1}, {2, 2, 2}); },
+         [] { return MakeBox({0, 0, 0}, {4, 4, 4}); }, 1.0, 64.0, 0.0, 6.0, 0.0},
+        {"CubeTurnedAboutZ", [] { return MakeBox({0, 0, 0}, {1, 1, 1}); },
+         [] { return MakeTurnedBox({0, 0, 0}, {1, 1, 1}, {0, 0, 1}, kPi / 4.0); }, t45.overlap(),
+         2.0 - t45.overlap(), 1.0 - t45.overlap(), 2.0 * t45.overlap() + 4.0 * t45.edgeInside(),
+         6.0 - 2.0 * t45.overlap() - 4.0 * t45.edgeInside()},
+        {"CylinderDrilledThroughCube", [] { return MakeBox({-1, -1, -1}, {1, 1, 1}); },
+         [] { return MakeCylinder({0.1f, 0.2f, -2}, {0.1f, 0.2f, 2}, 0.5f, 12); }, 2.0 * cyl, 8.0 + 2.0 * cyl,
+         8.0 - 2.0 * cyl, 2.0 * cyl, 24.0 - 2.0 * cyl},
+        {"CubesSharingAnEdge", [] { return MakeBox({0, 0, 0}, {1, 1, 1}); },
+         [] { return MakeBox({1, 1, 0}, {2, 2, 1}); }, 0.0, 2.0, 1.0, 0.0, 6.0},
+        {"CubesSharingACorner", [] { return MakeBox({0, 0, 0}, {1, 1, 1}); },
+         [] { return MakeBox({1, 1, 1}, {2, 2, 2}); }, 0.0, 2.0, 1.0, 0.0, 6.0},
+        {"CubeAgainstItself", [] { return MakeBox({0, 0, 0}, {1, 2, 3}); },
+         [] { return MakeBox({0, 0, 0}, {1, 2, 3}); }, 6.0, 6.0, 0.0, 22.0, 0.0},
+        {"CubeTurnedByAThousandthRadian", [] { return MakeBox({0, 0, 0}, {1, 1, 1}); },
+         [] { return MakeTurnedBox({0, 0, 0}, {1, 1, 1}, {0, 0, 1}, 0.001); }, tTiny.overlap(),
+         2.0 - tTiny.overlap(), 1.0 - tTiny.overlap(), 2.0 * tTiny.overlap() + 4.0 * tTiny.edgeInside(),
+         6.0 - 2.0 * tTiny.overlap() - 4.0 * tTiny.edgeInside(), 1e-4},
+    };
+}
+
+// |got - want| within rel of the scale of the case (its union volume or A's
+// area), so that empty results are held to the same absolute bound.
+void ExpectNear(double got, double want, double scale, double rel, const std::string& what)
+{
+    EXPECT_NEAR(got, want, rel * scale) << what;
+}
+
+void CheckCase(const Case& c, const Vector3& shift, double rel, bool swapped)
+{
+    SingleMesh a = Translated(c.a(), shift), b = Translated(c.b(), shift);
+    if (swapped)
+        std::swap(a, b);
+    const std::string tag = c.name + (swapped ? " swapped" : "") + " shifted by " + std::to_string(shift.x);
+    // Volumes about a point of the solids' frame, so that the shift does not
+    // magnify rounding; a second reference point detects missing surface.
+    const Vector3 ref1 = shift, ref2 = shift + Vector3(3.0f, -2.0f, 5.0f);
+    const double vScale = c.vUnion, aScale = c.aAinB + c.aAoutB;
+    struct Vol {
+        CSG_OperationType kind;
+        double want;
+        const char* label;
+    };
+    std::vector<Vol> vols = {{CSG_Intersection, c.vInter, "intersection"}, {CSG_Union, c.vUnion, "union"}};
+    if (!swapped)
+        vols.push_back({CSG_Difference, c.vDiff, "difference"});
+    for (const Vol& v : vols) {
+        const SingleMesh r = Boolean(v.kind, a, b);
+        ExpectNear(SignedVolume(r, ref1), v.want, vScale, rel, tag + " " + v.label + " volume");
+        ExpectNear(SignedVolume(r, ref2), SignedVolume(r, ref1), vScale, rel, tag + " " + v.label + " has a hole");
+    }
+    if (swapped)
+        return;
+    ExpectNear(Area(Boolean(CSG_AinB, a, b)), c.aAinB, aScale, rel, tag + " AinB area");
+    ExpectNear(Area(Boolean(CSG_AoutB, a, b)), c.aAoutB, aScale, rel, tag + " AoutB area");
+}
+
+TEST(BooleanVolumes, AnalyticCasesNearTheOrigin)
+{
+    for (const Case& c : Cases()) {
+        CheckCase(c, Vector3(), c.rel, false);
+        CheckCase(c, Vector3(), c.rel, true);
+    }
+}
+
+// Float positions near 1000 keep about four decimals.
+TEST(BooleanVolumes, AnalyticCasesFarFromTheOrigin)
+{
+    for (const Case& c : Cases()) {
+        CheckCase(c, Vector3(1000, 1000, 1000), 1e-3, false);
+        CheckCase(c, Vector3(1000, 1000, 1000), 1e-3, true);
+    }
+}
+
+TEST(BooleanVolumes, IdenticalSphereGivesItself)
+{
+    const SingleMesh s = MakeIcosphere({0.2f, 0.1f, -0.3f}, 1.0f, 2);
+    const double v = SignedVolume(s);
+    EXPECT_NEAR(SignedVolume(Boolean(CSG_Union, s, s)), v, 1e-5 * v);
+    EXPECT_NEAR(SignedVolume(Boolean(CSG_Intersection, s, s)), v, 1e-5 * v);
+    EXPECT_NEAR(Area(Boolean(CSG_Difference, s, s)), 0.0, 1e-5 * Area(s));
+}
+
+}  // namespace
