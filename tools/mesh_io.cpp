@@ -102,6 +102,8 @@ public:
     explicit ByteWriter(int fd) : mFd(fd) {}
     void bytes(const void* p, size_t n)
     {
+        if (n == 0)
+            return;
         const char* c = static_cast<const char*>(p);
         mBuf.insert(mBuf.end(), c, c + n);
     }
@@ -142,6 +144,8 @@ public:
     explicit ByteReader(const std::string& data) : mData(data) {}
     bool bytes(void* p, size_t n)
     {
+        if (n == 0)
+            return true;  // an empty array may have no storage at all
         if (n > mData.size() - mPos)
             return false;
         std::memcpy(p, mData.data() + mPos, n);
