@@ -2,7 +2,7 @@
 // against the plain scan it replaces, on a ladder of sizes (each four times
 // the last: one subdivision of a sphere, or twice the tessellation of a box).
 //
-//   meshcsg_bench --benchmark_filter='PairSearch|Consistency'
+//   meshcsg_bench --benchmark_filter='PairSearch|Pipeline(TreePairs|ContactScan)|Consistency'
 
 #include <benchmark/benchmark.h>
 
@@ -169,6 +169,35 @@ BENCHMARK_CAPTURE(BM_PairSearchAllCandidates, SharedFaces, true)
     ->Range(16, 32)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// The two pipelines whole on offset spheres: they differ only in how the
+// touching triangles are found.
+void BM_PipelineTreePairs(benchmark::State& state)
+{
+    const PairInput in = MakeInput(false, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        CSGOperation op;
+        SingleMesh a = in.a, b = in.b;
+        CSGOperationTestAccess::obbtreecut(op, &a, &b);
+        benchmark::DoNotOptimize(CSGOperationTestAccess::AinB(op)->triangleCount());
+    }
+    state.counters["trisA"] = in.a.triangleCount();
+}
+
+void BM_PipelineContactScan(benchmark::State& state)
+{
+    const PairInput in = MakeInput(false, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        CSGOperation op;
+        SingleMesh a = in.a, b = in.b;
+        CSGOperationTestAccess::obbtreecut2(op, &a, &b);
+        benchmark::DoNotOptimize(CSGOperationTestAccess::AinB(op)->triangleCount());
+    }
+    state.counters["trisA"] = in.a.triangleCount();
+}
+
+BENCHMARK(BM_PipelineTreePairs)->DenseRange(4, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PipelineContactScan)->DenseRange(4, 6)->Unit(benchmark::kMillisecond);
 
 void BM_ConsistencyThroughTree(benchmark::State& state)
 {

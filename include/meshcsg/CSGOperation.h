@@ -77,9 +77,26 @@ private:
     int32_t _offset(SingleMesh* a, SingleMesh* b);
     void _unOffset(SingleMesh* m);
     void obbtreecut2(SingleMesh* a, SingleMesh* b);
+    // As obbtreecut2, with the touching triangles found from the colliding
+    // pairs of the two solids' trees (_getIntersect). Null a or b: nothing.
     void obbtreecut(SingleMesh* a, SingleMesh* b);
+    // Moves the triangles of A and B that touch the other mesh into AI / BI
+    // (crossing) and AC / BC (lying in the plane of a triangle of the other
+    // and overlapping it; this wins over crossing). Each output becomes a
+    // copy of its source's vertex arrays with the moved triangles in the
+    // order of a scan of every candidate of A (first-occurrence order in the
+    // pairs) against every candidate of B; A and B keep the others in their
+    // order. Only reported pairs are tested: the pairs must include every
+    // touching pair. Pairs naming missing triangles, and triangles naming
+    // missing vertices, touch nothing. A null or empty pair array moves
+    // nothing; a null mesh argument changes nothing. Pairs and count are read only.
     void _getIntersect(SingleMesh* A, SingleMesh* B, TriCutPair** pairs, int32_t* pairCount, SingleMesh* AI,
                        SingleMesh* BI, SingleMesh* AC, SingleMesh* BC);
+    // 1 when, for every triangle, the ray from inside it along its normal
+    // meets the mesh as often from the front as from the back (distinct hit
+    // points), so the mesh is consistently outward-wound; else 0. 0 also for
+    // a null mesh, a triangle naming a missing vertex, or no memory. A mesh
+    // without triangles gives 1. Only reads the mesh.
     int _isLogicRight(SingleMesh* m);
 
     SuperMesh mSuperMesh;

@@ -1,6 +1,7 @@
 #include "geometry/line.h"
 
 #include <cmath>
+#include <limits>
 
 #include <meshcsg/Plane.h>
 #include <meshcsg/Radian.h>
@@ -22,12 +23,17 @@ enum class KeptAxes { XY, XZ, YZ };
 // one 2D line, where its lines can no longer be intersected.)
 KeptAxes ChooseKeptAxes(const Vector3& n)
 {
+    // n is unit length: a component below kNearAxis is far (more than 0.1
+    // radian) from its axis, so the exact angle test is needed only above it.
     const Radian axisTol(tol::kAxisAngle);
-    if (n.directionEquals(Vector3::UNIT_Z, axisTol) || n.directionEquals(-Vector3::UNIT_Z, axisTol))
-        return KeptAxes::XY;
-    if (n.directionEquals(Vector3::UNIT_Y, axisTol) || n.directionEquals(-Vector3::UNIT_Y, axisTol))
-        return KeptAxes::XZ;
     const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
+    constexpr float kNearAxis = 0.99f;
+    if (az > kNearAxis &&
+        (n.directionEquals(Vector3::UNIT_Z, axisTol) || n.directionEquals(-Vector3::UNIT_Z, axisTol)))
+        return KeptAxes::XY;
+    if (ay > kNearAxis &&
+        (n.directionEquals(Vector3::UNIT_Y, axisTol) || n.directionEquals(-Vector3::UNIT_Y, axisTol)))
+        return KeptAxes::XZ;
     if (ax >= ay && ax >= az)
         return KeptAxes::YZ;
     return ay >= az ? KeptAxes::XZ : KeptAxes::XY;
@@ -45,10 +51,20 @@ Vector2 Keep(const Vector3& p, KeptAxes axes)
     }
 }
 
+// Largest absolute coordinate; a coordinate that is not a number is passed
+// over.
 float MaxAbsCoord(const Vector3& p)
 {
-    return std::fmax(std::fabs(p.x), std::fmax(std::fabs(p.y), std::fabs(p.z)));
+    float m = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        const float c = std::fabs(p[i]);
+        if (c > m)
+            m = c;
+    }
+    return m;
 }
+
+float Larger(float a, float b) { return b > a ? b : a; }
 
 bool IsFinite(const Vector3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
@@ -84,8 +100,7 @@ int32_t CLine::GetIntersection(const CLine& other, Vector3* out) const
     // up to float noise at the size of the geometry involved.
     const Plane plane(n, start);
     const double inPlane = tol::LineInPlaneTolerance(
-        std::fmax(std::fmax(MaxAbsCoord(start), MaxAbsCoord(end)),
-                  std::fmax(MaxAbsCoord(other.start), MaxAbsCoord(other.end))));
+        Larger(Larger(MaxAbsCoord(start), MaxAbsCoord(end)), Larger(MaxAbsCoord(other.start), MaxAbsCoord(other.end))));
     const double dStart = std::fabs(static_cast<double>(plane.getDistance(other.start)));
     const double dEnd = std::fabs(static_cast<double>(plane.getDistance(other.end)));
     if (!(dStart <= inPlane) || !(dEnd <= inPlane)) {
@@ -144,6 +159,11 @@ int32_t CLine::Intersect2D(const Vector2& p1, const Vector2& p2, const Vector2& 
     } else {
         return 0;
     }
+    // A meeting point beyond single precision (nearly parallel lines) is no
+    // meeting point.
+    const double largest = std::numeric_limits<float>::max();
+    if (!(std::fabs(x) <= largest && std::fabs(y) <= largest))
+        return 0;
     if (out)
         *out = Vector2(static_cast<float>(x), static_cast<float>(y));
     return 1;

@@ -5,7 +5,7 @@
 
 // Every tolerance the geometry shares, named once. Geometry is single
 // precision; these constants are double, and a float is widened before it is
-// compared with one of them (see exceedsTolerance and friends below).
+// compared with one of them (see Above, Below and AtLeast below).
 
 namespace tol {
 

@@ -47,4 +47,14 @@ bool IsSameDirection(const Vector3& a, const Vector3& b)
     return !tol::AtLeast((ua - ub).length(), tol::kSameDirection);
 }
 
-bool IsParallel(const Vector3& a, const Vector3& b) { return IsSameDirection(a, b) || IsSameDirection(a, -b); }
+bool IsParallel(const Vector3& a, const Vector3& b)
+{
+    // IsSameDirection(a, b) || IsSameDirection(a, -b), normalising each
+    // vector once: the unit copy of -b is exactly minus the unit copy of b.
+    Vector3 ua = a;
+    Vector3 ub = b;
+    ua.normalise();
+    ub.normalise();
+    return !tol::AtLeast((ua - ub).length(), tol::kSameDirection) ||
+           !tol::AtLeast((ua + ub).length(), tol::kSameDirection);
+}

@@ -6,6 +6,8 @@
 // piece buffers for the clipping loops. Internal to the splitter.
 
 #include <cstdint>
+#include <new>
+#include <type_traits>
 
 #include <meshcsg/ColourValue.h>
 #include <meshcsg/Vector2.h>
@@ -81,23 +83,40 @@ inline void BuildPiece(const CTriangle& src, const CrossPoint* x, int32_t c0, in
 // `reference`.
 void OrientPiece(CTriangle& piece, const Vector3& reference);
 
-// At most N pieces, without heap storage.
+// At most N pieces, without heap storage. Slots are only constructed when a
+// piece is pushed (a record is plain data, so nothing needs destroying).
 template <int N>
-struct PieceBuffer {
-    CTriangle item[N];
+class PieceBuffer {
+    static_assert(std::is_trivially_copyable<CTriangle>::value && std::is_trivially_destructible<CTriangle>::value,
+                  "pieces are copied into raw slots");
+
+public:
     int32_t count = 0;
+
+    CTriangle& operator[](int32_t i) { return *reinterpret_cast<CTriangle*>(mSlots + i * sizeof(CTriangle)); }
+    const CTriangle& operator[](int32_t i) const
+    {
+        return *reinterpret_cast<const CTriangle*>(mSlots + i * sizeof(CTriangle));
+    }
 
     void push(const CTriangle& t)
     {
         if (count < N)
-            item[count++] = t;
+            new (mSlots + count++ * sizeof(CTriangle)) CTriangle(t);
     }
     void orient(const Vector3& reference)
     {
         for (int32_t i = 0; i < count; ++i)
-            OrientPiece(item[i], reference);
+            OrientPiece((*this)[i], reference);
     }
-    void appendTo(TriangleList& list) const { list.insert(list.end(), item, item + count); }
+    void appendTo(TriangleList& list) const
+    {
+        const CTriangle* first = &(*this)[0];
+        list.insert(list.end(), first, first + count);
+    }
+
+private:
+    alignas(CTriangle) unsigned char mSlots[N * sizeof(CTriangle)];
 };
 
 // The pieces of one cut along a line: at most two on each side.

@@ -93,22 +93,22 @@ int32_t CTriSplitter::SplitOneTriByCOTri(const CTriangle& tri, const CTriangle& 
     LinePieces cut;
     SplitByLineInto(tri, &edge[0], cut);
     for (int32_t i = 0; i < cut.left.count; ++i)
-        afterFirst.push(cut.left.item[i]);
+        afterFirst.push(cut.left[i]);
     for (int32_t i = 0; i < cut.right.count; ++i)
-        out.push(cut.right.item[i]);
+        out.push(cut.right[i]);
     for (int32_t p = 0; p < afterFirst.count; ++p) {
-        SplitByLineInto(afterFirst.item[p], &edge[1], cut);
+        SplitByLineInto(afterFirst[p], &edge[1], cut);
         for (int32_t i = 0; i < cut.left.count; ++i)
-            afterSecond.push(cut.left.item[i]);
+            afterSecond.push(cut.left[i]);
         for (int32_t i = 0; i < cut.right.count; ++i)
-            out.push(cut.right.item[i]);
+            out.push(cut.right[i]);
     }
     for (int32_t p = 0; p < afterSecond.count; ++p) {
-        SplitByLineInto(afterSecond.item[p], &edge[2], cut);
+        SplitByLineInto(afterSecond[p], &edge[2], cut);
         for (int32_t i = 0; i < cut.left.count; ++i)
-            in.push(cut.left.item[i]);
+            in.push(cut.left[i]);
         for (int32_t i = 0; i < cut.right.count; ++i)
-            out.push(cut.right.item[i]);
+            out.push(cut.right[i]);
     }
     in.orient(tri.normal);
     out.orient(tri.normal);

@@ -28,9 +28,17 @@ using splitter_internal::LinePieces;
 
 namespace {
 
+// Largest absolute coordinate; a coordinate that is not a number is passed
+// over.
 float MaxAbsCoord(const Vector3& p)
 {
-    return std::fmax(std::fabs(p.x), std::fmax(std::fabs(p.y), std::fabs(p.z)));
+    float m = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        const float c = std::fabs(p[i]);
+        if (c > m)
+            m = c;
+    }
+    return m;
 }
 
 // Fraction along A->B where the signed in-plane distance to the line changes
@@ -93,9 +101,15 @@ int32_t SplitByLineInto(const CTriangle& tri, const CLine* line, LinePieces& out
 
     // A line off the triangle's plane (beyond float noise at the size of the
     // geometry) is dropped onto the plane; the caller is told.
-    float extent = std::fmax(MaxAbsCoord(line->start), MaxAbsCoord(line->end));
-    for (int k = 0; k < 3; ++k)
-        extent = std::fmax(extent, MaxAbsCoord(tri.vertex[k]));
+    float extent = MaxAbsCoord(line->start);
+    const float extentEnd = MaxAbsCoord(line->end);
+    if (extentEnd > extent)
+        extent = extentEnd;
+    for (int k = 0; k < 3; ++k) {
+        const float e = MaxAbsCoord(tri.vertex[k]);
+        if (e > extent)
+            extent = e;
+    }
     const double inPlane = tol::LineInPlaneTolerance(extent);
     const double dStart = std::fabs(static_cast<double>(triPlane.getDistance(line->start)));
     const double dEnd = std::fabs(static_cast<double>(triPlane.getDistance(line->end)));

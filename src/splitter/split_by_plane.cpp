@@ -7,6 +7,7 @@
 // edge from p to q).
 
 #include <cmath>
+#include <functional>
 
 #include "geometry/tolerances.h"
 #include "mesh/log.h"
@@ -51,6 +52,14 @@ void AppendIfValid(const CTriangle& piece, TriangleList& list)
         list.push_back(piece);
 }
 
+// True when `tri` is an element of `list`: appending to the list may then
+// move it.
+bool IsElementOf(const CTriangle& tri, const TriangleList& list)
+{
+    const std::less<const CTriangle*> before;
+    return !list.empty() && !before(&tri, list.data()) && before(&tri, list.data() + list.size());
+}
+
 }  // namespace
 
 int32_t CTriSplitter::SplitOneTriByPlane(const CTriangle& tri, const Plane* plane, TriangleList& negativeSide,
@@ -59,6 +68,10 @@ int32_t CTriSplitter::SplitOneTriByPlane(const CTriangle& tri, const Plane* plan
     if (!plane) {
         LogText(msg::kSplitByPlaneBadArg);
         return 0;
+    }
+    if (IsElementOf(tri, negativeSide) || IsElementOf(tri, positiveSide)) {
+        const CTriangle own = tri;
+        return SplitOneTriByPlane(own, plane, negativeSide, positiveSide);
     }
     CornerSet pos, neg;
     const int32_t code = tri.JudeSideOfPlane(plane, &pos, &neg);

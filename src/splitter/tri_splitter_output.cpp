@@ -14,6 +14,17 @@ void OrientPiece(CTriangle& piece, const Vector3& reference)
 {
     Vector3 n = piece.normal;
     n.normalise();
+    // Almost every piece winds like its source to within float noise: accept
+    // those whose angle to the reference is plainly under the tolerance (its
+    // tangent under half of it) without the exact angle.
+    const double cx = static_cast<double>(n.y) * reference.z - static_cast<double>(n.z) * reference.y;
+    const double cy = static_cast<double>(n.z) * reference.x - static_cast<double>(n.x) * reference.z;
+    const double cz = static_cast<double>(n.x) * reference.y - static_cast<double>(n.y) * reference.x;
+    const double dot = static_cast<double>(n.x) * reference.x + static_cast<double>(n.y) * reference.y +
+                       static_cast<double>(n.z) * reference.z;
+    const double plainly = 0.5 * tol::kOrientAngle;
+    if (dot > 0.0 && cx * cx + cy * cy + cz * cz <= plainly * plainly * dot * dot)
+        return;
     if (n.directionEquals(reference, Radian(tol::kOrientAngle)))
         return;
     // Reversing exchanges corners 0 and 2 and everything that belongs to them.

@@ -213,3 +213,15 @@ TEST(ReverseTriangleWinding, ExchangesFirstAndLastCornerOnly)
     EXPECT_EQ(empty.triangleArray.size(), 0);
     EXPECT_EQ(ReverseTriangleWinding(nullptr), 0);
 }
+
+TEST(DisjointOperation, ResultMayBeOneOfTheInputs)
+{
+    CSGOperation op;
+    SingleMesh a = MakeCube(Vector3(0, 0, 0), 2.0f), b = MakeCube(Vector3(5, 0, 0), 2.0f);
+    a.origin = Vector3(0, 1, 0);
+    ASSERT_EQ(op.ExecuteCSGOperation(CSG_Union, &a, &b, &a), 0);
+    EXPECT_EQ(a.triangleArray.size(), 24);
+    EXPECT_EQ(a.origin, Vector3::ZERO);
+    EXPECT_NEAR(SignedVolume(a), 16.0, 1e-9);
+    EXPECT_EQ(BoundingBox(a).getMaximum(), Vector3(6, 2, 1));  // A raised by its origin
+}

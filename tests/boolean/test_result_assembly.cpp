@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -114,4 +115,29 @@ TEST(ResultAssembly, UnknownKindsAndMissingMeshesGiveAnEmptyResult)
     EXPECT_FALSE(AssembleResult(CSG_Union, s.refs(), nullptr));
     EXPECT_TRUE(IsOperationKind(0) && IsOperationKind(4));
     EXPECT_FALSE(IsOperationKind(5) || IsOperationKind(-1));
+}
+
+TEST(ResultAssembly, DifferenceOfANestedCubeHasACavityFacingInward)
+{
+    // Through the whole operation: B strictly inside A, so every piece of B
+    // lies inside A and bounds the cavity of A minus B.
+    const Vector3 centre(2, 2, 2);
+    SingleMesh a = MakeBox(Vector3(0, 0, 0), Vector3(4, 4, 4), AllAttributes(), "A");
+    SingleMesh b = MakeCube(centre, 2.0f, AllAttributes(), "B");
+    CSGOperation op;
+    SingleMesh result("result");
+    ASSERT_EQ(op.ExecuteCSGOperation(CSG_Difference, &a, &b, &result), 1);
+    EXPECT_NEAR(SignedVolume(result), 56.0, 56.0 * 1e-5);
+    EXPECT_NEAR(SignedVolume(result, Vector3(9, -4, 3)), 56.0, 56.0 * 1e-5);
+    EXPECT_NEAR(WindingNumber(result, centre), 0.0, 1e-6);
+    ASSERT_TRUE(result.hasNormals());
+    int32_t cavityVertices = 0;
+    for (int32_t i = 0; i < result.vertexCount(); ++i) {
+        const Vector3 d = result.positionArray[i] - centre;
+        if (std::fabs(d.x) > 1.001f || std::fabs(d.y) > 1.001f || std::fabs(d.z) > 1.001f)
+            continue;  // on A's outer surface
+        ++cavityVertices;
+        EXPECT_LT(result.normalArray[i].dotProduct(d), 0.0f) << "vertex " << i;
+    }
+    EXPECT_GT(cavityVertices, 0);
 }

@@ -345,3 +345,25 @@ TEST(ObbTree, ZeroDirectionStaysWithinTriangleCount)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ObbTree, ExtremeMagnitudesStayWithinBounds)
+{
+    std::mt19937 rng(98);
+    const float values[] = {0.0f, 1e-38f, -1e-30f, 1.0f, -3.5f, 1e10f, -1e20f, 3e38f, -3e38f};
+    std::uniform_int_distribution<int> pick(0, 8);
+    Soup soup(3000);
+    for (Tri& t : soup)
+        for (Vector3& p : t.p)
+            p = Vector3(values[pick(rng)], values[pick(rng)], values[pick(rng)]);
+    Tree tree(soup);
+    collidePairs(tree, tree);
+    for (int i = 0; i < 50; ++i) {
+        Vector3 o(values[pick(rng)], values[pick(rng)], values[pick(rng)]);
+        Vector3 d(values[pick(rng)], values[pick(rng)], values[pick(rng)]);
+        expectAllHitsAreCandidates(tree, soup, o, d);
+    }
+}
+
+}  // namespace

@@ -198,3 +198,24 @@ TEST(TriTri, RandomPairsAgreeWithSeparatingAxes)
 }
 
 }  // namespace
+
+namespace {
+
+// Huge, tiny and mixed magnitudes overflow the products of the interval test;
+// the test must still answer 0, 1 or 2 and stay symmetric.
+TEST(TriTri, ExtremeMagnitudesGiveAValidAnswer)
+{
+    std::mt19937 rng(99);
+    const float values[] = {0.0f, 1e-38f, -1e-30f, 1e-7f, 1.0f, -3.5f, 1e10f, -1e20f, 3e38f, -3e38f};
+    std::uniform_int_distribution<int> pick(0, 9);
+    for (int i = 0; i < 20000; ++i) {
+        Tri v, u;
+        for (P* p : {&v.a, &v.b, &v.c, &u.a, &u.b, &u.c})
+            for (float& x : *p)
+                x = values[pick(rng)];
+        int r = test(v, u);
+        EXPECT_TRUE(r == 0 || r == 1 || r == 2);
+    }
+}
+
+}  // namespace

@@ -182,6 +182,30 @@ TEST_F(SplitByPlane, TheWholeOfBothListsIsReoriented)
     }
 }
 
+TEST_F(SplitByPlane, CoplanarTriangleStillReorientsTheLists)
+{
+    CTriangle backwards;
+    backwards.SetVertices(Vector3(0, 0, 5), Vector3(0, 1, 5), Vector3(1, 0, 5));
+    TriangleList negative, positive{backwards};
+    EXPECT_EQ(CTriSplitter::SplitOneTriByPlane(Lifted(0, 0, 0), &kGround, negative, positive), TRI_PLANE_COPLANE);
+    ASSERT_EQ(positive.size(), 1u);
+    EXPECT_EQ(positive[0].vertex[0], backwards.vertex[2]);
+}
+
+// Cutting a piece of a list by a plane into that same list, as a cut that
+// goes on piece by piece does: the source must survive the list growing.
+TEST_F(SplitByPlane, SourceMayBeAnElementOfTheOutput)
+{
+    TriangleList list{Lifted(1, -1, -1)};
+    list.shrink_to_fit();  // the first append must move the elements
+    const CTriangle copy = list[0];
+    EXPECT_EQ(CTriSplitter::SplitOneTriByPlane(list[0], &kGround, list, list), TRI_PLANE_ONEPOSTWONEG);
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_NEAR(TotalArea(list), 2 * Area(copy), 1e-5 * Area(copy));
+    for (size_t i = 1; i < list.size(); ++i)
+        ExpectAttributesInterpolated(copy, list[i], 1e-5f);
+}
+
 TEST_F(SplitByPlane, BoundsAreStrict)
 {
     // A corner exactly at the bound counts as on the plane. The plane is

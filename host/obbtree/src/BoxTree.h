@@ -25,7 +25,8 @@ struct Box {
     double hi[3];
 };
 
-class BoxTree {
+// Internal to the library: not exported from the shared object.
+class __attribute__((visibility("hidden"))) BoxTree {
 public:
     // Keeps one triangle with the caller's index. False once built.
     bool add(const double* v0, const double* v1, const double* v2, int32_t index);
