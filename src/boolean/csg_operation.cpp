@@ -22,16 +22,6 @@ constexpr std::size_t kStagingCount = 7;
 constexpr const char* kStagingNames[kStagingCount] = {"mAinB",       "mAoutB",   "mBinA",   "mBoutA",
                                                       "mMissedMesh", "mCoMesh1", "mCoMesh2"};
 
-SingleMesh* FindByName(const SuperMesh& set, const char* name)
-{
-    for (uint32_t i = 0; i < set.getSingleMeshNum(); ++i) {
-        SingleMesh* m = set.getSingleMesh(i);
-        if (m && m->name == name)
-            return m;
-    }
-    return nullptr;
-}
-
 // Gathers a super mesh into one solid: its first single mesh, then every
 // further one of the solid-part type, then the 16-bit triangles of the first
 // one as ordinary triangles (the further ones' come in with their merge).
@@ -88,11 +78,13 @@ CSGOperation& CSGOperation::operator=(CSGOperation& other)
         // The copy either succeeds whole or leaves this object's meshes as they were.
         mSuperMesh = other.mSuperMesh;
         // The staging references must point at this object's own copies,
-        // never at the other object's meshes.
+        // never at the other object's meshes. The copy holds the other's
+        // staging meshes in their order of creation.
         SingleMesh** slots[kStagingCount] = {&mAinB, &mAoutB, &mBinA, &mBoutA, &mMissedMesh, &mCoMesh1, &mCoMesh2};
         for (std::size_t i = 0; i < kStagingCount; ++i) {
-            SingleMesh* own = FindByName(mSuperMesh, kStagingNames[i]);
+            SingleMesh* own = mSuperMesh.getSingleMesh(static_cast<uint32_t>(i));
             *slots[i] = own ? own : mSuperMesh.createSingleMesh(kStagingNames[i]);
+            (*slots[i])->name = kStagingNames[i];
         }
     } catch (...) {
         LogText(msg::kAssignmentFailed);

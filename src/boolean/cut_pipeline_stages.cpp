@@ -43,14 +43,22 @@ CutPipelineStages::CutPipelineStages(const SingleMesh* inA, const SingleMesh* in
     coplaneB = work.createSingleMesh("coplaneB");
     *copyA1 = *a;
     *copyB1 = *b;
-    treeA = BuildTree(*a);
-    treeB = BuildTree(*b);
 }
 
 CutPipelineStages::~CutPipelineStages()
 {
-    DeleteObbtObj(&treeA);
-    DeleteObbtObj(&treeB);
+    if (treeA)
+        DeleteObbtObj(&treeA);
+    if (treeB)
+        DeleteObbtObj(&treeB);
+}
+
+void CutPipelineStages::BuildObbTrees()
+{
+    if (!treeA)
+        treeA = BuildTree(*a);
+    if (!treeB)
+        treeB = BuildTree(*b);
 }
 
 void CutPipelineStages::SplitCoplanar(const CutStagingMeshes& staging)
@@ -77,7 +85,7 @@ void CutPipelineStages::CutAndMerge()
 
 void CutPipelineStages::Classify(const CutStagingMeshes& staging)
 {
-    ClassifyByRay(treeA, treeB, a, b, copyA1, copyB1, staging.AinB, staging.AoutB, staging.BinA, staging.BoutA);
+    ClassifyByRay(a, b, copyA1, copyB1, staging.AinB, staging.AoutB, staging.BinA, staging.BoutA);
 }
 
 void CutPipelineStages::FinishAfterSeparation(const CutStagingMeshes& staging)

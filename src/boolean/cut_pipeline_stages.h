@@ -4,7 +4,8 @@
 // CSGOperation. They differ only in how the touching triangles are found;
 // a pipeline reads:
 //
-//   CutPipelineStages stages(a, b);          // working meshes, OBB trees
+//   CutPipelineStages stages(a, b);          // working meshes
+//   stages.BuildObbTrees();                  // only if the search needs them
 //   <move touching triangles out of stages.copyA1 / copyB1 into
 //    stages.meshAIntersect / meshBIntersect (crossing) and
 //    stages.coplaneA / coplaneB (coplanar)>
@@ -26,15 +27,15 @@ struct CutStagingMeshes {
 };
 
 // Working state of one call: the six working meshes in a super mesh of their
-// own and one OBB tree over each input solid (tree index i = triangle i of a
-// or b). a and b are read, never changed; they stay the reference solids of
-// the ray casts. The trees and meshes are freed by the destructor.
+// own and, on request, one OBB tree over each input solid (tree index i =
+// triangle i of a or b). a and b are read, never changed; they stay the
+// reference solids of the ray casts. Trees and meshes are freed by the
+// destructor.
 class CutPipelineStages {
 public:
     // Creates "copyA1", "copyB1", "meshAIntersect", "meshBIntersect",
-    // "coplaneA", "coplaneB" in this order, copies a into "copyA1" and b into
-    // "copyB1", and builds the trees over every valid triangle of a and b.
-    // a and b must not be null.
+    // "coplaneA", "coplaneB" in this order and copies a into "copyA1" and b
+    // into "copyB1". a and b must not be null.
     CutPipelineStages(const SingleMesh* a, const SingleMesh* b);
     ~CutPipelineStages();
     CutPipelineStages(const CutPipelineStages&) = delete;
@@ -53,6 +54,9 @@ public:
     // Classifies every triangle of copyA1 / copyB1 by rays against the other
     // input solid into the four classified staging meshes.
     void Classify(const CutStagingMeshes& staging);
+
+    // Builds treeA and treeB over every valid triangle of a and b (once).
+    void BuildObbTrees();
 
     // SplitCoplanar, CutAndMerge, Classify.
     void FinishAfterSeparation(const CutStagingMeshes& staging);

@@ -1,5 +1,7 @@
 #include "boolean/result_assembly.h"
 
+#include <string>
+
 #include "boolean/reverse_winding.h"
 
 namespace {
@@ -18,9 +20,12 @@ void Combine(SingleMesh& result, const SingleMesh& first, SingleMesh* second, Si
     result = first;
     if (second)
         result.merge(second);
-    // The shared pieces join under the result's name.
+    // The shared pieces join under the result's name; the staging mesh keeps
+    // its own name afterwards, by which it is known in its set.
+    const std::string stagingName = shared.name;
     shared.name = result.name;
     result.merge(&shared);
+    shared.name = stagingName;
 }
 
 }  // namespace

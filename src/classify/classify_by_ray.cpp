@@ -13,9 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
-#include <meshcsg/ObbTree.h>
 #include <meshcsg/RayTriangle.h>
 
 #include "cutting/tri_box_tree.h"
@@ -87,43 +85,49 @@ bool OnPlane(float s) { return !(static_cast<double>(s) > tol::kPlaneSide || sta
 
 }  // namespace
 
-RayVerdict CastClassifyingRay(void* tree, const SingleMesh& solid, const Vector3& origin, const Vector3& direction,
-                              std::vector<int32_t>& candidates, RayVerdict* lean)
+RayTarget::RayTarget(const SingleMesh& m) : solid(m)
+{
+    // The hit test accepts points a rounding away from a triangle's edges.
+    index.Build(m, ContactBoxPad(&m, nullptr));
+}
+
+RayVerdict CastClassifyingRay(const RayTarget& target, const Vector3& origin, const Vector3& direction,
+                              RayVerdict* lean)
 {
     RayVerdict dummy;
     RayVerdict& leaning = lean ? *lean : dummy;
-    const double o[3] = {origin.x, origin.y, origin.z};
-    const double d[3] = {direction.x, direction.y, direction.z};
-    int32_t count = 0;
-    if (!candidates.empty())
-        FindCollideTrisWithRay(tree, o, d, candidates.data(), &count);
-    if (count < 0)
-        count = 0;
-    if (count > static_cast<int32_t>(candidates.size()))
-        count = static_cast<int32_t>(candidates.size());
+    const SingleMesh& solid = target.solid;
+    const float o[3] = {origin.x, origin.y, origin.z};
+    const float d[3] = {direction.x, direction.y, direction.z};
 
-    // Nearest hit; ties keep the earlier candidate.
+    // Nearest hit, and every hit within the tie distance of it.
     Hit nearest{tol::kNoHitDistance, -1};
-    Vector3 q[3];
-    Vector3 hitPoint;
     Vector3 nearestPoint;
-    for (int32_t c = 0; c < count; ++c) {
-        const int32_t k = candidates[static_cast<size_t>(c)];
-        if (!TriangleCorners(solid, k, q))
-            continue;
-        if (!IntersectRayTriangle(origin, direction, q[0], q[1], q[2], &hitPoint, 0))
-            continue;
-        const float dist = (hitPoint - origin).length();
-        if (dist < nearest.distance) {
-            nearest = Hit{dist, k};
-            nearestPoint = hitPoint;
+    std::vector<RayTarget::Hit>& hits = target.hits;
+    hits.clear();
+    auto tieBound = [](float distance) {
+        return static_cast<float>(distance + tol::kRayTieRelative * std::fmax(1.0, static_cast<double>(distance)));
+    };
+    target.index.QueryRay(o, d, tol::kNoHitDistance, [&](int32_t k) {
+        Vector3 q[3];
+        Vector3 hitPoint;
+        if (TriangleCorners(solid, k, q) && IntersectRayTriangle(origin, direction, q[0], q[1], q[2], &hitPoint, 0)) {
+            const float dist = (hitPoint - origin).length();
+            if (dist < nearest.distance || (dist == nearest.distance && k < nearest.tri)) {
+                nearest = Hit{dist, k};
+                nearestPoint = hitPoint;
+            }
+            if (dist <= tieBound(nearest.distance))
+                hits.push_back(RayTarget::Hit{dist, k, hitPoint});
         }
-    }
+        return nearest.tri < 0 ? tol::kNoHitDistance : tieBound(nearest.distance);
+    });
     if (nearest.tri < 0) {
         leaning = RAY_MISSES;
         return RAY_MISSES;
     }
 
+    Vector3 q[3];
     TriangleCorners(solid, nearest.tri, q);
     const CTriPlane plane(q[0], q[1], q[2]);
     const float s = plane.getDistance(origin);
@@ -138,16 +142,11 @@ RayVerdict CastClassifyingRay(void* tree, const SingleMesh& solid, const Vector3
         return RAY_UNCLEAR_NEAR_EDGE;
 
     // Other hits at the same distance must agree with the nearest one.
-    const double tie = tol::kRayTieRelative * std::fmax(1.0, static_cast<double>(nearest.distance));
-    for (int32_t c = 0; c < count; ++c) {
-        const int32_t k = candidates[static_cast<size_t>(c)];
-        if (k == nearest.tri || !TriangleCorners(solid, k, q))
+    const float tie = tieBound(nearest.distance);
+    for (const RayTarget::Hit& h : hits) {
+        if (h.tri == nearest.tri || h.distance > tie)
             continue;
-        if (!IntersectRayTriangle(origin, direction, q[0], q[1], q[2], &hitPoint, 0))
-            continue;
-        const float dist = (hitPoint - origin).length();
-        if (static_cast<double>(dist) - nearest.distance > tie)
-            continue;
+        TriangleCorners(solid, h.tri, q);
         const CTriPlane other(q[0], q[1], q[2]);
         const float so = other.getDistance(origin);
         if (OnPlane(so) || SideOf(so) != leaning)
@@ -156,13 +155,15 @@ RayVerdict CastClassifyingRay(void* tree, const SingleMesh& solid, const Vector3
     return leaning;
 }
 
-bool PointInsideByRays(void* tree, const SingleMesh& solid, const Vector3& point, std::vector<int32_t>& candidates)
+bool PointInsideByRays(const RayTarget& target, const Vector3& point, bool* clear)
 {
+    if (clear)
+        *clear = true;
     int insideVotes = 0;
     int outsideVotes = 0;
     for (int k = 0; k < kDirectionCount; ++k) {
         RayVerdict lean = RAY_MISSES;
-        switch (CastClassifyingRay(tree, solid, point, Direction(k), candidates, &lean)) {
+        switch (CastClassifyingRay(target, point, Direction(k), &lean)) {
         case RAY_MISSES:
         case RAY_OUTSIDE:
             return false;
@@ -178,31 +179,89 @@ bool PointInsideByRays(void* tree, const SingleMesh& solid, const Vector3& point
             break;
         }
     }
+    if (clear)
+        *clear = false;
     return insideVotes > outsideVotes;
 }
 
 namespace {
 
-void ClassifySide(const SingleMesh& copy, void* otherTree, const SingleMesh& otherSolid, SingleMesh& inside,
-                  SingleMesh& outside, std::vector<int32_t>& candidates)
+int32_t FindRoot(std::vector<int32_t>& parent, int32_t t)
 {
-    for (int32_t i = 0; i < copy.triangleArray.size(); ++i) {
-        Vector3 p[3];
-        if (!TriangleCorners(copy, i, p))
+    while (parent[static_cast<size_t>(t)] != t) {
+        parent[static_cast<size_t>(t)] = parent[static_cast<size_t>(parent[static_cast<size_t>(t)])];
+        t = parent[static_cast<size_t>(t)];
+    }
+    return t;
+}
+
+bool SampleInside(const SingleMesh& copy, int32_t i, const RayTarget& other, bool* clear)
+{
+    Vector3 p[3];
+    TriangleCorners(copy, i, p);
+    const Vector3 m01 = (p[0] + p[1]) / 2.0f;
+    const Vector3 m02 = (p[0] + p[2]) / 2.0f;
+    const Vector3 sample = (m01 + m02) / 2.0f;
+    return PointInsideByRays(other, sample, clear);
+}
+
+void ClassifySide(const SingleMesh& copy, const RayTarget& other, SingleMesh& inside, SingleMesh& outside)
+{
+    const int32_t n = copy.triangleArray.size();
+    // Patches: valid triangles joined through shared vertex indices.
+    std::vector<int32_t> parent(static_cast<size_t>(n));
+    std::vector<int32_t> firstUser(static_cast<size_t>(copy.positionArray.size()), -1);
+    for (int32_t i = 0; i < n; ++i) {
+        parent[static_cast<size_t>(i)] = i;
+        if (!TriangleIndicesValid(copy, i))
             continue;
-        const Vector3 m01 = (p[0] + p[1]) / 2.0f;
-        const Vector3 m02 = (p[0] + p[2]) / 2.0f;
-        const Vector3 sample = (m01 + m02) / 2.0f;
-        SingleMesh& target = PointInsideByRays(otherTree, otherSolid, sample, candidates) ? inside : outside;
-        target.triangleArray.add(copy.triangleArray[i]);
+        for (int k = 0; k < 3; ++k) {
+            int32_t& user = firstUser[static_cast<size_t>(copy.triangleArray[i][k])];
+            if (user < 0) {
+                user = i;
+                continue;
+            }
+            const int32_t a = FindRoot(parent, user), b = FindRoot(parent, i);
+            if (a != b)
+                parent[static_cast<size_t>(std::max(a, b))] = std::min(a, b);  // the root is the first triangle
+        }
+    }
+    // Each patch's triangles in index order, linked from its root.
+    std::vector<int32_t> next(static_cast<size_t>(n), -1), last(static_cast<size_t>(n), -1);
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t r = FindRoot(parent, i);
+        if (last[static_cast<size_t>(r)] >= 0)
+            next[static_cast<size_t>(last[static_cast<size_t>(r)])] = i;
+        last[static_cast<size_t>(r)] = i;
+    }
+    std::vector<signed char> side(static_cast<size_t>(n), -1);  // per root: 1 inside, 0 outside
+    for (int32_t i = 0; i < n; ++i) {
+        if (!TriangleIndicesValid(copy, i))
+            continue;
+        const int32_t r = FindRoot(parent, i);
+        if (side[static_cast<size_t>(r)] < 0) {
+            bool clear = false;
+            bool in = SampleInside(copy, r, other, &clear);
+            int32_t t = next[static_cast<size_t>(r)];
+            for (int tries = 1; !clear && t >= 0 && tries < tol::kRayPatchTries; ++tries, t = next[static_cast<size_t>(t)]) {
+                bool tClear = false;
+                const bool tIn = SampleInside(copy, t, other, &tClear);
+                if (tClear) {
+                    in = tIn;
+                    clear = true;
+                }
+            }
+            side[static_cast<size_t>(r)] = in ? 1 : 0;
+        }
+        (side[static_cast<size_t>(r)] ? inside : outside).triangleArray.add(copy.triangleArray[i]);
     }
 }
 
 }  // namespace
 
-int32_t ClassifyByRay(void* treeA, void* treeB, const SingleMesh* meshA, const SingleMesh* meshB,
-                      const SingleMesh* copyA, const SingleMesh* copyB, SingleMesh* mAinB, SingleMesh* mAoutB,
-                      SingleMesh* mBinA, SingleMesh* mBoutA)
+int32_t ClassifyByRay(const SingleMesh* meshA, const SingleMesh* meshB, const SingleMesh* copyA,
+                      const SingleMesh* copyB, SingleMesh* mAinB, SingleMesh* mAoutB, SingleMesh* mBinA,
+                      SingleMesh* mBoutA)
 {
     if (!meshA || !meshB || !copyA || !copyB || !mAinB || !mAoutB || !mBinA || !mBoutA)
         return 0;
@@ -215,14 +274,8 @@ int32_t ClassifyByRay(void* treeA, void* treeB, const SingleMesh* meshA, const S
     *mBoutA = *copyB;
     mBoutA->triangleArray.removeAll();
 
-    const int32_t size = std::max(GetTriNumFromObbt(treeA), GetTriNumFromObbt(treeB));
-    std::vector<int32_t> candidates;
-    try {
-        candidates.assign(static_cast<size_t>(size > 0 ? size : 0), 0);
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
-    ClassifySide(*copyA, treeB, *meshB, *mAinB, *mAoutB, candidates);
-    ClassifySide(*copyB, treeA, *meshA, *mBinA, *mBoutA, candidates);
+    const RayTarget solidA(*meshA), solidB(*meshB);
+    ClassifySide(*copyA, solidB, *mAinB, *mAoutB);
+    ClassifySide(*copyB, solidA, *mBinA, *mBoutA);
     return 1;
 }

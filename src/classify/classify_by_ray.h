@@ -6,6 +6,8 @@
 #include <meshcsg/SingleMesh.h>
 #include <meshcsg/Vector3.h>
 
+#include "cutting/tri_box_tree.h"
+
 // What one ray from a sample point says about the side of the other solid on
 // which the point lies. The ray is judged by its nearest hit: in front of
 // that triangle (where its normal points) the point is outside, behind it
@@ -20,35 +22,58 @@ enum RayVerdict {
     RAY_UNCLEAR_TIED_HITS = 6  // several hits at the nearest distance disagree on the side
 };
 
-// One ray from `origin` along `direction` against the triangles of `solid`
-// that the OBB tree `tree` (built over `solid`) offers as candidates.
-// `candidates` is scratch of at least GetTriNumFromObbt(tree) entries. For
+// A solid that rays are cast against: its triangles in a box hierarchy.
+// The solid must outlive the target and stay unchanged.
+class RayTarget {
+public:
+    explicit RayTarget(const SingleMesh& solid);
+
+    const SingleMesh& solid;
+    TriBoxTree index;
+
+    struct Hit {
+        float distance;
+        int32_t tri;
+        Vector3 point;
+    };
+    mutable std::vector<Hit> hits;  // scratch of one ray
+};
+
+// One ray from `origin` along the unit `direction` against the solid. For
 // the unclear verdicts other than RAY_UNCLEAR_ON_PLANE, *lean receives the
 // side that the nearest hit suggests (RAY_OUTSIDE or RAY_INSIDE); otherwise
-// it receives the verdict itself.
-RayVerdict CastClassifyingRay(void* tree, const SingleMesh& solid, const Vector3& origin, const Vector3& direction,
-                              std::vector<int32_t>& candidates, RayVerdict* lean);
+// it receives the verdict itself. Of several hits at exactly the nearest
+// distance, the one of the lowest triangle index is the nearest.
+RayVerdict CastClassifyingRay(const RayTarget& target, const Vector3& origin, const Vector3& direction,
+                              RayVerdict* lean);
 
-// Side of `point` against `solid`: the +X ray first; while its verdict is
-// unclear, a ray from the same point along the next of a fixed list of
-// directions that run along no axis. The first clear verdict decides. When
-// none is clear, the leanings of the unclear rays vote (rays starting on the
-// surface abstain) and inside needs a strict majority; with no votes the
+// Side of `point` against the target solid: the +X ray first; while its
+// verdict is unclear, a ray from the same point along the next of a fixed
+// list of directions that run along no axis. The first clear verdict decides.
+// When none is clear, the leanings of the unclear rays vote (rays starting on
+// the surface abstain) and inside needs a strict majority; with no votes the
 // point counts as outside. A point on the surface itself has no side: the
 // first direction whose ray leaves the surface clearly decides.
-// Returns true when the point lies inside.
-bool PointInsideByRays(void* tree, const SingleMesh& solid, const Vector3& point, std::vector<int32_t>& candidates);
+// Returns true when the point lies inside; *clear (may be null) tells whether
+// a clear verdict decided.
+bool PointInsideByRays(const RayTarget& target, const Vector3& point, bool* clear = nullptr);
 
 // Sorts every triangle of the working copies into the staging meshes:
-// copyA's triangles against solid B (tree treeB over meshB) into mAinB /
-// mAoutB, copyB's against solid A into mBinA / mBoutA. Each staging mesh is
-// first assigned the whole of its side's copy and then holds the index
-// triples, unchanged and in index order, of the triangles of its side; every
-// valid triangle lands in exactly one of its side's two meshes. The sample
-// point of a triangle is P0/2 + P1/4 + P2/4.
+// copyA's triangles against solid B (meshB) into mAinB / mAoutB, copyB's
+// against solid A (meshA) into mBinA / mBoutA. Each staging mesh is first
+// assigned the whole of its side's copy and then holds the index triples,
+// unchanged and in index order, of the triangles of its side; every valid
+// triangle lands in exactly one of its side's two meshes, none is dropped.
+// The sample point of a triangle is P0/2 + P1/4 + P2/4.
 //
-// Returns 1; 0 when an argument is null (nothing changed) or the candidate
-// buffer cannot be had (the staging meshes are then copies without triangles).
-int32_t ClassifyByRay(void* treeA, void* treeB, const SingleMesh* meshA, const SingleMesh* meshB,
-                      const SingleMesh* copyA, const SingleMesh* copyB, SingleMesh* mAinB, SingleMesh* mAoutB,
-                      SingleMesh* mBinA, SingleMesh* mBoutA);
+// Triangles that share a vertex index lie on one side: none of them touches
+// the other solid (cut pieces have vertices of their own), so the connected
+// surface they form cannot cross it. Rays are cast from the sample point of
+// the first triangle of each such patch, in index order, and from the next
+// ones (up to kRayPatchTries) while the verdict is not clear; the first clear
+// verdict, or else the first triangle's, holds for the whole patch.
+//
+// Returns 1, or 0 when an argument is null (nothing changed).
+int32_t ClassifyByRay(const SingleMesh* meshA, const SingleMesh* meshB, const SingleMesh* copyA,
+                      const SingleMesh* copyB, SingleMesh* mAinB, SingleMesh* mAoutB, SingleMesh* mBinA,
+                      SingleMesh* mBoutA);

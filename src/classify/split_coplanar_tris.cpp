@@ -1,5 +1,6 @@
 #include "classify/split_coplanar_tris.h"
 
+#include <cmath>
 #include <vector>
 
 #include <meshcsg/Radian.h>
@@ -12,6 +13,78 @@
 
 namespace {
 
+// True when t and u, two triangles of one plane, overlap by more than `eps`
+// in every direction of that plane: they share area, not just an edge or a
+// corner. Separating-axis test on the projection that drops the largest
+// component of t's normal, in double.
+bool ShareArea(const CTriangle& t, const CTriangle& u, double eps)
+{
+    const Vector3& n = t.normal;
+    const int drop = (std::fabs(n.x) >= std::fabs(n.y) && std::fabs(n.x) >= std::fabs(n.z)) ? 0
+                     : (std::fabs(n.y) >= std::fabs(n.z))                                 ? 1
+                                                                                          : 2;
+    const int ax = drop == 0 ? 1 : 0, ay = drop == 2 ? 1 : 2;
+    double p[2][3][2];
+    for (int c = 0; c < 3; ++c) {
+        p[0][c][0] = t.vertex[c][ax];
+        p[0][c][1] = t.vertex[c][ay];
+        p[1][c][0] = u.vertex[c][ax];
+        p[1][c][1] = u.vertex[c][ay];
+    }
+    for (int owner = 0; owner < 2; ++owner)
+        for (int e = 0; e < 3; ++e) {
+            const double* a = p[owner][e];
+            const double* b = p[owner][(e + 1) % 3];
+            const double axis[2] = {b[1] - a[1], a[0] - b[0]};
+            const double len = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1]);
+            if (!(len > 0.0))
+                continue;
+            double lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
+            for (int m = 0; m < 2; ++m)
+                for (int c = 0; c < 3; ++c) {
+                    const double d = (p[m][c][0] * axis[0] + p[m][c][1] * axis[1]) / len;
+                    lo[m] = std::fmin(lo[m], d);
+                    hi[m] = std::fmax(hi[m], d);
+                }
+            if (std::fmin(hi[0], hi[1]) - std::fmax(lo[0], lo[1]) <= eps)
+                return false;
+        }
+    return true;
+}
+
+// True when every corner of t lies inside u or within `eps` of its edges, t
+// and u being triangles of one plane; u may wind either way. The clipping of
+// t by such a partner would give t whole as its covered part.
+bool Contains(const CTriangle& u, const CTriangle& t, double eps)
+{
+    const Vector3& n = u.normal;
+    const int drop = (std::fabs(n.x) >= std::fabs(n.y) && std::fabs(n.x) >= std::fabs(n.z)) ? 0
+                     : (std::fabs(n.y) >= std::fabs(n.z))                                 ? 1
+                                                                                          : 2;
+    const int ax = drop == 0 ? 1 : 0, ay = drop == 2 ? 1 : 2;
+    double q[3][2];
+    for (int c = 0; c < 3; ++c) {
+        q[c][0] = u.vertex[c][ax];
+        q[c][1] = u.vertex[c][ay];
+    }
+    const double area2 = (q[1][0] - q[0][0]) * (q[2][1] - q[0][1]) - (q[1][1] - q[0][1]) * (q[2][0] - q[0][0]);
+    if (area2 == 0.0)
+        return false;
+    const double sign = area2 > 0.0 ? 1.0 : -1.0;
+    for (int e = 0; e < 3; ++e) {
+        const double* a = q[e];
+        const double* b = q[(e + 1) % 3];
+        const double dx = b[0] - a[0], dy = b[1] - a[1];
+        const double len = std::sqrt(dx * dx + dy * dy);
+        for (int c = 0; c < 3; ++c) {
+            const double px = double(t.vertex[c][ax]) - a[0], py = double(t.vertex[c][ay]) - a[1];
+            if (sign * (dx * py - dy * px) < -eps * len)
+                return false;
+        }
+    }
+    return true;
+}
+
 struct Partners {
     TriangleList tris;
     std::vector<bool> opposite;  // faces the other way: clip with reversed corners
@@ -23,6 +96,7 @@ struct Scratch {
     TriangleList remainder;
     TriangleList next;
     TriangleList dropped;
+    double touch = 0.0;  // kCoplanarTouchRelative times the scale
 };
 
 // Clips t against its partners in order; covered pieces go to the list of the
@@ -41,6 +115,12 @@ void ClipByPartners(const CTriangle& t, Scratch& s, TriangleList& covered, Trian
         }
         s.next.clear();
         for (const CTriangle& piece : s.remainder) {
+            // Clipping a piece by a partner that contains it gives the piece
+            // whole; skip the work.
+            if (Contains(s.partners.tris[k], piece, s.touch)) {
+                inside->push_back(piece);
+                continue;
+            }
             // A partner that contains t contains its pieces, so a failure here is
             // a degenerate cutter; the piece then goes on as if it had missed.
             if (CTriSplitter::SplitOneTriByCOTri(piece, s.partners.tris[k], *inside, s.next, reversed) == 0)
@@ -51,8 +131,8 @@ void ClipByPartners(const CTriangle& t, Scratch& s, TriangleList& covered, Trian
     uncovered.insert(uncovered.end(), s.remainder.begin(), s.remainder.end());
 }
 
-void SplitPass(const SingleMesh& mine, const SingleMesh& theirs, float pad, Scratch& s, TriangleList& uncovered,
-               TriangleList& covered, TriangleList* coveredOpposite)
+void SplitPass(const SingleMesh& mine, const SingleMesh& theirs, float pad, double touch, Scratch& s,
+               TriangleList& uncovered, TriangleList& covered, TriangleList* coveredOpposite)
 {
     TriBoxTree theirTree;
     theirTree.Build(theirs, pad);
@@ -78,6 +158,10 @@ void SplitPass(const SingleMesh& mine, const SingleMesh& theirs, float pad, Scra
             const CTriPlane plane(u.vertex[0], u.vertex[1], u.vertex[2]);
             if (t.JudeSideOfPlane(&plane) != TRI_PLANE_COPLANE)
                 continue;
+            // A neighbour that only touches t covers nothing; clipping by it
+            // would only cut t into more uncovered pieces.
+            if (!ShareArea(t, u, touch))
+                continue;
             s.partners.tris.push_back(u);
             s.partners.opposite.push_back(opposite);
         }
@@ -97,8 +181,11 @@ int32_t SplitCoplanarTris(const SingleMesh* coplaneA, const SingleMesh* coplaneB
     if (!coplaneA || !coplaneB || !uncoveredA || !uncoveredB || !coveredA || !coveredB)
         return 0;
     const float pad = ContactBoxPad(coplaneA, coplaneB);
+    // The same scale as the box widening: max(1, largest absolute coordinate).
+    const double touch = tol::kCoplanarTouchRelative * (double(pad) / tol::kContactBoxPadRelative);
     Scratch scratch;
-    SplitPass(*coplaneA, *coplaneB, pad, scratch, *uncoveredA, *coveredA, coveredOppositeA);
-    SplitPass(*coplaneB, *coplaneA, pad, scratch, *uncoveredB, *coveredB, coveredOppositeB);
+    scratch.touch = touch;
+    SplitPass(*coplaneA, *coplaneB, pad, touch, scratch, *uncoveredA, *coveredA, coveredOppositeA);
+    SplitPass(*coplaneB, *coplaneA, pad, touch, scratch, *uncoveredB, *coveredB, coveredOppositeB);
     return 1;
 }

@@ -13,8 +13,9 @@
 // A partner of triangle T is a triangle U of the other coplanar mesh whose
 // normal is parallel or opposite to T's (within kAxisAngle), whose plane
 // contains T (all three corners of T within kPlaneSide of it, the test the
-// coplanar clipping itself applies) and whose box overlaps T's box (a partner
-// farther away covers nothing of T). Partners keep the index order of their
+// coplanar clipping itself applies) and which shares area with T (a partner
+// farther away, or one that only touches T along an edge or at a corner,
+// covers nothing of T). Partners keep the index order of their
 // mesh. T is clipped against its partners in order: a partner facing the same
 // way as it stands, a partner facing the opposite way with its corners
 // reversed, so that both cover their region. Each piece of T is covered by the

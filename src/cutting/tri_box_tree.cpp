@@ -68,12 +68,29 @@ float ContactBoxPad(const SingleMesh* a, const SingleMesh* b)
     return static_cast<float>(tol::kContactBoxPadRelative * scale);
 }
 
+namespace {
+
+// Spreads the low 21 bits of v so that two zero bits follow each bit.
+uint64_t Spread(uint64_t v)
+{
+    v &= 0x1fffff;
+    v = (v | v << 32) & 0x1f00000000ffffULL;
+    v = (v | v << 16) & 0x1f0000ff0000ffULL;
+    v = (v | v << 8) & 0x100f00f00f00f00fULL;
+    v = (v | v << 4) & 0x10c30c30c30c30c3ULL;
+    v = (v | v << 2) & 0x1249249249249249ULL;
+    return v;
+}
+
+}  // namespace
+
 void TriBoxTree::Build(const SingleMesh& mesh, float pad)
 {
     mNodes.clear();
     mOrder.clear();
     const int32_t n = mesh.triangleArray.size();
     mBoxes.assign(static_cast<size_t>(n), EmptyBox());
+    TriBox centres = EmptyBox();
     for (int32_t i = 0; i < n; ++i) {
         if (!TriangleIndicesValid(mesh, i))
             continue;
@@ -86,56 +103,73 @@ void TriBoxTree::Build(const SingleMesh& mesh, float pad)
             continue;
         mBoxes[static_cast<size_t>(i)] = b;
         mOrder.push_back(i);
+        for (int k = 0; k < 3; ++k) {
+            const float c = 0.5f * (b.mn[k] + b.mx[k]);
+            centres.mn[k] = std::min(centres.mn[k], c);
+            centres.mx[k] = std::max(centres.mx[k], c);
+        }
     }
     if (mOrder.empty())
         return;
 
-    // Top-down median split along the widest axis of the box centres; each
-    // node's children are stored side by side.
-    struct Task {
-        int32_t node, first, count;
-    };
-    std::vector<Task> tasks;
-    mNodes.push_back(Node{EmptyBox(), 0, 0});
-    tasks.push_back(Task{0, 0, static_cast<int32_t>(mOrder.size())});
-    while (!tasks.empty()) {
-        Task t = tasks.back();
-        tasks.pop_back();
-        TriBox box = EmptyBox();
-        TriBox centres = EmptyBox();
-        for (int32_t e = t.first; e < t.first + t.count; ++e) {
-            const TriBox& b = mBoxes[static_cast<size_t>(mOrder[static_cast<size_t>(e)])];
-            Grow(box, b);
-            TriBox c;
-            for (int k = 0; k < 3; ++k)
-                c.mn[k] = c.mx[k] = 0.5f * (b.mn[k] + b.mx[k]);
-            Grow(centres, c);
+    // Triangles in the order of the Morton code of their box centres: ranges
+    // of that order are compact in space, so halving ranges gives the tree.
+    std::vector<std::pair<uint64_t, int32_t>> keyed;
+    keyed.reserve(mOrder.size());
+    float scale[3];
+    for (int k = 0; k < 3; ++k) {
+        const float extent = centres.mx[k] - centres.mn[k];
+        scale[k] = extent > 0.0f ? 2097151.0f / extent : 0.0f;
+    }
+    for (int32_t i : mOrder) {
+        const TriBox& b = mBoxes[static_cast<size_t>(i)];
+        uint64_t code = 0;
+        for (int k = 0; k < 3; ++k) {
+            const float c = 0.5f * (b.mn[k] + b.mx[k]);
+            code |= Spread(static_cast<uint64_t>((c - centres.mn[k]) * scale[k])) << k;
         }
-        mNodes[static_cast<size_t>(t.node)].box = box;
-        if (t.count <= kLeafSize) {
-            mNodes[static_cast<size_t>(t.node)].first = t.first;
-            mNodes[static_cast<size_t>(t.node)].count = t.count;
+        keyed.emplace_back(code, i);
+    }
+    std::sort(keyed.begin(), keyed.end());
+    for (size_t e = 0; e < keyed.size(); ++e)
+        mOrder[e] = keyed[e].second;
+
+    // Nodes top-down (children after their parent), boxes bottom-up.
+    struct Range {
+        int32_t first, count;
+    };
+    std::vector<Range> ranges;
+    mNodes.reserve(2 * mOrder.size() / kLeafSize + 2);
+    ranges.reserve(mNodes.capacity());
+    mNodes.push_back(Node{EmptyBox(), 0, 0});
+    ranges.push_back(Range{0, static_cast<int32_t>(mOrder.size())});
+    for (size_t k = 0; k < mNodes.size(); ++k) {
+        const Range r = ranges[k];
+        if (r.count <= kLeafSize) {
+            mNodes[k].first = r.first;
+            mNodes[k].count = r.count;
             continue;
         }
-        int axis = 0;
-        for (int k = 1; k < 3; ++k)
-            if (centres.mx[k] - centres.mn[k] > centres.mx[axis] - centres.mn[axis])
-                axis = k;
-        const int32_t half = t.count / 2;
-        auto begin = mOrder.begin() + t.first;
-        const std::vector<TriBox>& boxes = mBoxes;
-        std::nth_element(begin, begin + half, begin + t.count, [&boxes, axis](int32_t a, int32_t b) {
-            const float ca = boxes[static_cast<size_t>(a)].mn[axis] + boxes[static_cast<size_t>(a)].mx[axis];
-            const float cb = boxes[static_cast<size_t>(b)].mn[axis] + boxes[static_cast<size_t>(b)].mx[axis];
-            return ca < cb || (ca == cb && a < b);
-        });
+        const int32_t half = r.count / 2;
         const int32_t left = static_cast<int32_t>(mNodes.size());
-        mNodes[static_cast<size_t>(t.node)].first = left;
-        mNodes[static_cast<size_t>(t.node)].count = 0;
+        mNodes[k].first = left;
+        mNodes[k].count = 0;
         mNodes.push_back(Node{EmptyBox(), 0, 0});
         mNodes.push_back(Node{EmptyBox(), 0, 0});
-        tasks.push_back(Task{left, t.first, half});
-        tasks.push_back(Task{left + 1, t.first + half, t.count - half});
+        ranges.push_back(Range{r.first, half});
+        ranges.push_back(Range{r.first + half, r.count - half});
+    }
+    for (size_t k = mNodes.size(); k-- > 0;) {
+        Node& node = mNodes[k];
+        TriBox box = EmptyBox();
+        if (node.count > 0) {
+            for (int32_t e = node.first; e < node.first + node.count; ++e)
+                Grow(box, mBoxes[static_cast<size_t>(mOrder[static_cast<size_t>(e)])]);
+        } else {
+            Grow(box, mNodes[static_cast<size_t>(node.first)].box);
+            Grow(box, mNodes[static_cast<size_t>(node.first + 1)].box);
+        }
+        node.box = box;
     }
 }
 

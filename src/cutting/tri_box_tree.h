@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <meshcsg/SingleMesh.h>
@@ -43,7 +44,20 @@ public:
     // Query, then sort the appended indices ascending.
     void QuerySorted(const TriBox& box, std::vector<int32_t>& out) const;
 
+    // Visits the triangles whose boxes the ray from `origin` along `dir`
+    // meets, nearer boxes first, skipping every box that the ray enters
+    // farther than the current bound. `visit(tri)` tests one triangle and
+    // returns the new bound (the bound starts at `maxDistance`).
+    template <class Visit>
+    void QueryRay(const float origin[3], const float dir[3], float maxDistance, Visit visit) const;
+
+    bool Empty() const { return mNodes.empty(); }
+
 private:
+    // Entry distance of the ray into the box, or a negative value when it
+    // misses the box within [0, bound].
+    static float RayEntry(const TriBox& b, const float o[3], const float inv[3], const bool flat[3], float bound);
+
     struct Node {
         TriBox box;
         int32_t first;  // leaf: first entry in mOrder; inner: index of the left child (right = left + 1)
@@ -53,4 +67,75 @@ private:
     std::vector<int32_t> mOrder;
     std::vector<TriBox> mBoxes;
     mutable std::vector<int32_t> mStack;
+    mutable std::vector<std::pair<float, int32_t>> mRayStack;
 };
+
+inline float TriBoxTree::RayEntry(const TriBox& b, const float o[3], const float inv[3], const bool flat[3],
+                                  float bound)
+{
+    float tmin = 0.0f;
+    float tmax = bound;
+    for (int k = 0; k < 3; ++k) {
+        if (flat[k]) {
+            // Parallel to this slab: inside it or never.
+            if (o[k] < b.mn[k] || o[k] > b.mx[k])
+                return -1.0f;
+            continue;
+        }
+        float t0 = (b.mn[k] - o[k]) * inv[k];
+        float t1 = (b.mx[k] - o[k]) * inv[k];
+        if (t0 > t1)
+            std::swap(t0, t1);
+        tmin = t0 > tmin ? t0 : tmin;
+        tmax = t1 < tmax ? t1 : tmax;
+        if (!(tmin <= tmax))
+            return -1.0f;
+    }
+    return tmin;
+}
+
+template <class Visit>
+void TriBoxTree::QueryRay(const float origin[3], const float dir[3], float maxDistance, Visit visit) const
+{
+    if (mNodes.empty())
+        return;
+    float inv[3];
+    bool flat[3];
+    for (int k = 0; k < 3; ++k) {
+        flat[k] = dir[k] == 0.0f;
+        inv[k] = flat[k] ? 0.0f : 1.0f / dir[k];
+    }
+    float bound = maxDistance;
+    mRayStack.clear();
+    const float rootEntry = RayEntry(mNodes[0].box, origin, inv, flat, bound);
+    if (rootEntry < 0.0f)
+        return;
+    mRayStack.emplace_back(rootEntry, 0);
+    while (!mRayStack.empty()) {
+        const std::pair<float, int32_t> top = mRayStack.back();
+        mRayStack.pop_back();
+        if (top.first > bound)
+            continue;
+        const Node& node = mNodes[static_cast<size_t>(top.second)];
+        if (node.count > 0) {
+            for (int32_t e = node.first; e < node.first + node.count; ++e) {
+                const int32_t tri = mOrder[static_cast<size_t>(e)];
+                if (RayEntry(mBoxes[static_cast<size_t>(tri)], origin, inv, flat, bound) >= 0.0f)
+                    bound = visit(tri);
+            }
+            continue;
+        }
+        const float e0 = RayEntry(mNodes[static_cast<size_t>(node.first)].box, origin, inv, flat, bound);
+        const float e1 = RayEntry(mNodes[static_cast<size_t>(node.first + 1)].box, origin, inv, flat, bound);
+        // Push the farther child first so that the nearer one is taken next.
+        if (e0 >= 0.0f && e1 >= 0.0f) {
+            const bool nearFirst = e0 <= e1;
+            mRayStack.emplace_back(nearFirst ? e1 : e0, node.first + (nearFirst ? 1 : 0));
+            mRayStack.emplace_back(nearFirst ? e0 : e1, node.first + (nearFirst ? 0 : 1));
+        } else if (e0 >= 0.0f) {
+            mRayStack.emplace_back(e0, node.first);
+        } else if (e1 >= 0.0f) {
+            mRayStack.emplace_back(e1, node.first + 1);
+        }
+    }
+}

@@ -66,6 +66,12 @@ namespace tol {
 // Double.
 constexpr double kContactBoxPadRelative = 1e-5;
 
+// Coplanar partners: two triangles of one plane whose overlap is thinner
+// than this times the scale of the solids (max(1, largest absolute
+// coordinate)) along some separating direction only touch; such a partner
+// covers nothing. Double.
+constexpr double kCoplanarTouchRelative = 1e-7;
+
 // Ray-cast classification: a ray whose |cos| against the hit triangle's
 // normal is below this runs nearly in that triangle's plane. Double.
 constexpr double kRayGrazingCos = 1e-3;
@@ -73,6 +79,10 @@ constexpr double kRayGrazingCos = 1e-3;
 // Ray-cast classification: a hit whose smallest barycentric coordinate in the
 // hit triangle is below this lies on an edge or a corner. Double.
 constexpr double kRayEdgeBarycentric = 1e-4;
+
+// Ray-cast classification: triangles of one patch whose rays are tried
+// until one gives a clear verdict. Count.
+constexpr int kRayPatchTries = 8;
 
 // Ray-cast classification: hits whose distances from the sample point differ
 // by at most this times max(1, nearest distance) count as one hit. Double.

@@ -58,7 +58,14 @@ TEST(OperationObject, StagingMeshesAreNamedEmptyAndDistinct)
 TEST(OperationObject, AssignedAndCopiedObjectsOwnTheirStagingMeshes)
 {
     auto original = std::make_unique<CSGOperation>();
-    RunUnion(*original, 0.0f);
+    // Boxes sharing face planes fill every staging mesh a cut can fill,
+    // shared faces (mCoMesh1) included.
+    SingleMesh a = MakeBox(Vector3(0, 0, 0), Vector3(2, 2, 2)), b = MakeBox(Vector3(1, 0, 0), Vector3(3, 2, 2));
+    SingleMesh r("r");
+    ASSERT_EQ(original->ExecuteCSGOperation(CSG_Union, &a, &b, &r), 1);
+    ASSERT_GT(Access::coMesh1(*original)->triangleArray.size(), 0);
+    for (const Staging& s : kStaging)
+        EXPECT_EQ(s.get(*original)->name, s.name);  // a call keeps the staging names
     SingleMesh n1 = MakeCube(Vector3(10, 0, 0), 2.0f), n2 = MakeCube(Vector3(11, 0, 0), 2.0f);
     Access::offset(*original, &n1, &n2);
 
@@ -74,6 +81,7 @@ TEST(OperationObject, AssignedAndCopiedObjectsOwnTheirStagingMeshes)
             EXPECT_NE(mine, s.get(*original));
             EXPECT_EQ(mine->name, s.name);
             EXPECT_EQ(mine->triangleArray.size(), s.get(*original)->triangleArray.size());
+            EXPECT_EQ(mine->positionArray.size(), s.get(*original)->positionArray.size());
         }
     }
     // The copies outlive the original, and their calls fill their own meshes.

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <meshcsg/ObbTree.h>
 
 #include "classify/classify_by_ray.h"
 #include "mesh_builders.h"
@@ -15,26 +14,6 @@
 namespace {
 
 using namespace meshtest;
-
-// An OBB tree over a mesh, freed with the object.
-struct Tree {
-    void* handle;
-    explicit Tree(const SingleMesh& m) : handle(CreateObbtObj())
-    {
-        for (int32_t i = 0; i < m.triangleCount(); ++i) {
-            double v[3][3];
-            for (int c = 0; c < 3; ++c) {
-                const Vector3& p = m.positionArray[m.triangleArray[i][c]];
-                v[c][0] = p.x;
-                v[c][1] = p.y;
-                v[c][2] = p.z;
-            }
-            Add1TriToObbt(handle, v[0], v[1], v[2], i);
-        }
-        BuildObbt(handle);
-    }
-    ~Tree() { DeleteObbtObj(&handle); }
-};
 
 Vector3 Unit(Vector3 v)
 {
@@ -69,10 +48,9 @@ TEST(ClassifyByRay, EachVerdictOfOneRay)
          RAY_OUTSIDE},
     };
     for (const Ray& r : rays) {
-        Tree tree(*r.solid);
-        std::vector<int32_t> buffer(static_cast<size_t>(r.solid->triangleCount()));
+        const RayTarget target(*r.solid);
         RayVerdict lean = RAY_MISSES;
-        EXPECT_EQ(CastClassifyingRay(tree.handle, *r.solid, r.origin, r.direction, buffer, &lean), r.verdict)
+        EXPECT_EQ(CastClassifyingRay(target, r.origin, r.direction, &lean), r.verdict)
             << r.what;
         if (r.verdict == RAY_UNCLEAR_GRAZING || r.verdict == RAY_UNCLEAR_NEAR_EDGE)
             EXPECT_EQ(lean, r.lean) << r.what;
@@ -84,8 +62,7 @@ TEST(ClassifyByRay, EachVerdictOfOneRay)
 TEST(ClassifyByRay, UnclearRaysFallBackToOtherDirections)
 {
     const SingleMesh cube = MakeBox({0, 0, 0}, {1, 1, 1});
-    Tree tree(cube);
-    std::vector<int32_t> buffer(static_cast<size_t>(cube.triangleCount()));
+    const RayTarget target(cube);
     struct Point {
         Vector3 p;
         bool inside;
@@ -100,7 +77,7 @@ TEST(ClassifyByRay, UnclearRaysFallBackToOtherDirections)
         {{0.999f, 0.001f, 0.999f}, true}, // near a corner
     };
     for (const Point& q : points)
-        EXPECT_EQ(PointInsideByRays(tree.handle, cube, q.p, buffer), q.inside)
+        EXPECT_EQ(PointInsideByRays(target, q.p), q.inside)
             << q.p.x << " " << q.p.y << " " << q.p.z;
 }
 
@@ -111,9 +88,8 @@ TEST(ClassifyByRay, SortsEveryTriangleOfBothCopies)
     // Sharing the plane z = 0 with the big box, partly outside it.
     const SingleMesh sitting = MakeBox({3, 3, 0}, {5, 5, 1});
     for (const SingleMesh* b : {&small, &sitting}) {
-        Tree treeA(big), treeB(*b);
         SingleMesh ainb("mAinB"), aoutb("mAoutB"), bina("mBinA"), bouta("mBoutA");
-        ASSERT_EQ(ClassifyByRay(treeA.handle, treeB.handle, &big, b, &big, b, &ainb, &aoutb, &bina, &bouta), 1);
+        ASSERT_EQ(ClassifyByRay(&big, b, &big, b, &ainb, &aoutb, &bina, &bouta), 1);
         EXPECT_EQ(ainb.triangleCount() + aoutb.triangleCount(), big.triangleCount());
         EXPECT_EQ(bina.triangleCount() + bouta.triangleCount(), b->triangleCount());
         EXPECT_EQ(ainb.positionArray.size(), big.positionArray.size());
@@ -124,7 +100,7 @@ TEST(ClassifyByRay, SortsEveryTriangleOfBothCopies)
         }
     }
     SingleMesh m("m");
-    EXPECT_EQ(ClassifyByRay(nullptr, nullptr, &big, &small, &big, &small, &m, &m, &m, nullptr), 0);
+    EXPECT_EQ(ClassifyByRay(&big, &small, &big, &small, &m, &m, &m, nullptr), 0);
 }
 
 }  // namespace
