@@ -26,7 +26,9 @@ public:
     static int32_t AddTriangleList(const TriangleList& list, SingleMesh* mesh);
 
     // Reverses, in place, every element whose normal is not within
-    // kOrientAngle of `reference`.
+    // kOrientAngle of `reference` (corners and present attribute sets in
+    // order 2, 1, 0; normal recomputed). A reference of zero length (the
+    // normal of a degenerate source) or not a number changes nothing.
     static void OrientTriList(TriangleList& list, const Vector3& reference);
 
     // Cuts tri by plane into the two lists (which may be the same list):

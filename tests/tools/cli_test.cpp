@@ -1,0 +1,65 @@
+// The command line itself: help with an example on every command, the
+// version, usage errors, and the demo that needs no input.
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tool_runner.h"
+
+TEST(ToolCommandLine, EveryCommandHasHelpWithAnExample)
+{
+    for (const char* command : {"intersection", "union", "difference", "inside", "outside", "check", "demo"}) {
+        SCOPED_TRACE(command);
+        ToolRun run = RunTool({command, "--help"});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_NE(run.out.find("Example"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(std::string("meshcsg ") + command), std::string::npos) << run.out;
+    }
+    ToolRun top = RunTool({"--help"});
+    EXPECT_EQ(top.exitCode, 0);
+    EXPECT_NE(top.out.find("Examples"), std::string::npos) << top.out;
+}
+
+TEST(ToolCommandLine, VersionAndUsageErrors)
+{
+    ToolRun version = RunTool({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.rfind("meshcsg ", 0), 0u) << version.out;
+
+    const std::vector<std::vector<std::string>> wrong = {
+        {},                                    // no command
+        {"unite", "a.obj", "b.obj", "-o", "c.obj"},  // unknown command
+        {"union", "a.obj", "b.obj"},           // no output
+        {"union", "a.obj", "-o", "c.obj"},     // one input
+        {"check"},                             // no mesh
+    };
+    for (const auto& args : wrong) {
+        ToolRun run = RunTool(args);
+        EXPECT_EQ(run.exitCode, 2) << run.err;
+    }
+}
+
+TEST(ToolDemo, WritesInputsAndEveryResultAndPrintsTheTable)
+{
+    ScratchDir dir;
+    const std::string out = dir.file("demo");
+    ToolRun run = RunTool({"demo", out});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const char* header : {"case", "kind", "triangles", "volume", "area", "time_ms"})
+        EXPECT_NE(run.out.find(header), std::string::npos) << run.out;
+
+    const char* pairs[] = {"box-sphere", "box-cylinder", "sphere-cylinder"};
+    const char* kinds[] = {"intersection", "union", "difference", "inside", "outside"};
+    for (const char* pair : pairs)
+        for (const char* kind : kinds) {
+            const std::string name = std::string(pair) + "-" + kind;
+            EXPECT_TRUE(FileExists(out + "/" + name + ".obj")) << name;
+            EXPECT_NE(run.out.find(std::string(pair) + " "), std::string::npos);
+        }
+    // The solids the demo builds are fit for Booleans.
+    for (const char* solid : {"box", "sphere", "cylinder"}) {
+        ToolRun check = RunTool({"check", out + "/" + solid + ".obj"});
+        EXPECT_EQ(check.exitCode, 0) << check.out;
+    }
+}

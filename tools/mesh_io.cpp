@@ -1,0 +1,585 @@
+#include "mesh_io.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <assimp/Exporter.hpp>
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include "atomic_write.h"
+#include "tool_error.h"
+
+namespace {
+
+// ---------------------------------------------------------------- formats
+
+struct Format {
+    const char* extension;  // lower case, without the dot
+    const char* exporterId; // null: read only
+    const char* readOnlyReason;
+};
+
+// Exporter choices: OBJ without a material file, so one file is written;
+// binary STL; ASCII PLY, because the binary PLY writer of assimp 5.2 emits
+// files that its own reader rejects.
+const Format kFormats[] = {
+    {"obj", "objnomtl", nullptr},
+    {"stl", "stlb", nullptr},
+    {"ply", "ply", nullptr},
+    {"off", nullptr, "the import library reads OFF but has no OFF writer"},
+    {"gltf", "gltf2", nullptr},
+    {"glb", "glb2", nullptr},
+    {"3mf", "3mf", nullptr},
+};
+
+std::string lowerExtension(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return std::string();
+    std::string ext = path.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return ext;
+}
+
+const Format* findFormat(const std::string& path)
+{
+    const std::string ext = lowerExtension(path);
+    for (const Format& f : kFormats)
+        if (ext == f.extension)
+            return &f;
+    return nullptr;
+}
+
+std::string unknownFormatFault(const std::string& path)
+{
+    const std::string ext = lowerExtension(path);
+    return (ext.empty() ? std::string("no file extension") : "unknown format '." + ext + "'") +
+           " (known: .obj .stl .ply .off .gltf .glb .3mf)";
+}
+
+// One line for messages: newlines of library errors become spaces.
+std::string oneLine(std::string s)
+{
+    for (char& c : s)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+
+// ------------------------------------------------ child-to-parent stream
+//
+// The child process sends what it read as a flat byte stream: a tag byte
+// ('E' error text, 'M' meshes), then for meshes their count and, per mesh,
+// name, vertex and triangle counts, a flag byte of present attributes and
+// the raw arrays. Both ends are this program, so the layout is native.
+
+enum AttributeFlag : uint8_t { kHasNormals = 1, kHasTexture = 2, kHasColour1 = 4, kHasColour2 = 8 };
+
+class ByteWriter {
+public:
+    explicit ByteWriter(int fd) : mFd(fd) {}
+    void bytes(const void* p, size_t n)
+    {
+        if (n == 0)
+            return;
+        const char* c = static_cast<const char*>(p);
+        mBuf.insert(mBuf.end(), c, c + n);
+    }
+    template <class T>
+    void value(const T& v)
+    {
+        bytes(&v, sizeof v);
+    }
+    void text(const std::string& s)
+    {
+        value<uint32_t>(static_cast<uint32_t>(s.size()));
+        bytes(s.data(), s.size());
+    }
+    bool flush()
+    {
+        size_t done = 0;
+        while (done < mBuf.size()) {
+            ssize_t n = ::write(mFd, mBuf.data() + done, mBuf.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            done += size_t(n);
+        }
+        mBuf.clear();
+        return true;
+    }
+
+private:
+    int mFd;
+    std::vector<char> mBuf;
+};
+
+// Reads the stream back; every count is checked against the bytes that are
+// actually there before anything is allocated.
+class ByteReader {
+public:
+    explicit ByteReader(const std::string& data) : mData(data) {}
+    bool bytes(void* p, size_t n)
+    {
+        if (n == 0)
+            return true;  // an empty array may have no storage at all
+        if (n > mData.size() - mPos)
+            return false;
+        std::memcpy(p, mData.data() + mPos, n);
+        mPos += n;
+        return true;
+    }
+    template <class T>
+    bool value(T& v)
+    {
+        return bytes(&v, sizeof v);
+    }
+    bool text(std::string& s)
+    {
+        uint32_t n = 0;
+        if (!value(n) || n > mData.size() - mPos)
+            return false;
+        s.assign(mData.data() + mPos, n);
+        mPos += n;
+        return true;
+    }
+    template <class T>
+    bool array(MeshArray<T>& a, uint32_t count)
+    {
+        if (uint64_t(count) * sizeof(T) > mData.size() - mPos)
+            return false;
+        a.setSize(int32_t(count));
+        return bytes(a.data(), size_t(count) * sizeof(T));
+    }
+
+private:
+    const std::string& mData;
+    size_t mPos = 0;
+};
+
+// ------------------------------------------------------------ the child
+
+aiMatrix3x3 normalMatrix(const aiMatrix4x4& m)
+{
+    aiMatrix3x3 n(m);
+    n.Inverse().Transpose();
+    return n;
+}
+
+// Sends one mesh instance placed by `transform`. Only triangles are kept:
+// after triangulation every other face is a point or a line.
+void sendMesh(ByteWriter& w, const aiMesh* mesh, const aiMatrix4x4& transform, const std::string& fallbackName)
+{
+    const uint32_t nv = mesh->mNumVertices;
+    if ((nv > 0 && !mesh->mVertices) || (mesh->mNumFaces > 0 && !mesh->mFaces))
+        throw std::runtime_error("a mesh lacks its vertices or faces");
+    std::vector<int32_t> tris;
+    tris.reserve(size_t(mesh->mNumFaces) * 3);
+    for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+        const aiFace& face = mesh->mFaces[f];
+        if (face.mNumIndices != 3 || !face.mIndices)
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            if (face.mIndices[k] >= nv)
+                throw std::runtime_error("a face names vertex " + std::to_string(face.mIndices[k]) + " of " +
+                                         std::to_string(nv));
+            tris.push_back(int32_t(face.mIndices[k]));
+        }
+    }
+
+    uint8_t flags = 0;
+    if (mesh->mNormals)
+        flags |= kHasNormals;
+    if (mesh->mTextureCoords[0])
+        flags |= kHasTexture;
+    if (mesh->mColors[0])
+        flags |= kHasColour1;
+    if (mesh->mColors[1])
+        flags |= kHasColour2;
+
+    const bool moved = !transform.IsIdentity();
+    const aiMatrix3x3 nm = normalMatrix(transform);
+
+    w.text(mesh->mName.length > 0 ? std::string(mesh->mName.C_Str()) : fallbackName);
+    w.value<uint32_t>(nv);
+    w.value<uint32_t>(uint32_t(tris.size() / 3));
+    w.value<uint8_t>(flags);
+    for (uint32_t i = 0; i < nv; ++i) {
+        aiVector3D p = moved ? transform * mesh->mVertices[i] : mesh->mVertices[i];
+        w.value(Vector3(p.x, p.y, p.z));
+    }
+    if (flags & kHasNormals)
+        for (uint32_t i = 0; i < nv; ++i) {
+            aiVector3D n = mesh->mNormals[i];
+            if (moved) {
+                n = nm * n;
+                if (n.Length() > 0)
+                    n.Normalize();
+            }
+            w.value(Vector3(n.x, n.y, n.z));
+        }
+    if (flags & kHasTexture)
+        for (uint32_t i = 0; i < nv; ++i)
+            w.value(Vector2(mesh->mTextureCoords[0][i].x, mesh->mTextureCoords[0][i].y));
+    for (int set = 0; set < 2; ++set)
+        if (flags & (set == 0 ? kHasColour1 : kHasColour2))
+            for (uint32_t i = 0; i < nv; ++i) {
+                const aiColor4D& c = mesh->mColors[set][i];
+                w.value(ColourValue(c.r, c.g, c.b, c.a));
+            }
+    w.bytes(tris.data(), tris.size() * sizeof(int32_t));
+}
+
+struct Instance {
+    const aiMesh* mesh;
+    aiMatrix4x4 transform;
+    std::string name;
+};
+
+void collectInstances(const aiScene* scene, const aiNode* node, const aiMatrix4x4& parent, int depth,
+                      std::vector<Instance>& out)
+{
+    if (!node || depth > 1000)
+        return;
+    const aiMatrix4x4 global = parent * node->mTransformation;
+    for (unsigned i = 0; i < node->mNumMeshes; ++i) {
+        unsigned m = node->mMeshes[i];
+        if (m < scene->mNumMeshes && scene->mMeshes[m])
+            out.push_back({scene->mMeshes[m], global, node->mName.C_Str()});
+    }
+    for (unsigned c = 0; c < node->mNumChildren; ++c)
+        collectInstances(scene, node->mChildren[c], global, depth + 1, out);
+}
+
+// Parses the file and writes the result to `fd`. Runs in the child process.
+void importInChild(const std::string& path, int fd)
+{
+    ByteWriter w(fd);
+    try {
+        Assimp::Importer importer;
+        // Triangulate splits polygons into triangles and is the only change.
+        // The library's own validation pass is not asked for: it refuses a
+        // file of points as "no faces", which is better reported as a file
+        // without triangles; sendMesh checks what it reads instead.
+        const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate);
+        if (!scene) {
+            // The import library turns its own allocation failures into text.
+            const std::string why = oneLine(importer.GetErrorString());
+            w.value('E');
+            w.text(why == "std::bad_alloc" ? "the file asks for more memory than there is" : why);
+            w.flush();
+            return;
+        }
+        std::vector<Instance> instances;
+        collectInstances(scene, scene->mRootNode, aiMatrix4x4(), 0, instances);
+        if (instances.empty() && !scene->mRootNode)
+            for (unsigned m = 0; m < scene->mNumMeshes; ++m)
+                if (scene->mMeshes[m])
+                    instances.push_back({scene->mMeshes[m], aiMatrix4x4(), std::string()});
+        for (const Instance& in : instances)
+            if (in.mesh->mNumVertices > uint32_t(std::numeric_limits<int32_t>::max()) ||
+                in.mesh->mNumFaces > uint32_t(std::numeric_limits<int32_t>::max() / 3))
+                throw std::runtime_error("a mesh is too large for 32-bit indices");
+
+        w.value('M');
+        w.value<uint32_t>(uint32_t(instances.size()));
+        for (size_t i = 0; i < instances.size(); ++i)
+            sendMesh(w, instances[i].mesh, instances[i].transform,
+                     instances[i].name.empty() ? "mesh" + std::to_string(i) : instances[i].name);
+        w.flush();
+    } catch (const std::bad_alloc&) {
+        ByteWriter err(fd);
+        err.value('E');
+        err.text("the file asks for more memory than there is");
+        err.flush();
+    } catch (const std::exception& e) {
+        // Nothing reaches the pipe before the end, so the parent gets either
+        // the whole result or only this error.
+        ByteWriter err(fd);
+        err.value('E');
+        err.text(oneLine(e.what()));
+        err.flush();
+    }
+}
+
+// Upper bound on the parse's processor time: 20 s plus 2 s per MB, some
+// forty times what the import library needs for honest text files, and
+// finite for a damaged file that makes its parser loop (some damaged PLY
+// files do).
+rlim_t cpuSecondsFor(off_t fileSize) { return rlim_t(20 + fileSize / (1 << 20) * 2); }
+
+// Runs the import in a child and returns its stream; throws on a crash.
+std::string importIsolated(const std::string& path, off_t fileSize)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        throw ToolError(path, std::string("cannot read: ") + std::strerror(errno));
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        int err = errno;
+        ::close(fds[0]);
+        ::close(fds[1]);
+        throw ToolError(path, std::string("cannot read: ") + std::strerror(err));
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        // The import library prints its assertion failures; the parent
+        // reports failures in one line of its own.
+        int devNull = ::open("/dev/null", O_WRONLY);
+        if (devNull >= 0) {
+            ::dup2(devNull, 1);
+            ::dup2(devNull, 2);
+            ::close(devNull);
+        }
+        rlimit cpu{cpuSecondsFor(fileSize), cpuSecondsFor(fileSize) + 5};
+        ::setrlimit(RLIMIT_CPU, &cpu);
+        importInChild(path, fds[1]);
+        ::close(fds[1]);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string data;
+    char buf[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(fds[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        data.append(buf, size_t(n));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status)) {
+        int sig = WTERMSIG(status);
+        if (sig == SIGXCPU)
+            throw ToolError(path, "cannot read: the file parser was stopped after " +
+                                      std::to_string(cpuSecondsFor(fileSize)) +
+                                      " s of processor time (the file is probably damaged)");
+        if (sig == SIGKILL)
+            throw ToolError(path, "cannot read: the file parser was killed (out of memory?)");
+        throw ToolError(path, "cannot read: the file parser crashed on this file (signal " + std::to_string(sig) +
+                                  ")");
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw ToolError(path, "cannot read: the file parser failed");
+    return data;
+}
+
+void decodeMeshes(const std::string& path, const std::string& data, SuperMesh& out)
+{
+    ByteReader r(data);
+    char tag = 0;
+    if (!r.value(tag))
+        throw ToolError(path, "cannot read: the file parser returned nothing");
+    if (tag == 'E') {
+        std::string msg;
+        r.text(msg);
+        throw ToolError(path, "cannot read: " + (msg.empty() ? std::string("unknown parse error") : msg));
+    }
+    uint32_t count = 0;
+    if (tag != 'M' || !r.value(count))
+        throw ToolError(path, "cannot read: the file parser returned a broken result");
+    const std::string broken = "cannot read: the file parser returned a broken result";
+    for (uint32_t m = 0; m < count; ++m) {
+        std::string name;
+        uint32_t nv = 0, nt = 0;
+        uint8_t flags = 0;
+        if (!r.text(name) || !r.value(nv) || !r.value(nt) || !r.value(flags) || nv > INT32_MAX || nt > INT32_MAX / 3)
+            throw ToolError(path, broken);
+        SingleMesh* mesh = out.createSingleMesh(name);
+        mesh->meshType = out.getSingleMeshNum() == 1 ? 0 : SingleMesh::kSolidPartType;
+        bool ok = r.array(mesh->positionArray, nv);
+        if (ok && (flags & kHasNormals))
+            ok = r.array(mesh->normalArray, nv);
+        if (ok && (flags & kHasTexture))
+            ok = r.array(mesh->texture0Array, nv);
+        if (ok && (flags & kHasColour1))
+            ok = r.array(mesh->colour1Array, nv);
+        if (ok && (flags & kHasColour2))
+            ok = r.array(mesh->colour2Array, nv);
+        if (ok)
+            ok = r.array(mesh->triangleArray, nt);
+        if (!ok)
+            throw ToolError(path, broken);
+        for (const IndexTriple& t : mesh->triangleArray)
+            for (int k = 0; k < 3; ++k)
+                if (t[k] < 0 || uint32_t(t[k]) >= nv)
+                    throw ToolError(path, broken);
+    }
+}
+
+// ------------------------------------------------------------ writing
+
+// A scene of one mesh under one child node (the 3MF writer only writes the
+// meshes of the root's children) with one default material.
+std::unique_ptr<aiScene> buildScene(const SingleMesh& src)
+{
+    auto scene = std::make_unique<aiScene>();
+    scene->mRootNode = new aiNode("root");
+    aiNode* child = new aiNode(src.name.empty() ? "meshcsg" : src.name);
+    child->mParent = scene->mRootNode;
+    scene->mRootNode->mChildren = new aiNode*[1]{child};
+    scene->mRootNode->mNumChildren = 1;
+    child->mMeshes = new unsigned[1]{0};
+    child->mNumMeshes = 1;
+    scene->mMaterials = new aiMaterial*[1]{new aiMaterial()};
+    scene->mNumMaterials = 1;
+
+    aiMesh* mesh = new aiMesh();
+    scene->mMeshes = new aiMesh*[1]{mesh};
+    scene->mNumMeshes = 1;
+    mesh->mName = src.name.empty() ? "meshcsg" : src.name;
+    mesh->mMaterialIndex = 0;
+    mesh->mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
+
+    const int32_t nv = src.vertexCount();
+    mesh->mNumVertices = unsigned(nv);
+    if (nv > 0) {
+        mesh->mVertices = new aiVector3D[size_t(nv)];
+        for (int32_t i = 0; i < nv; ++i) {
+            const Vector3& p = src.positionArray[i];
+            mesh->mVertices[i] = aiVector3D(p.x, p.y, p.z);
+        }
+        if (src.hasNormals()) {
+            mesh->mNormals = new aiVector3D[size_t(nv)];
+            for (int32_t i = 0; i < nv; ++i)
+                mesh->mNormals[i] = aiVector3D(src.normalArray[i].x, src.normalArray[i].y, src.normalArray[i].z);
+        }
+        if (src.hasTexCoords()) {
+            mesh->mTextureCoords[0] = new aiVector3D[size_t(nv)];
+            mesh->mNumUVComponents[0] = 2;
+            for (int32_t i = 0; i < nv; ++i)
+                mesh->mTextureCoords[0][i] = aiVector3D(src.texture0Array[i].x, src.texture0Array[i].y, 0.0f);
+        }
+        const MeshArray<ColourValue>* sets[2] = {src.hasColours1() ? &src.colour1Array : nullptr,
+                                                 src.hasColours2() ? &src.colour2Array : nullptr};
+        // A second set without a first moves up to the first channel.
+        int channel = 0;
+        for (const MeshArray<ColourValue>* set : sets) {
+            if (!set)
+                continue;
+            mesh->mColors[channel] = new aiColor4D[size_t(nv)];
+            for (int32_t i = 0; i < nv; ++i) {
+                const ColourValue& c = (*set)[i];
+                mesh->mColors[channel][i] = aiColor4D(c.r, c.g, c.b, c.a);
+            }
+            ++channel;
+        }
+    }
+
+    const int32_t nt = src.triangleCount();
+    mesh->mNumFaces = unsigned(nt);
+    if (nt > 0) {
+        mesh->mFaces = new aiFace[size_t(nt)];
+        for (int32_t t = 0; t < nt; ++t) {
+            const IndexTriple& tri = src.triangleArray[t];
+            for (int k = 0; k < 3; ++k)
+                if (tri[k] < 0 || tri[k] >= nv)
+                    throw ToolError(std::string(), "result triangle " + std::to_string(t) +
+                                                       " names a vertex that does not exist");
+            mesh->mFaces[t].mNumIndices = 3;
+            mesh->mFaces[t].mIndices = new unsigned[3]{unsigned(tri[0]), unsigned(tri[1]), unsigned(tri[2])};
+        }
+    }
+    return scene;
+}
+
+}  // namespace
+
+bool CanReadFormat(const std::string& path) { return findFormat(path) != nullptr; }
+
+bool CanWriteFormat(const std::string& path)
+{
+    const Format* f = findFormat(path);
+    return f && f->exporterId;
+}
+
+void CheckWritablePath(const std::string& path)
+{
+    const Format* f = findFormat(path);
+    if (!f)
+        throw ToolError(path, "cannot write: " + unknownFormatFault(path));
+    if (!f->exporterId)
+        throw ToolError(path, std::string("cannot write .") + f->extension + " files: " + f->readOnlyReason);
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        throw ToolError(path, "cannot write: it is a directory");
+}
+
+void ReadMeshFile(const std::string& path, SuperMesh& out)
+{
+    out.setNull();
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        throw ToolError(path, errno == ENOENT ? std::string("no such file") : std::string(std::strerror(errno)));
+    if (!S_ISREG(st.st_mode))
+        throw ToolError(path, S_ISDIR(st.st_mode) ? "is a directory, not a mesh file" : "not a regular file");
+    if (!findFormat(path))
+        throw ToolError(path, unknownFormatFault(path));
+    {
+        int fd = ::open(path.c_str(), O_RDONLY);
+        if (fd < 0)
+            throw ToolError(path, std::string("cannot open: ") + std::strerror(errno));
+        ::close(fd);
+    }
+    if (st.st_size == 0)
+        throw ToolError(path, "the file is empty");
+
+    try {
+        decodeMeshes(path, importIsolated(path, st.st_size), out);
+    } catch (...) {
+        out.setNull();
+        throw;
+    }
+    int64_t triangles = 0;
+    for (uint32_t i = 0; i < out.getSingleMeshNum(); ++i)
+        triangles += out.getSingleMesh(i)->triangleCount();
+    if (triangles == 0) {
+        out.setNull();
+        throw ToolError(path, "the file holds no triangles");
+    }
+}
+
+void WriteMeshFile(const std::string& path, const SingleMesh& mesh)
+{
+    CheckWritablePath(path);
+    const char* exporterId = findFormat(path)->exporterId;
+    std::unique_ptr<aiScene> scene;
+    try {
+        scene = buildScene(mesh);
+    } catch (const ToolError& e) {
+        throw ToolError(path, std::string("cannot write: ") + e.what());
+    }
+    WriteAtomically(path, [&](const std::string& tempPath) {
+        Assimp::Exporter exporter;
+        if (exporter.Export(scene.get(), exporterId, tempPath, 0) != aiReturn_SUCCESS)
+            throw ToolError(path, "cannot write: " + oneLine(exporter.GetErrorString()));
+    });
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+
+#include <meshcsg/SingleMesh.h>
+#include <meshcsg/SuperMesh.h>
+
+// Reading and writing mesh files through the Open Asset Import Library.
+//
+// The format follows the file name's extension (case does not matter):
+//
+//   extension     read  written as
+//   .obj          yes   Wavefront OBJ without a material file
+//   .stl          yes   binary STL (ASCII and binary STL are both read)
+//   .ply          yes   ASCII PLY
+//   .off          yes   - (the import library has no OFF writer)
+//   .gltf         yes   glTF 2 JSON with its buffer in OUT's name + ".bin"
+//   .glb          yes   binary glTF 2
+//   .3mf          yes   3MF (positions and triangles only)
+//
+// Reading keeps the file's geometry: vertices, triangles and their corner
+// order are taken as they stand; polygons with more than three corners are
+// split into triangles, points and lines are dropped, and nothing is merged,
+// smoothed or generated. Each mesh instance of the file's node tree becomes
+// one SingleMesh, placed by its node's transform.
+
+// True when files with the extension of `path` can be read, or written.
+bool CanReadFormat(const std::string& path);
+bool CanWriteFormat(const std::string& path);
+
+// Throws ToolError naming `path` when it cannot be written as a mesh file
+// (unknown extension, a format without writer, a directory).
+void CheckWritablePath(const std::string& path);
+
+// Reads every triangle mesh of the file into `out` (emptied first): the first
+// one as it comes, every further one with meshType SingleMesh::kSolidPartType
+// so that the super-mesh operation takes it as part of the same solid.
+// Positions, normals, texture coordinates of channel 0 and up to two colour
+// sets are carried; an attribute that the file lacks stays absent.
+// The file is parsed in a child process, so that a file that makes the
+// import library crash or spin yields an error instead of taking the tool
+// down. Throws ToolError naming the file: missing, not a regular file,
+// unreadable, unknown format, parse failure, no triangles.
+void ReadMeshFile(const std::string& path, SuperMesh& out);
+
+// Writes `mesh` (triangleArray only) with every attribute it has. The file
+// and any companion file are written into a temporary directory beside
+// `path` and renamed into place, so `path` is either left as it was or
+// replaced by the complete new file. Throws ToolError naming the file.
+void WriteMeshFile(const std::string& path, const SingleMesh& mesh);

@@ -1,0 +1,116 @@
+#include "mesh_stats.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Vec {
+    double x, y, z;
+};
+
+Vec toVec(const Vector3& v) { return {double(v.x), double(v.y), double(v.z)}; }
+Vec sub(const Vec& a, const Vec& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec cross(const Vec& a, const Vec& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+double dot(const Vec& a, const Vec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// Exact position identity; -0 and +0 are the same point.
+struct PositionKey {
+    uint32_t bits[3];
+    bool operator==(const PositionKey& o) const { return std::memcmp(bits, o.bits, sizeof bits) == 0; }
+};
+
+PositionKey keyOf(const Vector3& p)
+{
+    PositionKey k;
+    const float c[3] = {p.x == 0.0f ? 0.0f : p.x, p.y == 0.0f ? 0.0f : p.y, p.z == 0.0f ? 0.0f : p.z};
+    std::memcpy(k.bits, c, sizeof k.bits);
+    return k;
+}
+
+struct PositionHash {
+    size_t operator()(const PositionKey& k) const
+    {
+        uint64_t h = 1469598103934665603ull;
+        for (uint32_t b : k.bits)
+            h = (h ^ b) * 1099511628211ull;
+        return size_t(h);
+    }
+};
+
+}  // namespace
+
+MeshStats ComputeMeshStats(const SingleMesh& mesh)
+{
+    MeshStats s;
+    s.triangles = mesh.triangleCount();
+    s.vertices = mesh.vertexCount();
+    const int32_t nv = mesh.vertexCount();
+
+    // Welded id of every vertex that a triangle uses.
+    std::unordered_map<PositionKey, int64_t, PositionHash> ids;
+    std::vector<int64_t> weldedId(size_t(nv), -1);
+    auto idOf = [&](int32_t v) {
+        if (weldedId[size_t(v)] < 0) {
+            auto it = ids.emplace(keyOf(mesh.positionArray[v]), int64_t(ids.size())).first;
+            weldedId[size_t(v)] = it->second;
+        }
+        return weldedId[size_t(v)];
+    };
+
+    // Per undirected edge (smaller id, larger id): uses from smaller to
+    // larger and from larger to smaller.
+    std::unordered_map<uint64_t, std::pair<int32_t, int32_t>> edges;
+    for (const IndexTriple& t : mesh.triangleArray) {
+        if (t[0] < 0 || t[1] < 0 || t[2] < 0 || t[0] >= nv || t[1] >= nv || t[2] >= nv) {
+            ++s.degenerateTriangles;
+            continue;
+        }
+        const Vec p0 = toVec(mesh.positionArray[t[0]]);
+        const Vec p1 = toVec(mesh.positionArray[t[1]]);
+        const Vec p2 = toVec(mesh.positionArray[t[2]]);
+        for (const Vec* p : {&p0, &p1, &p2}) {
+            const double c[3] = {p->x, p->y, p->z};
+            for (int k = 0; k < 3; ++k) {
+                if (!s.hasBox || c[k] < s.boxMin[k])
+                    s.boxMin[k] = c[k];
+                if (!s.hasBox || c[k] > s.boxMax[k])
+                    s.boxMax[k] = c[k];
+            }
+            s.hasBox = true;
+        }
+        const Vec n = cross(sub(p1, p0), sub(p2, p0));
+        s.area += 0.5 * std::sqrt(dot(n, n));
+        s.volume += dot(p0, cross(p1, p2)) / 6.0;
+
+        const int64_t w[3] = {idOf(t[0]), idOf(t[1]), idOf(t[2])};
+        if (w[0] == w[1] || w[1] == w[2] || w[0] == w[2] || (n.x == 0.0 && n.y == 0.0 && n.z == 0.0)) {
+            ++s.degenerateTriangles;
+            continue;
+        }
+        for (int k = 0; k < 3; ++k) {
+            const int64_t a = w[k], b = w[(k + 1) % 3];
+            const uint64_t key = (uint64_t(std::min(a, b)) << 32) | uint64_t(std::max(a, b));
+            auto& use = edges[key];
+            if (a < b)
+                ++use.first;
+            else
+                ++use.second;
+        }
+    }
+    s.weldedVertices = int64_t(ids.size());
+    for (const auto& e : edges) {
+        const int32_t uses = e.second.first + e.second.second;
+        if (uses == 1)
+            ++s.openEdges;
+        else if (uses > 2)
+            ++s.nonManifoldEdges;
+        else if (e.second.first != 1)
+            ++s.misorientedEdges;
+    }
+    return s;
+}
