@@ -4,7 +4,8 @@
 //   meshcsg_bench --benchmark_filter=Union
 //
 // Each stage benchmark reports the milliseconds of every stage as counters
-// (trees, separate, coplanar, cut_merge, classify). With MESHCSG_WRITE_OBJ set
+// (copies, separate incl. the box hierarchies, coplanar, cut_merge,
+// classify). With MESHCSG_WRITE_OBJ set
 // to a directory, every generated pair is also written there as OBJ files
 // (vertices welded by position) for timing peer libraries on the same input.
 
@@ -142,7 +143,7 @@ double Ms(std::chrono::steady_clock::time_point from)
 void BM_Stages(benchmark::State& state)
 {
     const auto& in = Cached(int(state.range(0)), int(state.range(1)));
-    double trees = 0, separate = 0, coplanar = 0, cut = 0, classify = 0;
+    double copies = 0, separate = 0, coplanar = 0, cut = 0, classify = 0;
     for (auto _ : state) {
         SuperMesh staging;
         CutStagingMeshes s{staging.createSingleMesh("mAinB"),    staging.createSingleMesh("mAoutB"),
@@ -150,10 +151,9 @@ void BM_Stages(benchmark::State& state)
                            staging.createSingleMesh("mCoMesh1"), staging.createSingleMesh("mCoMesh2")};
         auto t = std::chrono::steady_clock::now();
         CutPipelineStages stages(&in.first, &in.second);
-        trees += Ms(t);
+        copies += Ms(t);
         t = std::chrono::steady_clock::now();
-        SeparateIntersectTris(stages.copyA1, stages.copyB1, stages.meshAIntersect, stages.meshBIntersect,
-                              stages.coplaneA, stages.coplaneB);
+        stages.SeparateByContacts();
         separate += Ms(t);
         t = std::chrono::steady_clock::now();
         stages.SplitCoplanar(s);
@@ -167,7 +167,7 @@ void BM_Stages(benchmark::State& state)
     }
     const double n = double(state.iterations());
     state.SetLabel(kShapeName[state.range(0)]);
-    state.counters["trees_ms"] = trees / n;
+    state.counters["copies_ms"] = copies / n;
     state.counters["separate_ms"] = separate / n;
     state.counters["coplanar_ms"] = coplanar / n;
     state.counters["cut_merge_ms"] = cut / n;

@@ -10,7 +10,6 @@
 #include <meshcsg/CSGOperation.h>
 
 #include "boolean/cut_pipeline_stages.h"
-#include "cutting/separate_intersect_tris.h"
 
 void CSGOperation::obbtreecut2(SingleMesh* a, SingleMesh* b)
 {
@@ -20,7 +19,6 @@ void CSGOperation::obbtreecut2(SingleMesh* a, SingleMesh* b)
     // and empties the result.
     const CutStagingMeshes staging{mAinB, mAoutB, mBinA, mBoutA, mCoMesh1, mCoMesh2};
     CutPipelineStages stages(a, b);
-    SeparateIntersectTris(stages.copyA1, stages.copyB1, stages.meshAIntersect, stages.meshBIntersect,
-                          stages.coplaneA, stages.coplaneB);
+    stages.SeparateByContacts();
     stages.FinishAfterSeparation(staging);
 }

@@ -5,6 +5,7 @@
 #include "classify/classify_by_ray.h"
 #include "classify/split_coplanar_tris.h"
 #include "cutting/cut_intersect_meshes.h"
+#include "cutting/separate_intersect_tris.h"
 #include "cutting/tri_box_tree.h"
 #include "splitter/tri_splitter.h"
 #include "splitter/triangle_list.h"
@@ -61,6 +62,30 @@ void CutPipelineStages::BuildObbTrees()
         treeB = BuildTree(*b);
 }
 
+const TriBoxTree& CutPipelineStages::IndexA()
+{
+    if (!mHaveIndexA) {
+        mIndexA.Build(*a, ContactBoxPad(a, b));
+        mHaveIndexA = true;
+    }
+    return mIndexA;
+}
+
+const TriBoxTree& CutPipelineStages::IndexB()
+{
+    if (!mHaveIndexB) {
+        mIndexB.Build(*b, ContactBoxPad(a, b));
+        mHaveIndexB = true;
+    }
+    return mIndexB;
+}
+
+void CutPipelineStages::SeparateByContacts()
+{
+    // copyA1 and copyB1 are still a and b here, so the index over b serves.
+    SeparateIntersectTris(copyA1, copyB1, meshAIntersect, meshBIntersect, coplaneA, coplaneB, &IndexB());
+}
+
 void CutPipelineStages::SplitCoplanar(const CutStagingMeshes& staging)
 {
     TriangleList uncoveredA, uncoveredB, coveredA, coveredB, coveredOppositeA;
@@ -85,7 +110,8 @@ void CutPipelineStages::CutAndMerge()
 
 void CutPipelineStages::Classify(const CutStagingMeshes& staging)
 {
-    ClassifyByRay(a, b, copyA1, copyB1, staging.AinB, staging.AoutB, staging.BinA, staging.BoutA);
+    ClassifyByRay(a, b, copyA1, copyB1, staging.AinB, staging.AoutB, staging.BinA, staging.BoutA, &IndexA(),
+                  &IndexB());
 }
 
 void CutPipelineStages::FinishAfterSeparation(const CutStagingMeshes& staging)

@@ -15,6 +15,8 @@
 #include <meshcsg/SingleMesh.h>
 #include <meshcsg/SuperMesh.h>
 
+#include "cutting/tri_box_tree.h"
+
 // The staging meshes of a CSGOperation that the pipeline fills: the four
 // classified ones are replaced, the two coplanar ones appended to.
 struct CutStagingMeshes {
@@ -58,6 +60,14 @@ public:
     // Builds treeA and treeB over every valid triangle of a and b (once).
     void BuildObbTrees();
 
+    // Box hierarchies over a and b, boxes widened by ContactBoxPad(a, b):
+    // built on first use, shared by the contact search and the ray casts.
+    const TriBoxTree& IndexA();
+    const TriBoxTree& IndexB();
+
+    // SeparateIntersectTris on the working meshes through IndexB.
+    void SeparateByContacts();
+
     // SplitCoplanar, CutAndMerge, Classify.
     void FinishAfterSeparation(const CutStagingMeshes& staging);
 
@@ -72,4 +82,8 @@ public:
     SingleMesh* coplaneB;
     void* treeA = nullptr;
     void* treeB = nullptr;
+
+private:
+    TriBoxTree mIndexA, mIndexB;
+    bool mHaveIndexA = false, mHaveIndexB = false;
 };

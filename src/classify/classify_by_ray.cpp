@@ -85,10 +85,11 @@ bool OnPlane(float s) { return !(static_cast<double>(s) > tol::kPlaneSide || sta
 
 }  // namespace
 
-RayTarget::RayTarget(const SingleMesh& m) : solid(m)
+RayTarget::RayTarget(const SingleMesh& m, const TriBoxTree* prebuilt) : solid(m), index(prebuilt ? *prebuilt : mOwn)
 {
     // The hit test accepts points a rounding away from a triangle's edges.
-    index.Build(m, ContactBoxPad(&m, nullptr));
+    if (!prebuilt)
+        mOwn.Build(m, ContactBoxPad(&m, nullptr));
 }
 
 RayVerdict CastClassifyingRay(const RayTarget& target, const Vector3& origin, const Vector3& direction,
@@ -261,7 +262,7 @@ void ClassifySide(const SingleMesh& copy, const RayTarget& other, SingleMesh& in
 
 int32_t ClassifyByRay(const SingleMesh* meshA, const SingleMesh* meshB, const SingleMesh* copyA,
                       const SingleMesh* copyB, SingleMesh* mAinB, SingleMesh* mAoutB, SingleMesh* mBinA,
-                      SingleMesh* mBoutA)
+                      SingleMesh* mBoutA, const TriBoxTree* indexA, const TriBoxTree* indexB)
 {
     if (!meshA || !meshB || !copyA || !copyB || !mAinB || !mAoutB || !mBinA || !mBoutA)
         return 0;
@@ -274,7 +275,7 @@ int32_t ClassifyByRay(const SingleMesh* meshA, const SingleMesh* meshB, const Si
     *mBoutA = *copyB;
     mBoutA->triangleArray.removeAll();
 
-    const RayTarget solidA(*meshA), solidB(*meshB);
+    const RayTarget solidA(*meshA, indexA), solidB(*meshB, indexB);
     ClassifySide(*copyA, solidB, *mAinB, *mAoutB);
     ClassifySide(*copyB, solidA, *mBinA, *mBoutA);
     return 1;

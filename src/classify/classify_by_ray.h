@@ -22,14 +22,21 @@ enum RayVerdict {
     RAY_UNCLEAR_TIED_HITS = 6  // several hits at the nearest distance disagree on the side
 };
 
-// A solid that rays are cast against: its triangles in a box hierarchy.
-// The solid must outlive the target and stay unchanged.
+// A solid that rays are cast against: its triangles in a box hierarchy,
+// built here or handed in (built over this solid, boxes widened by at least
+// ContactBoxPad of it). The solid, and a handed-in hierarchy, must outlive
+// the target and stay unchanged.
 class RayTarget {
 public:
-    explicit RayTarget(const SingleMesh& solid);
+    explicit RayTarget(const SingleMesh& solid, const TriBoxTree* prebuilt = nullptr);
 
     const SingleMesh& solid;
-    TriBoxTree index;
+
+private:
+    TriBoxTree mOwn;
+
+public:
+    const TriBoxTree& index;
 
     struct Hit {
         float distance;
@@ -75,7 +82,10 @@ bool PointInsideByRays(const RayTarget& target, const Vector3& point, bool* clea
 // ones (up to kRayPatchTries) while the verdict is not clear; the first clear
 // verdict, or else the first triangle's, holds for the whole patch.
 //
+// indexA / indexB, when given, are box hierarchies over meshA / meshB as
+// RayTarget takes them; otherwise they are built here.
+//
 // Returns 1, or 0 when an argument is null (nothing changed).
 int32_t ClassifyByRay(const SingleMesh* meshA, const SingleMesh* meshB, const SingleMesh* copyA,
                       const SingleMesh* copyB, SingleMesh* mAinB, SingleMesh* mAoutB, SingleMesh* mBinA,
-                      SingleMesh* mBoutA);
+                      SingleMesh* mBoutA, const TriBoxTree* indexA = nullptr, const TriBoxTree* indexB = nullptr);

@@ -63,7 +63,8 @@ void RemoveMarked(SingleMesh& m, const std::vector<bool>& moved)
 }  // namespace
 
 int32_t SeparateIntersectTris(SingleMesh* copyA, SingleMesh* copyB, SingleMesh* meshAIntersect,
-                              SingleMesh* meshBIntersect, SingleMesh* coplaneA, SingleMesh* coplaneB)
+                              SingleMesh* meshBIntersect, SingleMesh* coplaneA, SingleMesh* coplaneB,
+                              const TriBoxTree* indexB)
 {
     if (!copyA || !copyB || !meshAIntersect || !meshBIntersect || !coplaneA || !coplaneB)
         return 0;
@@ -71,8 +72,12 @@ int32_t SeparateIntersectTris(SingleMesh* copyA, SingleMesh* copyB, SingleMesh* 
     const int32_t nA = copyA->triangleArray.size();
     const int32_t nB = copyB->triangleArray.size();
     const float pad = ContactBoxPad(copyA, copyB);
-    TriBoxTree treeB;
-    treeB.Build(*copyB, pad);
+    TriBoxTree ownIndex;
+    if (!indexB) {
+        ownIndex.Build(*copyB, pad);
+        indexB = &ownIndex;
+    }
+    const TriBoxTree& treeB = *indexB;
 
     std::vector<int> contactA(static_cast<size_t>(nA), 0);  // bit set of kContact*
     std::vector<int32_t> firstCrossB(static_cast<size_t>(nB), INT_MAX);

@@ -4,6 +4,8 @@
 
 #include <meshcsg/SingleMesh.h>
 
+#include "cutting/tri_box_tree.h"
+
 // Finds every pair of triangles, one of copyA and one of copyB, that touch,
 // and moves each touching triangle out of its working copy:
 //   meshAIntersect  triangles of A that cross a triangle of B,
@@ -26,6 +28,11 @@
 // vertex arrays are untouched. Triangles whose indices name no vertex touch
 // nothing and stay in their copy.
 //
+// indexB, when given, is a box hierarchy over copyB's triangles as they are
+// on entry, boxes widened by ContactBoxPad(copyA, copyB) or more; otherwise
+// it is built here.
+//
 // Returns 1, or 0 (nothing changed) when any mesh is null.
 int32_t SeparateIntersectTris(SingleMesh* copyA, SingleMesh* copyB, SingleMesh* meshAIntersect,
-                              SingleMesh* meshBIntersect, SingleMesh* coplaneA, SingleMesh* coplaneB);
+                              SingleMesh* meshBIntersect, SingleMesh* coplaneA, SingleMesh* coplaneB,
+                              const TriBoxTree* indexB = nullptr);
