@@ -43,10 +43,12 @@ bool ShareArea(const CTriangle& t, const CTriangle& u, double eps)
             for (int m = 0; m < 2; ++m)
                 for (int c = 0; c < 3; ++c) {
                     const double d = (p[m][c][0] * axis[0] + p[m][c][1] * axis[1]) / len;
-                    lo[m] = std::fmin(lo[m], d);
-                    hi[m] = std::fmax(hi[m], d);
+                    lo[m] = d < lo[m] ? d : lo[m];
+                    hi[m] = d > hi[m] ? d : hi[m];
                 }
-            if (std::fmin(hi[0], hi[1]) - std::fmax(lo[0], lo[1]) <= eps)
+            const double top = hi[0] < hi[1] ? hi[0] : hi[1];
+            const double bottom = lo[0] > lo[1] ? lo[0] : lo[1];
+            if (!(top - bottom > eps))
                 return false;
         }
     return true;
@@ -148,6 +150,13 @@ void SplitPass(const SingleMesh& mine, const SingleMesh& theirs, float pad, doub
         s.candidates.clear();
         theirTree.QuerySorted(TriangleBox(mine, i, pad), s.candidates);
         for (int32_t j : s.candidates) {
+            // A neighbour that only touches t covers nothing; clipping by it
+            // would only cut t into more uncovered pieces. Tested first, on
+            // the corners alone, as it rejects most candidates of a face.
+            for (int c = 0; c < 3; ++c)
+                u.vertex[c] = theirs.positionArray[theirs.triangleArray[j][c]];
+            if (!ShareArea(t, u, touch))
+                continue;
             u.SetFromMesh(&theirs, j);
             const bool same = t.normal.directionEquals(u.normal, tolerance);
             const bool opposite = !same && t.normal.directionEquals(-u.normal, tolerance);
@@ -157,10 +166,6 @@ void SplitPass(const SingleMesh& mine, const SingleMesh& theirs, float pad, doub
             // equal height) is no partner: it cannot cover any of t.
             const CTriPlane plane(u.vertex[0], u.vertex[1], u.vertex[2]);
             if (t.JudeSideOfPlane(&plane) != TRI_PLANE_COPLANE)
-                continue;
-            // A neighbour that only touches t covers nothing; clipping by it
-            // would only cut t into more uncovered pieces.
-            if (!ShareArea(t, u, touch))
                 continue;
             s.partners.tris.push_back(u);
             s.partners.opposite.push_back(opposite);
