@@ -66,9 +66,11 @@ bool PointInsideByRays(const RayTarget& target, const Vector3& point, bool* clea
 // triangle lands in exactly one of its side's two meshes, none is dropped.
 // The sample point of a triangle is P0/2 + P1/4 + P2/4.
 //
-// Triangles that share a vertex index lie on one side: none of them touches
-// the other solid (cut pieces have vertices of their own), so the connected
-// surface they form cannot cross it. Rays are cast from the sample point of
+// The copies are expected as the pipeline leaves them: triangles that touch
+// nothing of the other solid keep their input's shared vertices, and cut
+// pieces have vertices of their own. Triangles that share a vertex index
+// then lie on one side: the connected surface they form touches nothing of
+// the other solid, so it cannot cross it. Rays are cast from the sample point of
 // the first triangle of each such patch, in index order, and from the next
 // ones (up to kRayPatchTries) while the verdict is not clear; the first clear
 // verdict, or else the first triangle's, holds for the whole patch.

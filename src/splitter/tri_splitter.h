@@ -26,7 +26,9 @@ public:
     static int32_t AddTriangleList(const TriangleList& list, SingleMesh* mesh);
 
     // Reverses, in place, every element whose normal is not within
-    // kOrientAngle of `reference`.
+    // kOrientAngle of `reference` (corners and present attribute sets in
+    // order 2, 1, 0; normal recomputed). A reference of zero length (the
+    // normal of a degenerate source) or not a number changes nothing.
     static void OrientTriList(TriangleList& list, const Vector3& reference);
 
     // Cuts tri by plane into the two lists (which may be the same list):
@@ -55,11 +57,18 @@ public:
     // Moves both ends of line onto plane; returns 1.
     static int32_t ProjectLineToPlane(const Plane& plane, CLine& line);
 
-    // Clips tri against a coplanar cutter into inside / outside. With
-    // `reversed`, the cutter is taken with its corners in reverse order, so an
-    // opposite-facing cutter covers its region. 1, or 0 (logged, nothing
-    // appended) when tri is not in the cutter's plane or a cutter edge is
-    // of zero length.
+    // Clips tri against a coplanar cutter: the pieces left of all three of
+    // the cutter's directed edge lines (seen along tri's normal) go to
+    // inside, the rest to outside, all winding like tri; what the lists held
+    // before is not touched. A same-facing cutter so covers its interior and
+    // an opposite-facing one covers nothing. With `reversed`, the cutter is
+    // taken with its corners in reverse order, so that an opposite-facing
+    // cutter covers its interior (and a same-facing one nothing). Returns 1;
+    // 0 (logged, nothing appended) when a corner of tri lies off the
+    // cutter's plane (tested the same way whatever `reversed` says) or a
+    // cutter edge has zero length. A piece that a line cut cannot place
+    // (no corner clearly off the line: a sliver along an edge line) is
+    // logged by that cut and dropped; the result stays 1.
     static int32_t SplitOneTriByCOTri(const CTriangle& tri, const CTriangle& cutter, TriangleList& inside,
                                       TriangleList& outside, bool reversed = false);
 

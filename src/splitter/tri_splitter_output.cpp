@@ -12,6 +12,10 @@ namespace splitter_internal {
 
 void OrientPiece(CTriangle& piece, const Vector3& reference)
 {
+    // A degenerate source has no facing to follow: every piece would differ
+    // from it and be turned, with everything else in the lists.
+    if (!(reference.squaredLength() > 0.0f))
+        return;
     Vector3 n = piece.normal;
     n.normalise();
     // Almost every piece winds like its source to within float noise: accept

@@ -185,11 +185,17 @@ TEST(DisjointOperation, AttributeArraysOfAnotherLengthCountAsAbsent)
     EXPECT_EQ(result.normalArray.size(), 0);
     EXPECT_EQ(result.texture0Array.size(), 0);
     EXPECT_TRUE(result.hasColours1());
-    // Every array of the result is either absent or per vertex.
-    ASSERT_EQ(op.ExecuteCSGOperation(CSG_Union, &a, &b, &result), 0);
-    for (int32_t n : {result.normalArray.size(), result.texture0Array.size(), result.colour1Array.size(),
-                      result.colour2Array.size()})
-        EXPECT_TRUE(n == 0 || n == result.positionArray.size()) << n;
+    // Every array of the result is either absent or per vertex, also when
+    // the solids overlap and are cut.
+    for (float bx : {5.0f, 0.5f}) {
+        SCOPED_TRACE(bx);
+        SingleMesh moved = Translated(b, Vector3(bx - 5.0f, 0, 0));
+        ASSERT_EQ(op.ExecuteCSGOperation(CSG_Union, &a, &moved, &result), bx < 1.0f ? 1 : 0);
+        EXPECT_NEAR(SignedVolume(result), bx < 1.0f ? 1.5 : 2.0, 1e-5);
+        for (int32_t n : {result.normalArray.size(), result.texture0Array.size(), result.colour1Array.size(),
+                          result.colour2Array.size()})
+            EXPECT_TRUE(n == 0 || n == result.positionArray.size()) << n;
+    }
 }
 
 TEST(ReverseTriangleWinding, ExchangesFirstAndLastCornerOnly)

@@ -6,9 +6,14 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
+#include <random>
 
+#include <gtest/gtest.h>
+#include <meshcsg/RayTriangle.h>
+
+#include "boolean/cut_pipeline_stages.h"
 #include "classify/classify_by_ray.h"
+#include "cutting/separate_intersect_tris.h"
 #include "mesh_builders.h"
 
 namespace {
@@ -101,6 +106,93 @@ TEST(ClassifyByRay, SortsEveryTriangleOfBothCopies)
     }
     SingleMesh m("m");
     EXPECT_EQ(ClassifyByRay(&big, &small, &big, &small, &m, &m, &m, nullptr), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The box hierarchy prunes boxes beyond the nearest hit; the nearest hit must
+// still be the one that testing every triangle finds.
+TEST(ClassifyByRay, NearestHitMatchesTestingEveryTriangle)
+{
+    const SingleMesh solid = MakeIcosphere({0.1f, -0.2f, 0.3f}, 1.0f, 3);
+    const RayTarget target(solid);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(-1.5f, 1.5f);
+    int inside = 0, outside = 0;
+    for (int k = 0; k < 500; ++k) {
+        const Vector3 origin(u(rng), u(rng), u(rng));
+        const Vector3 dir = Unit(Vector3(u(rng), u(rng), u(rng)));
+        float best = 1e30f;
+        float side = 0.0f;
+        for (int32_t t = 0; t < solid.triangleCount(); ++t) {
+            Vector3 q[3], hit;
+            for (int c = 0; c < 3; ++c)
+                q[c] = solid.positionArray[solid.triangleArray[t][c]];
+            if (!IntersectRayTriangle(origin, dir, q[0], q[1], q[2], &hit, 0))
+                continue;
+            const float d = (hit - origin).length();
+            if (d < best) {
+                best = d;
+                const Vector3 n = (q[1] - q[0]).crossProduct(q[2] - q[0]);
+                side = n.dotProduct(origin - q[0]);
+            }
+        }
+        RayVerdict lean = RAY_MISSES;
+        const RayVerdict v = CastClassifyingRay(target, origin, dir, &lean);
+        if (best == 1e30f) {
+            EXPECT_EQ(v, RAY_MISSES) << k;
+        } else if (v == RAY_INSIDE || v == RAY_OUTSIDE) {
+            EXPECT_EQ(v, side > 0.0f ? RAY_OUTSIDE : RAY_INSIDE) << k;
+            (v == RAY_INSIDE ? inside : outside) += 1;
+        }
+    }
+    EXPECT_GT(inside, 50);
+    EXPECT_GT(outside, 50);
+}
+
+// Triangles joined by shared vertices get one verdict per patch; after the
+// touching triangles have been cut, it must be the verdict each triangle's
+// own rays give.
+TEST(ClassifyByRay, PatchVerdictIsEachTrianglesVerdict)
+{
+    const SingleMesh a = MakeIcosphere({0, 0, 0}, 1.0f, 3);
+    const SingleMesh b = MakeTurnedBox({0.3f, -0.6f, -0.5f}, {1.4f, 0.7f, 0.8f}, {1, 2, 3}, 0.4);
+    SuperMesh staging;
+    const CutStagingMeshes s{staging.createSingleMesh("mAinB"),    staging.createSingleMesh("mAoutB"),
+                             staging.createSingleMesh("mBinA"),    staging.createSingleMesh("mBoutA"),
+                             staging.createSingleMesh("mCoMesh1"), staging.createSingleMesh("mCoMesh2")};
+    CutPipelineStages stages(&a, &b);
+    SeparateIntersectTris(stages.copyA1, stages.copyB1, stages.meshAIntersect, stages.meshBIntersect,
+                          stages.coplaneA, stages.coplaneB);
+    stages.FinishAfterSeparation(s);
+    const SingleMesh& copy = *stages.copyA1;
+    ASSERT_EQ(s.AinB->triangleCount() + s.AoutB->triangleCount(), copy.triangleCount());
+    std::vector<bool> in(static_cast<size_t>(copy.triangleCount()), false);
+    int32_t next = 0;
+    for (int32_t t = 0; t < copy.triangleCount() && next < s.AinB->triangleCount(); ++t)
+        if (copy.triangleArray[t] == s.AinB->triangleArray[next]) {
+            in[static_cast<size_t>(t)] = true;
+            ++next;
+        }
+    ASSERT_EQ(next, s.AinB->triangleCount());
+    const RayTarget target(b);
+    int clearOnes = 0;
+    for (int32_t t = 0; t < copy.triangleCount(); ++t) {
+        Vector3 p[3];
+        for (int c = 0; c < 3; ++c)
+            p[c] = copy.positionArray[copy.triangleArray[t][c]];
+        const Vector3 sample = ((p[0] + p[1]) / 2.0f + (p[0] + p[2]) / 2.0f) / 2.0f;
+        bool clear = false;
+        const bool inside = PointInsideByRays(target, sample, &clear);
+        if (!clear)
+            continue;
+        ++clearOnes;
+        EXPECT_EQ(inside, in[static_cast<size_t>(t)]) << t;
+    }
+    EXPECT_GT(clearOnes, copy.triangleCount() / 2);
+    EXPECT_GT(s.AinB->triangleCount(), 50);
 }
 
 }  // namespace

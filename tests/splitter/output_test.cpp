@@ -98,4 +98,28 @@ TEST_F(SplitterOutput, OrientationPass)
     EXPECT_EQ(list[2].normal, Vector3(0, 1, 0));
 }
 
+// A degenerate source has no facing: cutting it must not turn what the
+// output lists already hold.
+TEST_F(SplitterOutput, DegenerateSourceTurnsNothing)
+{
+    CTriangle degenerate;
+    degenerate.SetVertices(Vector3(0, 0, 1), Vector3(1, 0, 1), Vector3(2, 0, 1));  // collinear, above z = 0
+    const CTriangle up = WithAllAttributes(Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0));
+    const CTriangle down = WithAllAttributes(Vector3(0, 1, 0), Vector3(1, 0, 0), Vector3(0, 0, 0));
+    TriangleList negative{up, down}, positive{down, up};
+    const Plane ground(Vector3(0, 0, 1), 0.0f);
+    CTriSplitter::SplitOneTriByPlane(degenerate, &ground, negative, positive);
+    ASSERT_EQ(negative.size(), 2u);
+    ASSERT_EQ(positive.size(), 3u);  // the degenerate one passed on whole
+    EXPECT_EQ(negative[0].vertex[0], up.vertex[0]);
+    EXPECT_EQ(negative[1].vertex[0], down.vertex[0]);
+    EXPECT_EQ(positive[0].vertex[0], down.vertex[0]);
+    EXPECT_EQ(positive[1].vertex[0], up.vertex[0]);
+
+    TriangleList list{up, down};
+    CTriSplitter::OrientTriList(list, Vector3(0, 0, 0));
+    EXPECT_EQ(list[0].vertex[0], up.vertex[0]);
+    EXPECT_EQ(list[1].vertex[0], down.vertex[0]);
+}
+
 }  // namespace

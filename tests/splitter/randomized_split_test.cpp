@@ -51,9 +51,11 @@ bool IsSliver(const CTriangle& piece)
 
 void ExpectWindsLike(const CTriangle& src, const TriangleList& pieces)
 {
-    for (const CTriangle& piece : pieces)
-        if (!IsSliver(piece))
+    for (const CTriangle& piece : pieces) {
+        if (!IsSliver(piece)) {
             EXPECT_GT(SignedDoubleArea(piece, src.normal), 0.0);
+        }
+    }
 }
 
 // 2D coordinates in the source's plane.
@@ -246,6 +248,57 @@ TEST_F(RandomizedSplit, ByCoplanarTriangles)
         }
     }
     EXPECT_GT(clipped, 10 * refused);
+}
+
+// Triangles on an integer grid of a plane, as CAD parts have them: cutters
+// share corners and edges with the source, corners lie exactly on edge
+// lines, and the plane may be turned about an axis. The covered area must
+// still be the exact overlap.
+TEST_F(RandomizedSplit, ByCoplanarGridTriangles)
+{
+    struct Basis {
+        Vector3 origin, u, v;
+    };
+    const std::vector<Basis> bases = {
+        {Vector3(0, 0, 3), Vector3(1, 0, 0), Vector3(0, 1, 0)},    // axis plane
+        {Vector3(0, 0, 5), Vector3(1, 0, 0), Vector3(0, 1, -1)},   // turned about x
+        {Vector3(2, -1, 0), Vector3(0, 1, 1), Vector3(1, 0, -1)},  // turned about no axis
+    };
+    Rng rng;
+    std::uniform_int_distribution<int> cell(0, 4);
+    for (int iter = 0; iter < 3000; ++iter) {
+        SCOPED_TRACE(iter);
+        const Basis& b = bases[iter % bases.size()];
+        auto gridTriangle = [&]() {
+            CTriangle t;
+            for (;;) {
+                Vector3 p[3];
+                for (Vector3& q : p)
+                    q = b.origin + b.u * static_cast<float>(cell(rng.gen)) + b.v * static_cast<float>(cell(rng.gen));
+                t.SetVertices(p[0], p[1], p[2]);
+                if (t.IsValid())
+                    return t;
+            }
+        };
+        CTriangle src = gridTriangle();
+        {
+            const CTriangle bare = src;
+            src = WithAllAttributes(bare.vertex[0], bare.vertex[1], bare.vertex[2]);
+        }
+        const CTriangle cutter = gridTriangle();
+        const bool reversed = cutter.normal.dotProduct(src.normal) < 0;
+        const Frame frame(src);
+        TriangleList inside, outside;
+        ASSERT_EQ(CTriSplitter::SplitOneTriByCOTri(src, cutter, inside, outside, reversed), 1);
+        const double tolArea = 1e-5 * Area(src);
+        EXPECT_NEAR(TotalArea(inside), OverlapArea(src, cutter, frame), tolArea);
+        EXPECT_NEAR(TotalArea(inside) + TotalArea(outside), Area(src), tolArea);
+        ExpectWindsLike(src, inside);
+        ExpectWindsLike(src, outside);
+        for (const TriangleList* list : {&inside, &outside})
+            for (const CTriangle& piece : *list)
+                ExpectAttributesInterpolated(src, piece, 1e-4f);
+    }
 }
 
 }  // namespace
