@@ -52,8 +52,8 @@ int RunDemo(const std::string& dir)
             WriteMeshFile((fs::path(dir) / (std::string(s.name) + ".obj")).string(), s.mesh);
 
         const int pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
-        std::printf("%-16s %-13s %9s %11s %11s %7s %7s %9s\n", "case", "kind", "triangles", "volume", "area",
-                    "closed", "status", "time_ms");
+        std::printf("%-16s %-13s %9s %11s %11s %7s %9s\n", "case", "kind", "triangles", "volume", "area", "status",
+                    "time_ms");
         int failures = 0;
         for (const auto& p : pairs) {
             Solid& a = solids[p[0]];
@@ -67,8 +67,8 @@ int RunDemo(const std::string& dir)
                 const double ms =
                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
                 const MeshStats st = ComputeMeshStats(result);
-                std::printf("%-16s %-13s %9lld %11.5f %11.5f %7s %7d %9.2f\n", name.c_str(), k.name,
-                            (long long)st.triangles, st.volume, st.area, st.closed() ? "yes" : "no", status, ms);
+                std::printf("%-16s %-13s %9lld %11.5f %11.5f %7d %9.2f\n", name.c_str(), k.name,
+                            (long long)st.triangles, st.volume, st.area, status, ms);
                 if (status < 0) {
                     ++failures;
                     continue;

@@ -6,5 +6,5 @@
 // coordinates), writes them to `dir` (created when missing), runs all five
 // operation kinds on three overlapping pairs of them, writes every result to
 // `dir` as OBJ and prints a table of case, kind, triangles, volume, area,
-// closedness, status and time on standard output. Returns an exit code.
+// status and time on standard output. Returns an exit code.
 int RunDemo(const std::string& dir);

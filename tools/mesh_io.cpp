@@ -579,7 +579,15 @@ void WriteMeshFile(const std::string& path, const SingleMesh& mesh)
     }
     WriteAtomically(path, [&](const std::string& tempPath) {
         Assimp::Exporter exporter;
-        if (exporter.Export(scene.get(), exporterId, tempPath, 0) != aiReturn_SUCCESS)
-            throw ToolError(path, "cannot write: " + oneLine(exporter.GetErrorString()));
+        if (exporter.Export(scene.get(), exporterId, tempPath, 0) != aiReturn_SUCCESS) {
+            // The STL and PLY writers refuse a mesh without triangles, and say nothing.
+            std::string why = oneLine(exporter.GetErrorString());
+            if (mesh.triangleCount() == 0)
+                why = "the result has no triangles, and the ." + lowerExtension(path) +
+                      " writer cannot write an empty mesh" + (why.empty() ? "" : " (" + why + ")");
+            else if (why.empty())
+                why = "the ." + lowerExtension(path) + " writer failed";
+            throw ToolError(path, "cannot write: " + why);
+        }
     });
 }

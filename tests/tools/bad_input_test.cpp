@@ -132,3 +132,22 @@ TEST_F(ToolBadInput, CheckReportsUnreadableFilesWithItsOwnExitCode)
         EXPECT_NE(run.err.find(input), std::string::npos) << run.err;
     }
 }
+
+TEST_F(ToolBadInput, EmptyResultIsWrittenWhereTheFormatAllowsIt)
+{
+    // The intersection of two disjoint boxes has no triangles: OBJ and glTF
+    // files can say so, the STL and PLY writers refuse.
+    WriteText(dir.file("far.obj"), ObjText({Box({5, 0, 0}, {6, 1, 1}, false)}));
+    for (const char* ext : {"obj", "glb"}) {
+        ToolRun run = RunTool({"intersection", dir.file("good.obj"), dir.file("far.obj"), "-o",
+                               dir.file(std::string("empty.") + ext), "--json"});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(JsonNumber(run.out, "result", "triangles"), 0) << run.out;
+        EXPECT_TRUE(FileExists(dir.file(std::string("empty.") + ext)));
+    }
+    for (const char* ext : {"stl", "ply"}) {
+        const std::string out = std::string("empty.") + ext;
+        expectFailure({"intersection", dir.file("good.obj"), dir.file("far.obj"), "-o", dir.file(out)}, out,
+                      "the result has no triangles");
+    }
+}

@@ -117,3 +117,22 @@ TEST(ToolRoundTrip, ReadOnlyAndAsciiSourcesKeepPositionsAndTriangles)
                             TriangleSet({a, b}, Kept{}), 0.0f, src.extension);
     }
 }
+
+TEST(ToolRoundTrip, MeshesArePlacedByTheirNodesTransforms)
+{
+    // Both boxes are stored at the origin; the file's nodes move the second
+    // one to x = 5 and the normals stay as they are under a translation.
+    const TestMesh box = Box({0, 0, 0}, {1, 1, 1}, true);
+    TestMesh moved = box;
+    for (auto& p : moved.positions)
+        p[0] += 5.0f;
+    ScratchDir dir;
+    WriteWithImporterLibrary(dir.file("a.glb"), "glb2", {box, box}, {{0, 0, 0}, {5, 0, 0}});
+    WriteWithImporterLibrary(dir.file("b.glb"), "glb2", {Box({20, 0, 0}, {21, 1, 1}, true)});
+    ToolRun run = RunTool({"union", dir.file("a.glb"), dir.file("b.glb"), "-o", dir.file("out.glb"), "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NEAR(JsonNumber(run.out, "result", "volume"), 3.0, 1e-6) << run.out;
+    const Kept kept{true, true, 2, true};
+    expectSameTriangles(TriangleSet(ReadWithImporterLibrary(dir.file("out.glb")), kept),
+                        TriangleSet({box, moved, Box({20, 0, 0}, {21, 1, 1}, true)}, kept), 0.0f, "glb");
+}

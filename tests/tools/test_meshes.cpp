@@ -53,7 +53,7 @@ TestMesh Box(std::array<float, 3> lo, std::array<float, 3> hi, bool attributes)
 }
 
 void WriteWithImporterLibrary(const std::string& path, const std::string& exporterId,
-                              const std::vector<TestMesh>& meshes)
+                              const std::vector<TestMesh>& meshes, const std::vector<std::array<float, 3>>& offsets)
 {
     auto scene = std::make_unique<aiScene>();
     scene->mRootNode = new aiNode("root");
@@ -69,6 +69,8 @@ void WriteWithImporterLibrary(const std::string& path, const std::string& export
         node->mParent = scene->mRootNode;
         node->mNumMeshes = 1;
         node->mMeshes = new unsigned[1]{unsigned(i)};
+        if (i < offsets.size())
+            aiMatrix4x4::Translation(aiVector3D(offsets[i][0], offsets[i][1], offsets[i][2]), node->mTransformation);
         scene->mRootNode->mChildren[i] = node;
 
         aiMesh* m = new aiMesh();

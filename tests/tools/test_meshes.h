@@ -21,9 +21,11 @@ struct TestMesh {
 TestMesh Box(std::array<float, 3> lo, std::array<float, 3> hi, bool attributes);
 
 // Writes one file with every mesh as a node of its own, in the format of
-// the exporter id ("objnomtl", "stl", "ply", "gltf2", "glb2", "3mf", ...).
+// the exporter id ("objnomtl", "stl", "ply", "gltf2", "glb2", "3mf", ...);
+// node i is moved by offsets[i] when given.
 void WriteWithImporterLibrary(const std::string& path, const std::string& exporterId,
-                              const std::vector<TestMesh>& meshes);
+                              const std::vector<TestMesh>& meshes,
+                              const std::vector<std::array<float, 3>>& offsets = {});
 
 // OBJ text with positions and triangles only; each mesh an object ("o").
 std::string ObjText(const std::vector<TestMesh>& meshes);
