@@ -82,8 +82,8 @@ const TriBoxTree& CutPipelineStages::IndexB()
 
 void CutPipelineStages::SeparateByContacts()
 {
-    // copyA1 and copyB1 are still a and b here, so the index over b serves.
-    SeparateIntersectTris(copyA1, copyB1, meshAIntersect, meshBIntersect, coplaneA, coplaneB, &IndexB());
+    // copyA1 and copyB1 are still a and b here, so the indexes over them serve.
+    SeparateIntersectTris(copyA1, copyB1, meshAIntersect, meshBIntersect, coplaneA, coplaneB, &IndexA(), &IndexB());
 }
 
 void CutPipelineStages::SplitCoplanar(const CutStagingMeshes& staging)

@@ -65,7 +65,7 @@ public:
     const TriBoxTree& IndexA();
     const TriBoxTree& IndexB();
 
-    // SeparateIntersectTris on the working meshes through IndexB.
+    // SeparateIntersectTris on the working meshes through IndexA and IndexB.
     void SeparateByContacts();
 
     // SplitCoplanar, CutAndMerge, Classify.

@@ -64,7 +64,7 @@ void RemoveMarked(SingleMesh& m, const std::vector<bool>& moved)
 
 int32_t SeparateIntersectTris(SingleMesh* copyA, SingleMesh* copyB, SingleMesh* meshAIntersect,
                               SingleMesh* meshBIntersect, SingleMesh* coplaneA, SingleMesh* coplaneB,
-                              const TriBoxTree* indexB)
+                              const TriBoxTree* indexA, const TriBoxTree* indexB)
 {
     if (!copyA || !copyB || !meshAIntersect || !meshBIntersect || !coplaneA || !coplaneB)
         return 0;
@@ -72,40 +72,43 @@ int32_t SeparateIntersectTris(SingleMesh* copyA, SingleMesh* copyB, SingleMesh* 
     const int32_t nA = copyA->triangleArray.size();
     const int32_t nB = copyB->triangleArray.size();
     const float pad = ContactBoxPad(copyA, copyB);
-    TriBoxTree ownIndex;
-    if (!indexB) {
-        ownIndex.Build(*copyB, pad);
-        indexB = &ownIndex;
+    TriBoxTree ownA, ownB;
+    if (!indexA) {
+        ownA.Build(*copyA, pad);
+        indexA = &ownA;
     }
-    const TriBoxTree& treeB = *indexB;
+    if (!indexB) {
+        ownB.Build(*copyB, pad);
+        indexB = &ownB;
+    }
+    // The pairs whose boxes overlap, in the order of the scan over every pair:
+    // A index, then B index.
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    indexA->CollidePairs(*indexB, pairs);
+    std::sort(pairs.begin(), pairs.end());
 
     std::vector<int> contactA(static_cast<size_t>(nA), 0);  // bit set of kContact*
     std::vector<int32_t> firstCrossB(static_cast<size_t>(nB), INT_MAX);
     std::vector<int32_t> firstCoplanarB(static_cast<size_t>(nB), INT_MAX);
-    std::vector<int32_t> candidates;
     float a[3][3];
     float b[3][3];
-    for (int32_t i = 0; i < nA; ++i) {
-        if (!TriangleIndicesValid(*copyA, i))
-            continue;
-        candidates.clear();
-        treeB.Query(TriangleBox(*copyA, i, pad), candidates);
-        if (candidates.empty())
-            continue;
-        Corners(*copyA, i, a);
-        for (int32_t j : candidates) {
-            Corners(*copyB, j, b);
-            const int code = nodiv_tri_tri_intersect(a[0], a[1], a[2], b[0], b[1], b[2]);
-            if (code == 1) {
-                contactA[static_cast<size_t>(i)] |= kContactCross;
-                // i ascends, so the first contact seen is the one of the lowest A index.
-                if (firstCrossB[static_cast<size_t>(j)] == INT_MAX)
-                    firstCrossB[static_cast<size_t>(j)] = i;
-            } else if (code == 2) {
-                contactA[static_cast<size_t>(i)] |= kContactCoplanar;
-                if (firstCoplanarB[static_cast<size_t>(j)] == INT_MAX)
-                    firstCoplanarB[static_cast<size_t>(j)] = i;
-            }
+    int32_t cornersOf = -1;
+    for (const auto& [i, j] : pairs) {
+        if (i != cornersOf) {
+            Corners(*copyA, i, a);
+            cornersOf = i;
+        }
+        Corners(*copyB, j, b);
+        const int code = nodiv_tri_tri_intersect(a[0], a[1], a[2], b[0], b[1], b[2]);
+        if (code == 1) {
+            contactA[static_cast<size_t>(i)] |= kContactCross;
+            // Pairs ascend in i, so the first contact seen is the one of the lowest A index.
+            if (firstCrossB[static_cast<size_t>(j)] == INT_MAX)
+                firstCrossB[static_cast<size_t>(j)] = i;
+        } else if (code == 2) {
+            contactA[static_cast<size_t>(i)] |= kContactCoplanar;
+            if (firstCoplanarB[static_cast<size_t>(j)] == INT_MAX)
+                firstCoplanarB[static_cast<size_t>(j)] = i;
         }
     }
 

@@ -28,11 +28,11 @@
 // vertex arrays are untouched. Triangles whose indices name no vertex touch
 // nothing and stay in their copy.
 //
-// indexB, when given, is a box hierarchy over copyB's triangles as they are
-// on entry, boxes widened by ContactBoxPad(copyA, copyB) or more; otherwise
-// it is built here.
+// indexA / indexB, when given, are box hierarchies over copyA's / copyB's
+// triangles as they are on entry, boxes widened by ContactBoxPad(copyA,
+// copyB) or more; otherwise they are built here.
 //
 // Returns 1, or 0 (nothing changed) when any mesh is null.
 int32_t SeparateIntersectTris(SingleMesh* copyA, SingleMesh* copyB, SingleMesh* meshAIntersect,
                               SingleMesh* meshBIntersect, SingleMesh* coplaneA, SingleMesh* coplaneB,
-                              const TriBoxTree* indexB = nullptr);
+                              const TriBoxTree* indexA = nullptr, const TriBoxTree* indexB = nullptr);

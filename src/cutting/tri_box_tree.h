@@ -51,6 +51,10 @@ public:
     template <class Visit>
     void QueryRay(const float origin[3], const float dir[3], float maxDistance, Visit visit) const;
 
+    // Appends (i, j) for every triangle i of this tree and j of `other` whose
+    // boxes overlap, in no particular order.
+    void CollidePairs(const TriBoxTree& other, std::vector<std::pair<int32_t, int32_t>>& out) const;
+
     bool Empty() const { return mNodes.empty(); }
 
 private:
