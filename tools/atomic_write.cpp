@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -32,6 +33,27 @@ bool syncPath(const fs::path& p, bool directory)
     return rc == 0;
 }
 
+// Holds back SIGINT, SIGTERM and SIGHUP for its lifetime; a signal that
+// came meanwhile is delivered when it ends.
+class SignalHold {
+public:
+    SignalHold()
+    {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGINT);
+        sigaddset(&set, SIGTERM);
+        sigaddset(&set, SIGHUP);
+        sigprocmask(SIG_BLOCK, &set, &mOld);
+    }
+    ~SignalHold() { sigprocmask(SIG_SETMASK, &mOld, nullptr); }
+    SignalHold(const SignalHold&) = delete;
+    SignalHold& operator=(const SignalHold&) = delete;
+
+private:
+    sigset_t mOld;
+};
+
 void removeQuietly(const fs::path& dir)
 {
     std::error_code ec;
@@ -52,6 +74,11 @@ void WriteAtomically(const std::string& target, const std::function<void(const s
         throw ToolError(target, "cannot write: it is a directory");
     if (!fs::is_directory(parent, ec))
         throw ToolError(target, "cannot write: directory " + parent.string() + " does not exist");
+
+    // Ctrl-C, a hang-up or a polite kill while the files are being written
+    // waits until they are renamed into place or removed again, so that such
+    // an interrupt leaves no temporary directory behind.
+    SignalHold hold;
 
     std::string templ = (parent / ("." + out.filename().string() + ".tmp-XXXXXX")).string();
     std::vector<char> buf(templ.begin(), templ.end());

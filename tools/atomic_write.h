@@ -13,5 +13,7 @@
 // companions first and the main file last; then the directory is removed.
 // If `produce` throws, or the main file is missing, or a step fails, all it
 // wrote is removed and the error is passed on as a ToolError naming
-// `target`. A run killed midway can leave only the hidden directory behind.
+// `target`. SIGINT, SIGTERM and SIGHUP are held back until the files are in
+// place or removed; only a run killed outright (SIGKILL, power loss) can
+// leave the hidden directory behind, and never a partial `target`.
 void WriteAtomically(const std::string& target, const std::function<void(const std::string& tempPath)>& produce);
