@@ -24,6 +24,7 @@
 #include "boolean/cut_pipeline_stages.h"
 #include "cutting/separate_intersect_tris.h"
 #include "mesh_builders.h"
+#include "mesh_checks.h"
 
 namespace {
 
@@ -121,13 +122,18 @@ void BM_Union(benchmark::State& state)
 {
     const auto& in = Cached(int(state.range(0)), int(state.range(1)));
     int32_t triangles = 0;
+    double volume = 0.0;
     for (auto _ : state) {
         CSGOperation op;
         SingleMesh a = in.first, b = in.second, result("result");
         op.ExecuteCSGOperation(CSG_Union, &a, &b, &result);
         triangles = result.triangleCount();
         benchmark::DoNotOptimize(triangles);
+        state.PauseTiming();
+        volume = SignedVolume(result);
+        state.ResumeTiming();
     }
+    state.counters["volume"] = volume;
     state.SetLabel(kShapeName[state.range(0)]);
     state.counters["tris_in"] = double(in.first.triangleCount() + in.second.triangleCount());
     state.counters["tris_out"] = double(triangles);
