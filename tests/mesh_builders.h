@@ -203,6 +203,30 @@ inline SingleMesh Translated(const SingleMesh& in, const Vector3& v)
     return m;
 }
 
+// The same surface with no shared vertices: every triangle gets corners of
+// its own, as meshes read from STL or unindexed OBJ files come.
+inline SingleMesh Unshared(const SingleMesh& in)
+{
+    SingleMesh m(in.name);
+    for (const IndexTriple& t : in.triangleArray) {
+        for (int c = 0; c < 3; ++c) {
+            const int32_t v = t[c];
+            m.positionArray.add(in.positionArray[v]);
+            if (in.normalArray.size() == in.positionArray.size())
+                m.normalArray.add(in.normalArray[v]);
+            if (in.texture0Array.size() == in.positionArray.size())
+                m.texture0Array.add(in.texture0Array[v]);
+            if (in.colour1Array.size() == in.positionArray.size())
+                m.colour1Array.add(in.colour1Array[v]);
+            if (in.colour2Array.size() == in.positionArray.size())
+                m.colour2Array.add(in.colour2Array[v]);
+        }
+        const int32_t n = m.positionArray.size();
+        m.triangleArray.add(IndexTriple(n - 3, n - 2, n - 1));
+    }
+    return m;
+}
+
 // Box [mn, mx] turned by `angle` radians about `axis` through its centre.
 inline SingleMesh MakeTurnedBox(const Vector3& mn, const Vector3& mx, const Vector3& axis, double angle,
                                 Attributes attr = {}, const std::string& name = "box")

@@ -102,6 +102,8 @@ void CutPipelineStages::SplitCoplanar(const CutStagingMeshes& staging)
 void CutPipelineStages::CutAndMerge()
 {
     CutIntersectMeshes(meshAIntersect, meshBIntersect);
+    mUntouchedA = copyA1->triangleArray.size();
+    mUntouchedB = copyB1->triangleArray.size();
     meshBIntersect->name = copyB1->name;
     copyB1->merge(meshBIntersect);
     meshAIntersect->name = copyA1->name;
@@ -111,7 +113,7 @@ void CutPipelineStages::CutAndMerge()
 void CutPipelineStages::Classify(const CutStagingMeshes& staging)
 {
     ClassifyByRay(a, b, copyA1, copyB1, staging.AinB, staging.AoutB, staging.BinA, staging.BoutA, &IndexA(),
-                  &IndexB());
+                  &IndexB(), mUntouchedA, mUntouchedB);
 }
 
 void CutPipelineStages::FinishAfterSeparation(const CutStagingMeshes& staging)

@@ -86,4 +86,7 @@ public:
 private:
     TriBoxTree mIndexA, mIndexB;
     bool mHaveIndexA = false, mHaveIndexB = false;
+    // Triangles of copyA1 / copyB1 before the cut pieces were merged in: the
+    // ones that touch nothing of the other solid.
+    int32_t mUntouchedA = 0, mUntouchedB = 0;
 };

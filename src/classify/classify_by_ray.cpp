@@ -13,6 +13,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include <meshcsg/RayTriangle.h>
 
@@ -206,10 +209,75 @@ bool SampleInside(const SingleMesh& copy, int32_t i, const RayTarget& other, boo
     return PointInsideByRays(other, sample, clear);
 }
 
-void ClassifySide(const SingleMesh& copy, const RayTarget& other, SingleMesh& inside, SingleMesh& outside)
+// For every vertex used by one of the first `untouched` triangles, the
+// first such vertex (in triangle order) at exactly the same position;
+// every other vertex maps to itself. Meshes read from files without shared
+// vertices (STL, unindexed OBJ) give each triangle corners of its own, and
+// only their positions show which triangles meet.
+std::vector<int32_t> PositionRepresentatives(const SingleMesh& copy, int32_t untouched)
+{
+    const int32_t vertexCount = copy.positionArray.size();
+    std::vector<int32_t> rep(static_cast<size_t>(vertexCount));
+    for (int32_t v = 0; v < vertexCount; ++v)
+        rep[static_cast<size_t>(v)] = v;
+    if (untouched <= 0)
+        return rep;
+    // Open-addressing table of vertex indices keyed by position, at most half
+    // full. Triangles are visited in index order, so the first vertex seen at
+    // a position is its lowest-numbered user's corner.
+    size_t slots = 16;
+    while (slots < 6 * static_cast<size_t>(untouched))
+        slots *= 2;
+    std::vector<int32_t> table(slots, -1);
+    auto bitsOf = [](float f) {
+        f += 0.0f;  // -0 and +0 are the same place
+        uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        return u;
+    };
+    std::vector<char> seen(static_cast<size_t>(vertexCount), 0);
+    for (int32_t i = 0; i < untouched; ++i) {
+        if (!TriangleIndicesValid(copy, i))
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            const int32_t v = copy.triangleArray[i][k];
+            if (seen[static_cast<size_t>(v)])
+                continue;
+            seen[static_cast<size_t>(v)] = 1;
+            const Vector3& p = copy.positionArray[v];
+            // Positions that are not numbers join nothing: they compare unequal.
+            if (!(p.x == p.x && p.y == p.y && p.z == p.z))
+                continue;
+            uint64_t h = bitsOf(p.x) * 0x9E3779B97F4A7C15ull;
+            h ^= (h >> 29) + bitsOf(p.y) * 0xBF58476D1CE4E5B9ull;
+            h ^= (h >> 31) + bitsOf(p.z) * 0x94D049BB133111EBull;
+            h ^= h >> 32;
+            for (size_t slot = static_cast<size_t>(h) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
+                const int32_t w = table[slot];
+                if (w < 0) {
+                    table[slot] = v;
+                    break;
+                }
+                const Vector3& q = copy.positionArray[w];
+                if (q.x == p.x && q.y == p.y && q.z == p.z) {
+                    rep[static_cast<size_t>(v)] = w;
+                    break;
+                }
+            }
+        }
+    }
+    return rep;
+}
+
+void ClassifySide(const SingleMesh& copy, int32_t untouched, const RayTarget& other, SingleMesh& inside,
+                  SingleMesh& outside)
 {
     const int32_t n = copy.triangleArray.size();
-    // Patches: valid triangles joined through shared vertex indices.
+    untouched = std::max(0, std::min(untouched, n));
+    // Patches: valid triangles joined through shared vertex indices and, among
+    // the triangles that touch nothing of the other solid, through shared
+    // positions as well.
+    const std::vector<int32_t> rep = PositionRepresentatives(copy, untouched);
     std::vector<int32_t> parent(static_cast<size_t>(n));
     std::vector<int32_t> firstUser(static_cast<size_t>(copy.positionArray.size()), -1);
     for (int32_t i = 0; i < n; ++i) {
@@ -217,7 +285,8 @@ void ClassifySide(const SingleMesh& copy, const RayTarget& other, SingleMesh& in
         if (!TriangleIndicesValid(copy, i))
             continue;
         for (int k = 0; k < 3; ++k) {
-            int32_t& user = firstUser[static_cast<size_t>(copy.triangleArray[i][k])];
+            const int32_t v = copy.triangleArray[i][k];
+            int32_t& user = firstUser[static_cast<size_t>(i < untouched ? rep[static_cast<size_t>(v)] : v)];
             if (user < 0) {
                 user = i;
                 continue;
@@ -262,7 +331,8 @@ void ClassifySide(const SingleMesh& copy, const RayTarget& other, SingleMesh& in
 
 int32_t ClassifyByRay(const SingleMesh* meshA, const SingleMesh* meshB, const SingleMesh* copyA,
                       const SingleMesh* copyB, SingleMesh* mAinB, SingleMesh* mAoutB, SingleMesh* mBinA,
-                      SingleMesh* mBoutA, const TriBoxTree* indexA, const TriBoxTree* indexB)
+                      SingleMesh* mBoutA, const TriBoxTree* indexA, const TriBoxTree* indexB, int32_t untouchedA,
+                      int32_t untouchedB)
 {
     if (!meshA || !meshB || !copyA || !copyB || !mAinB || !mAoutB || !mBinA || !mBoutA)
         return 0;
@@ -276,7 +346,7 @@ int32_t ClassifyByRay(const SingleMesh* meshA, const SingleMesh* meshB, const Si
     mBoutA->triangleArray.removeAll();
 
     const RayTarget solidA(*meshA, indexA), solidB(*meshB, indexB);
-    ClassifySide(*copyA, solidB, *mAinB, *mAoutB);
-    ClassifySide(*copyB, solidA, *mBinA, *mBoutA);
+    ClassifySide(*copyA, untouchedA, solidB, *mAinB, *mAoutB);
+    ClassifySide(*copyB, untouchedB, solidA, *mBinA, *mBoutA);
     return 1;
 }

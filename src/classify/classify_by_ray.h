@@ -82,10 +82,18 @@ bool PointInsideByRays(const RayTarget& target, const Vector3& point, bool* clea
 // ones (up to kRayPatchTries) while the verdict is not clear; the first clear
 // verdict, or else the first triangle's, holds for the whole patch.
 //
+// untouchedA / untouchedB: how many leading triangles of copyA / copyB are
+// known to touch nothing of the other solid (the pipeline's uncut
+// remainder). Among those, triangles that share a vertex position join one
+// patch even when their vertex indices differ, as in meshes read without
+// shared vertices. Cut pieces never join by position: pieces on the two sides
+// of the cut meet at the same crossing points.
+//
 // indexA / indexB, when given, are box hierarchies over meshA / meshB as
 // RayTarget takes them; otherwise they are built here.
 //
 // Returns 1, or 0 when an argument is null (nothing changed).
 int32_t ClassifyByRay(const SingleMesh* meshA, const SingleMesh* meshB, const SingleMesh* copyA,
                       const SingleMesh* copyB, SingleMesh* mAinB, SingleMesh* mAoutB, SingleMesh* mBinA,
-                      SingleMesh* mBoutA, const TriBoxTree* indexA = nullptr, const TriBoxTree* indexB = nullptr);
+                      SingleMesh* mBoutA, const TriBoxTree* indexA = nullptr, const TriBoxTree* indexB = nullptr,
+                      int32_t untouchedA = 0, int32_t untouchedB = 0);

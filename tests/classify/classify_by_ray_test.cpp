@@ -57,8 +57,9 @@ TEST(ClassifyByRay, EachVerdictOfOneRay)
         RayVerdict lean = RAY_MISSES;
         EXPECT_EQ(CastClassifyingRay(target, r.origin, r.direction, &lean), r.verdict)
             << r.what;
-        if (r.verdict == RAY_UNCLEAR_GRAZING || r.verdict == RAY_UNCLEAR_NEAR_EDGE)
+        if (r.verdict == RAY_UNCLEAR_GRAZING || r.verdict == RAY_UNCLEAR_NEAR_EDGE) {
             EXPECT_EQ(lean, r.lean) << r.what;
+        }
     }
 }
 

@@ -103,12 +103,17 @@ void ExpectNear(double got, double want, double scale, double rel, const std::st
     EXPECT_NEAR(got, want, rel * scale) << what;
 }
 
-void CheckCase(const Case& c, const Vector3& shift, double rel, bool swapped)
+void CheckCase(const Case& c, const Vector3& shift, double rel, bool swapped, bool unshared = false)
 {
     SingleMesh a = Translated(c.a(), shift), b = Translated(c.b(), shift);
+    if (unshared) {
+        a = Unshared(a);
+        b = Unshared(b);
+    }
     if (swapped)
         std::swap(a, b);
-    const std::string tag = c.name + (swapped ? " swapped" : "") + " shifted by " + std::to_string(shift.x);
+    const std::string tag = c.name + (swapped ? " swapped" : "") + (unshared ? " unshared" : "") + " shifted by " +
+                            std::to_string(shift.x);
     // Volumes about a point of the solids' frame, so that the shift does not
     // magnify rounding; a second reference point detects missing surface.
     const Vector3 ref1 = shift, ref2 = shift + Vector3(3.0f, -2.0f, 5.0f);
@@ -146,6 +151,16 @@ TEST(BooleanVolumes, AnalyticCasesFarFromTheOrigin)
     for (const Case& c : Cases()) {
         CheckCase(c, Vector3(1000, 1000, 1000), 1e-3, false);
         CheckCase(c, Vector3(1000, 1000, 1000), 1e-3, true);
+    }
+}
+
+// Solids whose triangles share no vertex indices (triangle soup, as STL files
+// give) are the same solids: the uncut surface is grouped by position.
+TEST(BooleanVolumes, AnalyticCasesWithoutSharedVertices)
+{
+    for (const Case& c : Cases()) {
+        CheckCase(c, Vector3(), c.rel, false, true);
+        CheckCase(c, Vector3(), c.rel, true, true);
     }
 }
 
