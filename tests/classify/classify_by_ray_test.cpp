@@ -153,12 +153,11 @@ TEST(ClassifyByRay, NearestHitMatchesTestingEveryTriangle)
     EXPECT_GT(outside, 50);
 }
 
-// Triangles joined by shared vertices get one verdict per patch; after the
-// touching triangles have been cut, it must be the verdict each triangle's
-// own rays give.
-TEST(ClassifyByRay, PatchVerdictIsEachTrianglesVerdict)
+// Triangles joined by shared vertices (or, uncut, by shared positions) get
+// one verdict per patch; after the touching triangles have been cut, it must
+// be the verdict each triangle's own rays give.
+void CheckPatchVerdicts(const SingleMesh& a)
 {
-    const SingleMesh a = MakeIcosphere({0, 0, 0}, 1.0f, 3);
     const SingleMesh b = MakeTurnedBox({0.3f, -0.6f, -0.5f}, {1.4f, 0.7f, 0.8f}, {1, 2, 3}, 0.4);
     SuperMesh staging;
     const CutStagingMeshes s{staging.createSingleMesh("mAinB"),    staging.createSingleMesh("mAoutB"),
@@ -194,6 +193,13 @@ TEST(ClassifyByRay, PatchVerdictIsEachTrianglesVerdict)
     }
     EXPECT_GT(clearOnes, copy.triangleCount() / 2);
     EXPECT_GT(s.AinB->triangleCount(), 50);
+}
+
+TEST(ClassifyByRay, PatchVerdictIsEachTrianglesVerdict)
+{
+    const SingleMesh sphere = MakeIcosphere({0, 0, 0}, 1.0f, 3);
+    CheckPatchVerdicts(sphere);
+    CheckPatchVerdicts(Unshared(sphere));
 }
 
 }  // namespace
