@@ -23,32 +23,6 @@ namespace {
 
 using namespace meshtest;
 
-// Box [mn, mn + (s, s, s)] with every face cut into k x k squares of two triangles.
-SingleMesh GridBox(const Vector3& mn, float s, int k)
-{
-    SingleMesh m("gridbox");
-    auto face = [&](Vector3 o, Vector3 u, Vector3 v) {  // u x v points out
-        const int32_t base = m.positionArray.size();
-        for (int i = 0; i <= k; ++i)
-            for (int j = 0; j <= k; ++j)
-                m.positionArray.add(o + u * (float(i) / k) + v * (float(j) / k));
-        auto at = [&](int i, int j) { return base + i * (k + 1) + j; };
-        for (int i = 0; i < k; ++i)
-            for (int j = 0; j < k; ++j) {
-                m.triangleArray.add(IndexTriple(at(i, j), at(i + 1, j), at(i + 1, j + 1)));
-                m.triangleArray.add(IndexTriple(at(i, j), at(i + 1, j + 1), at(i, j + 1)));
-            }
-    };
-    const Vector3 X(s, 0, 0), Y(0, s, 0), Z(0, 0, s);
-    face(mn, Y, X);
-    face(mn + Z, X, Y);
-    face(mn, X, Z);
-    face(mn + Y, Z, X);
-    face(mn, Z, Y);
-    face(mn + X, Y, Z);
-    return m;
-}
-
 void* Tree(const SingleMesh& m)
 {
     void* tree = CreateObbtObj();
@@ -76,8 +50,8 @@ PairInput MakeInput(bool coplanarFaces, int size)
     if (coplanarFaces) {
         // Boxes sharing four face planes: every triangle of those faces is a
         // candidate, coplanar with a few and crossing none.
-        in.a = GridBox(Vector3(0, 0, 0), 2.0f, size);
-        in.b = GridBox(Vector3(1, 0, 0), 2.0f, size);
+        in.a = MakeTessellatedBox(Vector3(0, 0, 0), Vector3(2, 2, 2), size);
+        in.b = MakeTessellatedBox(Vector3(1, 0, 0), Vector3(3, 2, 2), size);
     } else {
         in.a = MakeIcosphere(Vector3(0, 0, 0), 1.0f, size);
         in.b = MakeIcosphere(Vector3(0.7f, 0.2f, 0.1f), 1.0f, size);

@@ -30,35 +30,6 @@ namespace {
 
 using namespace meshtest;
 
-// Box [mn, mx] with every face cut into k x k squares of two triangles,
-// vertices shared inside each face.
-SingleMesh TessellatedBox(const Vector3& mn, const Vector3& mx, int k)
-{
-    SingleMesh m("box");
-    // Face: origin corner o, edge vectors u and v with u x v pointing out.
-    auto face = [&](Vector3 o, Vector3 u, Vector3 v) {
-        const int32_t base = m.positionArray.size();
-        for (int i = 0; i <= k; ++i)
-            for (int j = 0; j <= k; ++j)
-                m.positionArray.add(o + u * (float(i) / k) + v * (float(j) / k));
-        auto at = [&](int i, int j) { return base + i * (k + 1) + j; };
-        for (int i = 0; i < k; ++i)
-            for (int j = 0; j < k; ++j) {
-                m.triangleArray.add(IndexTriple(at(i, j), at(i + 1, j), at(i + 1, j + 1)));
-                m.triangleArray.add(IndexTriple(at(i, j), at(i + 1, j + 1), at(i, j + 1)));
-            }
-    };
-    const Vector3 d = mx - mn;
-    const Vector3 X(d.x, 0, 0), Y(0, d.y, 0), Z(0, 0, d.z);
-    face(mn, Y, X);                          // bottom, -z
-    face(mn + Z, X, Y);                      // top, +z
-    face(mn, X, Z);                          // front, -y
-    face(mn + Y, Z, X);                      // back, +y
-    face(mn, Z, Y);                          // left, -x
-    face(mn + X, Y, Z);                      // right, +x
-    return m;
-}
-
 // UV sphere of about n triangles.
 SingleMesh Sphere(const Vector3& c, float r, int n)
 {
@@ -74,10 +45,10 @@ std::pair<SingleMesh, SingleMesh> MakePair(int shape, int n)
     case kSpheres:
         return {Sphere({0, 0, 0}, 1.0f, n), Sphere({0.5f, 0.31f, 0.17f}, 1.0f, n)};
     case kSphereCube:
-        return {Sphere({0, 0, 0}, 1.0f, n), TessellatedBox({0.2f, 0.1f, -0.3f}, {1.7f, 1.3f, 1.1f}, 1)};
+        return {Sphere({0, 0, 0}, 1.0f, n), MakeTessellatedBox({0.2f, 0.1f, -0.3f}, {1.7f, 1.3f, 1.1f}, 1)};
     default: {
         const int k = std::max(1, int(std::lround(std::sqrt(n / 12.0))));
-        return {TessellatedBox({0, 0, 0}, {2, 2, 2}, k), TessellatedBox({1, 0, 0}, {3, 2, 2}, k)};
+        return {MakeTessellatedBox({0, 0, 0}, {2, 2, 2}, k), MakeTessellatedBox({1, 0, 0}, {3, 2, 2}, k)};
     }
     }
 }

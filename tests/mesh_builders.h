@@ -203,6 +203,35 @@ inline SingleMesh Translated(const SingleMesh& in, const Vector3& v)
     return m;
 }
 
+// Box [mn, mx] with every face cut into k x k squares of two triangles,
+// vertices shared inside each face.
+inline SingleMesh MakeTessellatedBox(const Vector3& mn, const Vector3& mx, int k)
+{
+    SingleMesh m("box");
+    // Face: origin corner o, edge vectors u and v with u x v pointing out.
+    auto face = [&](Vector3 o, Vector3 u, Vector3 v) {
+        const int32_t base = m.positionArray.size();
+        for (int i = 0; i <= k; ++i)
+            for (int j = 0; j <= k; ++j)
+                m.positionArray.add(o + u * (float(i) / k) + v * (float(j) / k));
+        auto at = [&](int i, int j) { return base + i * (k + 1) + j; };
+        for (int i = 0; i < k; ++i)
+            for (int j = 0; j < k; ++j) {
+                m.triangleArray.add(IndexTriple(at(i, j), at(i + 1, j), at(i + 1, j + 1)));
+                m.triangleArray.add(IndexTriple(at(i, j), at(i + 1, j + 1), at(i, j + 1)));
+            }
+    };
+    const Vector3 d = mx - mn;
+    const Vector3 X(d.x, 0, 0), Y(0, d.y, 0), Z(0, 0, d.z);
+    face(mn, Y, X);                          // bottom, -z
+    face(mn + Z, X, Y);                      // top, +z
+    face(mn, X, Z);                          // front, -y
+    face(mn + Y, Z, X);                      // back, +y
+    face(mn, Z, Y);                          // left, -x
+    face(mn + X, Y, Z);                      // right, +x
+    return m;
+}
+
 // The same surface with no shared vertices: every triangle gets corners of
 // its own, as meshes read from STL or unindexed OBJ files come.
 inline SingleMesh Unshared(const SingleMesh& in)

@@ -18,6 +18,8 @@
 #include <meshcsg/ObbTree.h>
 #include <meshcsg/TriTriIntersect.h>
 
+#include "mesh/triangle_access.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <new>
@@ -28,26 +30,6 @@ namespace {
 // Result codes of the overlap test that the search relies on.
 constexpr int kTriTriCrossing = 1;
 constexpr int kTriTriCoplanar = 2;
-
-// True when all three corners of triangle t name existing vertices. A
-// triangle that does not is never tested: it touches nothing.
-bool CornersExist(const SingleMesh& m, int32_t t)
-{
-    const IndexTriple& tri = m.triangleArray[t];
-    const int32_t n = m.positionArray.size();
-    return tri[0] >= 0 && tri[0] < n && tri[1] >= 0 && tri[1] < n && tri[2] >= 0 && tri[2] < n;
-}
-
-void LoadCorners(const SingleMesh& m, int32_t t, float corner[3][3])
-{
-    const IndexTriple& tri = m.triangleArray[t];
-    for (int k = 0; k < 3; ++k) {
-        const Vector3& p = m.positionArray[tri[k]];
-        corner[k][0] = p.x;
-        corner[k][1] = p.y;
-        corner[k][2] = p.z;
-    }
-}
 
 // The contact lists of one mesh. Each list keeps the order in which its
 // triangles were first met and holds a triangle at most once; membership is a
@@ -172,9 +154,9 @@ void CSGOperation::_getIntersect(SingleMesh* A, SingleMesh* B, TriCutPair** pair
 
         std::vector<uint8_t> usableA(candA.size()), usableB(candB.size());
         for (size_t r = 0; r < candA.size(); ++r)
-            usableA[r] = CornersExist(*A, candA[r]);
+            usableA[r] = TriangleIndicesValid(*A, candA[r]);
         for (size_t r = 0; r < candB.size(); ++r)
-            usableB[r] = CornersExist(*B, candB[r]);
+            usableB[r] = TriangleIndicesValid(*B, candB[r]);
 
         ContactLists listsA(nA), listsB(nB);
         float ca[3][3], cb[3][3];
@@ -183,8 +165,8 @@ void CSGOperation::_getIntersect(SingleMesh* A, SingleMesh* B, TriCutPair** pair
             if (!usableA[ra] || !usableB[rb])
                 continue;
             const int32_t i = candA[ra], j = candB[rb];
-            LoadCorners(*A, i, ca);
-            LoadCorners(*B, j, cb);
+            LoadTriangleCorners(*A, i, ca);
+            LoadTriangleCorners(*B, j, cb);
             const int r = nodiv_tri_tri_intersect(ca[0], ca[1], ca[2], cb[0], cb[1], cb[2]);
             if (r == kTriTriCrossing) {
                 listsA.NoteCrossing(i);

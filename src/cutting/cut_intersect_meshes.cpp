@@ -11,17 +11,6 @@
 
 namespace {
 
-void MeshCorners(const SingleMesh& m, int32_t i, float out[3][3])
-{
-    const IndexTriple& t = m.triangleArray[i];
-    for (int c = 0; c < 3; ++c) {
-        const Vector3& p = m.positionArray[t[c]];
-        out[c][0] = p.x;
-        out[c][1] = p.y;
-        out[c][2] = p.z;
-    }
-}
-
 void PieceCorners(const CTriangle& t, float out[3][3])
 {
     for (int c = 0; c < 3; ++c) {
@@ -57,9 +46,9 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, Tr
         s.working.clear();
         s.candidates.clear();
         cutterTree.QuerySorted(TriangleBox(source, i, pad), s.candidates);
-        MeshCorners(source, i, whole);
+        LoadTriangleCorners(source, i, whole);
         for (int32_t j : s.candidates) {
-            MeshCorners(cutter, j, cut);
+            LoadTriangleCorners(cutter, j, cut);
             if (nodiv_tri_tri_intersect(whole[0], whole[1], whole[2], cut[0], cut[1], cut[2]) == 0)
                 continue;
             s.fresh.clear();

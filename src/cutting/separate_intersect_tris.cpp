@@ -14,17 +14,6 @@ namespace {
 constexpr int kContactCross = 1;
 constexpr int kContactCoplanar = 2;
 
-void Corners(const SingleMesh& m, int32_t i, float out[3][3])
-{
-    const IndexTriple& t = m.triangleArray[i];
-    for (int c = 0; c < 3; ++c) {
-        const Vector3& p = m.positionArray[t[c]];
-        out[c][0] = p.x;
-        out[c][1] = p.y;
-        out[c][2] = p.z;
-    }
-}
-
 // The B triangles that got a first contact of some kind, ordered as the scan
 // over (A index, B index) meets them.
 std::vector<int32_t> ByFirstContact(const std::vector<int32_t>& firstContact, const std::vector<bool>& take)
@@ -95,10 +84,10 @@ int32_t SeparateIntersectTris(SingleMesh* copyA, SingleMesh* copyB, SingleMesh* 
     int32_t cornersOf = -1;
     for (const auto& [i, j] : pairs) {
         if (i != cornersOf) {
-            Corners(*copyA, i, a);
+            LoadTriangleCorners(*copyA, i, a);
             cornersOf = i;
         }
-        Corners(*copyB, j, b);
+        LoadTriangleCorners(*copyB, j, b);
         const int code = nodiv_tri_tri_intersect(a[0], a[1], a[2], b[0], b[1], b[2]);
         if (code == 1) {
             contactA[static_cast<size_t>(i)] |= kContactCross;

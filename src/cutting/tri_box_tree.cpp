@@ -39,15 +39,6 @@ float LargestAbsCoordinate(const SingleMesh* m)
 
 }  // namespace
 
-bool TriangleIndicesValid(const SingleMesh& mesh, int32_t i)
-{
-    if (i < 0 || i >= mesh.triangleArray.size())
-        return false;
-    const IndexTriple& t = mesh.triangleArray[i];
-    const int32_t n = mesh.positionArray.size();
-    return t[0] >= 0 && t[0] < n && t[1] >= 0 && t[1] < n && t[2] >= 0 && t[2] < n;
-}
-
 TriBox TriangleBox(const SingleMesh& mesh, int32_t i, float pad)
 {
     const IndexTriple& t = mesh.triangleArray[i];

@@ -6,6 +6,8 @@
 
 #include <meshcsg/SingleMesh.h>
 
+#include "mesh/triangle_access.h"
+
 // Axis-aligned box of floats; closed, so boxes that only touch overlap.
 struct TriBox {
     float mn[3];
@@ -17,9 +19,6 @@ struct TriBox {
                o.mn[2] <= mx[2];
     }
 };
-
-// True when triangle i exists and its three indices name existing vertices.
-bool TriangleIndicesValid(const SingleMesh& mesh, int32_t i);
 
 // Box of triangle i of `mesh` widened by `pad` on every side. The triangle
 // must be valid (TriangleIndicesValid).
