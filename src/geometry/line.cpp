@@ -51,19 +51,6 @@ Vector2 Keep(const Vector3& p, KeptAxes axes)
     }
 }
 
-// Largest absolute coordinate; a coordinate that is not a number is passed
-// over.
-float MaxAbsCoord(const Vector3& p)
-{
-    float m = 0.0f;
-    for (int i = 0; i < 3; ++i) {
-        const float c = std::fabs(p[i]);
-        if (c > m)
-            m = c;
-    }
-    return m;
-}
-
 float Larger(float a, float b) { return b > a ? b : a; }
 
 bool IsFinite(const Vector3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
@@ -100,7 +87,7 @@ int32_t CLine::GetIntersection(const CLine& other, Vector3* out) const
     // up to float noise at the size of the geometry involved.
     const Plane plane(n, start);
     const double inPlane = tol::LineInPlaneTolerance(
-        Larger(Larger(MaxAbsCoord(start), MaxAbsCoord(end)), Larger(MaxAbsCoord(other.start), MaxAbsCoord(other.end))));
+        Larger(Larger(tol::MaxAbsCoord(start), tol::MaxAbsCoord(end)), Larger(tol::MaxAbsCoord(other.start), tol::MaxAbsCoord(other.end))));
     const double dStart = std::fabs(static_cast<double>(plane.getDistance(other.start)));
     const double dEnd = std::fabs(static_cast<double>(plane.getDistance(other.end)));
     if (!(dStart <= inPlane) || !(dEnd <= inPlane)) {

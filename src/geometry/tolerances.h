@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <meshcsg/Vector3.h>
+
 // Every tolerance the geometry shares, named once. Geometry is single
 // precision; these constants are double, and a float is widened before it is
 // compared with one of them (see Above, Below and AtLeast below).
@@ -43,6 +45,19 @@ constexpr float kNoHitDistance = 1000000000.0f;
 inline bool Above(float value, double bound) { return static_cast<double>(value) > bound; }
 inline bool Below(float value, double bound) { return static_cast<double>(value) < bound; }
 inline bool AtLeast(float value, double bound) { return static_cast<double>(value) >= bound; }
+
+// Largest absolute coordinate of p; a coordinate that is not a number is
+// passed over.
+inline float MaxAbsCoord(const Vector3& p)
+{
+    float m = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        const float c = std::fabs(p[i]);
+        if (c > m)
+            m = c;
+    }
+    return m;
+}
 
 // Distance within which a line end counts as lying in a plane, for geometry
 // whose largest absolute coordinate is maxAbsCoord: relative to the size of

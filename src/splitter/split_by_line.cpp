@@ -28,19 +28,6 @@ using splitter_internal::LinePieces;
 
 namespace {
 
-// Largest absolute coordinate; a coordinate that is not a number is passed
-// over.
-float MaxAbsCoord(const Vector3& p)
-{
-    float m = 0.0f;
-    for (int i = 0; i < 3; ++i) {
-        const float c = std::fabs(p[i]);
-        if (c > m)
-            m = c;
-    }
-    return m;
-}
-
 // Fraction along A->B where the signed in-plane distance to the line changes
 // sign: the crossing solved on the edge directly, for when the general line
 // intersection cannot give it. The middle of the edge when even that has no
@@ -101,12 +88,12 @@ int32_t SplitByLineInto(const CTriangle& tri, const CLine* line, LinePieces& out
 
     // A line off the triangle's plane (beyond float noise at the size of the
     // geometry) is dropped onto the plane; the caller is told.
-    float extent = MaxAbsCoord(line->start);
-    const float extentEnd = MaxAbsCoord(line->end);
+    float extent = tol::MaxAbsCoord(line->start);
+    const float extentEnd = tol::MaxAbsCoord(line->end);
     if (extentEnd > extent)
         extent = extentEnd;
     for (int k = 0; k < 3; ++k) {
-        const float e = MaxAbsCoord(tri.vertex[k]);
+        const float e = tol::MaxAbsCoord(tri.vertex[k]);
         if (e > extent)
             extent = e;
     }
