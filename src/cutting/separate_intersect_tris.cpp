@@ -70,11 +70,11 @@ int32_t SeparateIntersectTris(SingleMesh* copyA, SingleMesh* copyB, SingleMesh* 
         ownB.Build(*copyB, pad);
         indexB = &ownB;
     }
-    // The pairs whose boxes overlap, in the order of the scan over every pair:
-    // A index, then B index.
+    // The pairs whose boxes overlap, in the order the descent meets them. The
+    // lists only depend on which contacts exist and, for B, on the lowest A
+    // index of each kind, so the pairs need not be put into scan order.
     std::vector<std::pair<int32_t, int32_t>> pairs;
     indexA->CollidePairs(*indexB, pairs);
-    std::sort(pairs.begin(), pairs.end());
 
     std::vector<int> contactA(static_cast<size_t>(nA), 0);  // bit set of kContact*
     std::vector<int32_t> firstCrossB(static_cast<size_t>(nB), INT_MAX);
@@ -91,13 +91,11 @@ int32_t SeparateIntersectTris(SingleMesh* copyA, SingleMesh* copyB, SingleMesh* 
         const int code = nodiv_tri_tri_intersect(a[0], a[1], a[2], b[0], b[1], b[2]);
         if (code == 1) {
             contactA[static_cast<size_t>(i)] |= kContactCross;
-            // Pairs ascend in i, so the first contact seen is the one of the lowest A index.
-            if (firstCrossB[static_cast<size_t>(j)] == INT_MAX)
-                firstCrossB[static_cast<size_t>(j)] = i;
+            // The scan over every pair would meet the lowest A index first.
+            firstCrossB[static_cast<size_t>(j)] = std::min(firstCrossB[static_cast<size_t>(j)], i);
         } else if (code == 2) {
             contactA[static_cast<size_t>(i)] |= kContactCoplanar;
-            if (firstCoplanarB[static_cast<size_t>(j)] == INT_MAX)
-                firstCoplanarB[static_cast<size_t>(j)] = i;
+            firstCoplanarB[static_cast<size_t>(j)] = std::min(firstCoplanarB[static_cast<size_t>(j)], i);
         }
     }
 
