@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,68 @@ TEST(BooleanVolumes, AnalyticCasesWithoutSharedVertices)
     for (const Case& c : Cases()) {
         CheckCase(c, Vector3(), c.rel, false, true);
         CheckCase(c, Vector3(), c.rel, true, true);
+    }
+}
+
+// Random pairs of boxes with corners on a unit grid share face planes, edges
+// and corners in every combination; their Booleans are unions of grid cells,
+// counted exactly. Boxes come whole or with tessellated faces, with or
+// without shared vertices, and axis-aligned or both turned by one rotation
+// (so that the shared planes run along no axis).
+TEST(BooleanVolumes, RandomGridBoxesMatchCountedCells)
+{
+    struct GridBox {
+        int lo[3], hi[3];
+        bool Holds(int x, int y, int z) const
+        {
+            return x >= lo[0] && x < hi[0] && y >= lo[1] && y < hi[1] && z >= lo[2] && z < hi[2];
+        }
+        Vector3 Min() const { return Vector3(float(lo[0]), float(lo[1]), float(lo[2])); }
+        Vector3 Max() const { return Vector3(float(hi[0]), float(hi[1]), float(hi[2])); }
+    };
+    std::mt19937 rng(20261222);
+    auto pick = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+    const Affine turn = Affine::Rotation({1, 2, 3}, 0.7, {2, 2, 2});
+    for (int trial = 0; trial < 60; ++trial) {
+        GridBox ga, gb;
+        for (int k = 0; k < 3; ++k) {
+            ga.lo[k] = pick(0, 3);
+            ga.hi[k] = ga.lo[k] + pick(1, 3);
+            gb.lo[k] = pick(0, 3);
+            gb.hi[k] = gb.lo[k] + pick(1, 3);
+        }
+        double inter = 0, uni = 0, diff = 0;
+        for (int x = 0; x < 6; ++x)
+            for (int y = 0; y < 6; ++y)
+                for (int z = 0; z < 6; ++z) {
+                    const bool a = ga.Holds(x, y, z), b = gb.Holds(x, y, z);
+                    inter += a && b;
+                    uni += a || b;
+                    diff += a && !b;
+                }
+        SingleMesh a = pick(0, 1) ? MakeTessellatedBox(ga.Min(), ga.Max(), pick(1, 3)) : MakeBox(ga.Min(), ga.Max());
+        SingleMesh b = pick(0, 1) ? MakeTessellatedBox(gb.Min(), gb.Max(), pick(1, 3)) : MakeBox(gb.Min(), gb.Max());
+        const bool turned = trial % 3 == 1, unshared = trial % 3 == 2;
+        if (turned) {
+            a = Transformed(a, turn);
+            b = Transformed(b, turn);
+        }
+        if (unshared) {
+            a = Unshared(a);
+            b = Unshared(b);
+        }
+        const std::string tag = "trial " + std::to_string(trial) + (turned ? " turned" : "") +
+                                (unshared ? " unshared" : "");
+        const struct {
+            CSG_OperationType kind;
+            double want;
+        } kinds[] = {{CSG_Intersection, inter}, {CSG_Union, uni}, {CSG_Difference, diff}};
+        for (const auto& k : kinds) {
+            const SingleMesh r = Boolean(k.kind, a, b);
+            const double v = SignedVolume(r, Vector3(2, 2, 2));
+            EXPECT_NEAR(v, k.want, 1e-5 * uni) << tag << " kind " << k.kind;
+            EXPECT_NEAR(SignedVolume(r, Vector3(-3, 7, 1)), v, 1e-5 * uni) << tag << " kind " << k.kind << " has a hole";
+        }
     }
 }
 
