@@ -24,6 +24,7 @@ void PieceCorners(const CTriangle& t, float out[3][3])
 struct Scratch {
     TriangleList working;
     TriangleList fresh;
+    TriangleList split;  // the pieces of one piece's split
     std::vector<int32_t> candidates;
 };
 
@@ -68,7 +69,15 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, Tr
                     // off: splitting it would only lose it.
                     s.fresh.push_back(p);
                 } else {
-                    CTriSplitter::SplitOneTriByPlane(p, &plane, s.fresh, s.fresh);
+                    // The split turns everything in the lists it fills to wind like the
+                    // piece it cuts. A sliver's normal is rounding noise and may point
+                    // anywhere, so the pieces of one split get a list of their own and
+                    // are turned to wind like the whole triangle; the pieces already
+                    // cut stay as they are.
+                    s.split.clear();
+                    CTriSplitter::SplitOneTriByPlane(p, &plane, s.split, s.split);
+                    CTriSplitter::OrientTriList(s.split, wholeTri.normal);
+                    s.fresh.insert(s.fresh.end(), s.split.begin(), s.split.end());
                 }
             }
             s.working.swap(s.fresh);

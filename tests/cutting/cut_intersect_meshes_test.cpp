@@ -57,8 +57,12 @@ TriangleList ExhaustiveCut(const SingleMesh& source, const SingleMesh& cutter)
                 if (nodiv_tri_tri_intersect(p[0], p[1], p[2], q[0], q[1], q[2]) == 0 ||
                     piece.JudeSideOfPlane(&plane) == TRI_PLANE_COPLANE)
                     fresh.push_back(piece);
-                else
-                    CTriSplitter::SplitOneTriByPlane(piece, &plane, fresh, fresh);
+                else {
+                    TriangleList split;
+                    CTriSplitter::SplitOneTriByPlane(piece, &plane, split, split);
+                    CTriSplitter::OrientTriList(split, whole.normal);
+                    fresh.insert(fresh.end(), split.begin(), split.end());
+                }
             }
             working = fresh;
         }
