@@ -65,7 +65,7 @@ bool TriangleCorners(const SingleMesh& m, int32_t k, Vector3 q[3])
 }
 
 // Smallest barycentric coordinate of h (a point of the triangle's plane), in
-// double; 0 for a degenerate triangle.
+// double; -1 for a degenerate triangle.
 double SmallestBarycentric(const Vector3 q[3], const Vector3& h)
 {
     const double e1[3] = {double(q[1].x) - q[0].x, double(q[1].y) - q[0].y, double(q[1].z) - q[0].z};
@@ -76,7 +76,7 @@ double SmallestBarycentric(const Vector3 q[3], const Vector3& h)
     const double dw1 = dot(w, e1), dw2 = dot(w, e2);
     const double denom = d11 * d22 - d12 * d12;
     if (!(denom > 0.0))
-        return 0.0;
+        return -1.0;
     const double v = (d22 * dw1 - d12 * dw2) / denom;
     const double u = (d11 * dw2 - d12 * dw1) / denom;
     return std::fmin(1.0 - u - v, std::fmin(u, v));
@@ -159,6 +159,47 @@ RayVerdict CastClassifyingRay(const RayTarget& target, const Vector3& origin, co
     return leaning;
 }
 
+SurfaceFacing SurfaceFacingAt(const RayTarget& target, const Vector3& point, const Vector3& normal)
+{
+    // The hierarchy's boxes are widened by at least kPlaneSide, so every
+    // triangle within that distance of the point overlaps this box.
+    const float reach = static_cast<float>(tol::kPlaneSide);
+    TriBox box;
+    const float p[3] = {point.x, point.y, point.z};
+    for (int c = 0; c < 3; ++c) {
+        box.mn[c] = p[c] - reach;
+        box.mx[c] = p[c] + reach;
+    }
+    std::vector<int32_t>& candidates = target.candidates;
+    candidates.clear();
+    target.index.Query(box, candidates);
+
+    int32_t best = -1;
+    double bestDistance = 0.0;
+    float bestFacing = 0.0f;
+    for (int32_t k : candidates) {
+        Vector3 q[3];
+        if (!TriangleCorners(target.solid, k, q))
+            continue;
+        const CTriPlane plane(q[0], q[1], q[2]);
+        const float s = plane.getDistance(point);
+        if (!OnPlane(s))
+            continue;
+        const Vector3 foot = point - plane.normal * s;
+        if (!(SmallestBarycentric(q, foot) >= -tol::kOnSurfaceBarycentric))
+            continue;
+        const double d = std::fabs(static_cast<double>(s));
+        if (best < 0 || d < bestDistance || (d == bestDistance && k < best)) {
+            best = k;
+            bestDistance = d;
+            bestFacing = plane.normal.dotProduct(normal);
+        }
+    }
+    if (best < 0)
+        return NOT_ON_SURFACE;
+    return bestFacing > 0.0f ? ON_SAME_FACING : ON_OPPOSITE_FACING;
+}
+
 bool PointInsideByRays(const RayTarget& target, const Vector3& point, bool* clear)
 {
     if (clear)
@@ -199,13 +240,26 @@ int32_t FindRoot(std::vector<int32_t>& parent, int32_t t)
     return t;
 }
 
-bool SampleInside(const SingleMesh& copy, int32_t i, const RayTarget& other, bool* clear)
+// Side of triangle i of `copy` against the other solid, from its sample
+// point. For a cut piece (`piece`) whose sample lies on the other surface,
+// the facing decides: inside only on a face that faces the same way, and
+// then only when `sameFacingInside` (A's pieces, not B's).
+bool SampleInside(const SingleMesh& copy, int32_t i, const RayTarget& other, bool piece, bool sameFacingInside,
+                  bool* clear)
 {
     Vector3 p[3];
     TriangleCorners(copy, i, p);
     const Vector3 m01 = (p[0] + p[1]) / 2.0f;
     const Vector3 m02 = (p[0] + p[2]) / 2.0f;
     const Vector3 sample = (m01 + m02) / 2.0f;
+    if (piece) {
+        const Vector3 normal = (p[1] - p[0]).crossProduct(p[2] - p[0]);
+        const SurfaceFacing facing = SurfaceFacingAt(other, sample, normal);
+        if (facing != NOT_ON_SURFACE) {
+            *clear = true;
+            return facing == ON_SAME_FACING && sameFacingInside;
+        }
+    }
     return PointInsideByRays(other, sample, clear);
 }
 
@@ -269,8 +323,8 @@ std::vector<int32_t> PositionRepresentatives(const SingleMesh& copy, int32_t unt
     return rep;
 }
 
-void ClassifySide(const SingleMesh& copy, int32_t untouched, const RayTarget& other, SingleMesh& inside,
-                  SingleMesh& outside)
+void ClassifySide(const SingleMesh& copy, int32_t untouched, bool sameFacingInside, const RayTarget& other,
+                  SingleMesh& inside, SingleMesh& outside)
 {
     const int32_t n = copy.triangleArray.size();
     untouched = std::max(0, std::min(untouched, n));
@@ -311,11 +365,11 @@ void ClassifySide(const SingleMesh& copy, int32_t untouched, const RayTarget& ot
         const int32_t r = FindRoot(parent, i);
         if (side[static_cast<size_t>(r)] < 0) {
             bool clear = false;
-            bool in = SampleInside(copy, r, other, &clear);
+            bool in = SampleInside(copy, r, other, r >= untouched, sameFacingInside, &clear);
             int32_t t = next[static_cast<size_t>(r)];
             for (int tries = 1; !clear && t >= 0 && tries < tol::kRayPatchTries; ++tries, t = next[static_cast<size_t>(t)]) {
                 bool tClear = false;
-                const bool tIn = SampleInside(copy, t, other, &tClear);
+                const bool tIn = SampleInside(copy, t, other, t >= untouched, sameFacingInside, &tClear);
                 if (tClear) {
                     in = tIn;
                     clear = true;
@@ -346,7 +400,7 @@ int32_t ClassifyByRay(const SingleMesh* meshA, const SingleMesh* meshB, const Si
     mBoutA->triangleArray.removeAll();
 
     const RayTarget solidA(*meshA, indexA), solidB(*meshB, indexB);
-    ClassifySide(*copyA, untouchedA, solidB, *mAinB, *mAoutB);
-    ClassifySide(*copyB, untouchedB, solidA, *mBinA, *mBoutA);
+    ClassifySide(*copyA, untouchedA, true, solidB, *mAinB, *mAoutB);
+    ClassifySide(*copyB, untouchedB, false, solidA, *mBinA, *mBoutA);
     return 1;
 }

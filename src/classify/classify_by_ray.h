@@ -43,8 +43,17 @@ public:
         int32_t tri;
         Vector3 point;
     };
-    mutable std::vector<Hit> hits;  // scratch of one ray
+    mutable std::vector<Hit> hits;            // scratch of one ray
+    mutable std::vector<int32_t> candidates;  // scratch of one surface look-up
 };
+
+// Whether `point` lies on the target solid's surface, and if so whether that
+// surface faces the way of `normal` (the normal of the piece the point was
+// sampled from). On the surface means within kPlaneSide of the plane of one
+// of its triangles and over that triangle; of several such triangles the one
+// nearest in plane distance (then the lowest index) decides.
+enum SurfaceFacing { NOT_ON_SURFACE = 0, ON_SAME_FACING = 1, ON_OPPOSITE_FACING = 2 };
+SurfaceFacing SurfaceFacingAt(const RayTarget& target, const Vector3& point, const Vector3& normal);
 
 // One ray from `origin` along the unit `direction` against the solid. For
 // the unclear verdicts other than RAY_UNCLEAR_ON_PLANE, *lean receives the
@@ -72,6 +81,16 @@ bool PointInsideByRays(const RayTarget& target, const Vector3& point, bool* clea
 // unchanged and in index order, of the triangles of its side; every valid
 // triangle lands in exactly one of its side's two meshes, none is dropped.
 // The sample point of a triangle is P0/2 + P1/4 + P2/4.
+//
+// A cut piece whose sample point lies on the other solid's surface is shared
+// surface that the coplanar split did not catch (its clipping against a
+// partner can leave a piece along the partner's edge uncovered when the two
+// faces differ by rounding), and rays cannot tell its side. It goes as the
+// coplanar split sends shared surface: a piece of A on a face of B that
+// faces the same way counts as inside B (so that the intersection and
+// A-inside-B keep it), the matching piece of B as outside A (so that the
+// union keeps it), and pieces on a face that faces the opposite way count as
+// outside (solids touching face to face share no volume).
 //
 // The copies are expected as the pipeline leaves them: triangles that touch
 // nothing of the other solid keep their input's shared vertices, and cut

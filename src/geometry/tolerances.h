@@ -87,6 +87,12 @@ constexpr double kContactBoxPadRelative = 1e-5;
 // covers nothing. Double.
 constexpr double kCoplanarTouchRelative = 1e-7;
 
+// A sample point lies on the other solid's surface when it is within
+// kPlaneSide of a triangle's plane and over that triangle, its smallest
+// barycentric coordinate there at least -kOnSurfaceBarycentric (points on a
+// shared edge find one of the two triangles). Double.
+constexpr double kOnSurfaceBarycentric = 1e-6;
+
 // Ray-cast classification: a ray whose |cos| against the hit triangle's
 // normal is below this runs nearly in that triangle's plane. Double.
 constexpr double kRayGrazingCos = 1e-3;

@@ -63,6 +63,29 @@ TEST(ClassifyByRay, EachVerdictOfOneRay)
     }
 }
 
+// A point on the other surface is found with the facing of the face it lies
+// on; a point off the face's plane, or in the plane beyond the face, is not.
+TEST(ClassifyByRay, SurfaceFacingOfAPoint)
+{
+    const SingleMesh cube = MakeBox({0, 0, 0}, {1, 1, 1});
+    const RayTarget target(cube);
+    const struct {
+        const char* what;
+        Vector3 p, normal;
+        SurfaceFacing want;
+    } points[] = {
+        {"on the top face, facing up", {0.3f, 0.6f, 1.0f}, {0, 0, 1}, ON_SAME_FACING},
+        {"on the top face, facing down", {0.3f, 0.6f, 1.0f}, {0, 0, -1}, ON_OPPOSITE_FACING},
+        {"a rounding above the top face", {0.3f, 0.6f, 1.000005f}, {0, 0, 1}, ON_SAME_FACING},
+        {"on the diagonal of the side face", {0.0f, 0.5f, 0.5f}, {-1, 0, 0}, ON_SAME_FACING},
+        {"clearly above the top face", {0.3f, 0.6f, 1.0001f}, {0, 0, 1}, NOT_ON_SURFACE},
+        {"in the top plane beyond the face", {1.5f, 0.6f, 1.0f}, {0, 0, 1}, NOT_ON_SURFACE},
+        {"inside the cube", {0.3f, 0.6f, 0.5f}, {0, 0, 1}, NOT_ON_SURFACE},
+    };
+    for (const auto& q : points)
+        EXPECT_EQ(SurfaceFacingAt(target, q.p, q.normal), q.want) << q.what;
+}
+
 // Along +X these points see the cube's edges, its face diagonals or run in
 // its face planes; the further directions must still give the right side.
 TEST(ClassifyByRay, UnclearRaysFallBackToOtherDirections)

@@ -227,6 +227,46 @@ TEST(BooleanVolumes, RandomGridBoxesMatchCountedCells)
     }
 }
 
+// Parts tens of units large, turned off the axes, touching face to face:
+// their shared faces differ by the rounding of single precision, so the
+// coplanar split leaves pieces along a partner's edge uncovered and the
+// cutting meets slivers whose normals are noise. Neither may cost a face.
+TEST(BooleanVolumes, TurnedPartsTouchingAtMillimetreScale)
+{
+    struct Part {
+        Vector3 mn, mx;
+        int tessellation;  // 0: two triangles a face
+    };
+    const struct {
+        Part a, b;
+        double vInter, vUnion, vDiff;
+    } cases[] = {
+        // B's face under A's whole face, the two side by side on three planes.
+        {{{1, 2, 3}, {3, 5, 5}, 0}, {{0, 1, 3}, {3, 2, 5}, 3}, 0.0, 18000.0, 12000.0},
+        // Faces that touch over part of their area.
+        {{{1, 0, 1}, {3, 2, 3}, 1}, {{3, 0, 2}, {4, 3, 3}, 3}, 0.0, 11000.0, 8000.0},
+    };
+    const Affine turn = Affine::Rotation({1, 2, 3}, 0.7, {2, 2, 2});
+    auto build = [&](const Part& p) {
+        SingleMesh m = p.tessellation ? MakeTessellatedBox(p.mn, p.mx, p.tessellation) : MakeBox(p.mn, p.mx);
+        for (Vector3& v : m.positionArray)
+            v = v * 10.0f;
+        return Transformed(m, turn);
+    };
+    for (const auto& c : cases) {
+        const SingleMesh a = build(c.a), b = build(c.b);
+        const std::pair<CSG_OperationType, double> kinds[] = {
+            {CSG_Intersection, c.vInter}, {CSG_Union, c.vUnion}, {CSG_Difference, c.vDiff}};
+        for (const auto& [kind, want] : kinds) {
+            const SingleMesh r = Boolean(kind, a, b);
+            const double v = SignedVolume(r, a.positionArray[0]);
+            EXPECT_NEAR(v, want, 1e-5 * c.vUnion) << "kind " << kind << " want " << want;
+            EXPECT_NEAR(SignedVolume(r, a.positionArray[0] + Vector3(40, -20, 30)), v, 1e-5 * c.vUnion)
+                << "kind " << kind << " has a hole";
+        }
+    }
+}
+
 TEST(BooleanVolumes, IdenticalSphereGivesItself)
 {
     const SingleMesh s = MakeIcosphere({0.2f, 0.1f, -0.3f}, 1.0f, 2);
