@@ -19,6 +19,7 @@ void CSGOperation::obbtreecut2(SingleMesh* a, SingleMesh* b)
     // and empties the result.
     const CutStagingMeshes staging{mAinB, mAoutB, mBinA, mBoutA, mCoMesh1, mCoMesh2};
     CutPipelineStages stages(a, b);
+    stages.frameOrigin = mOffset;
     stages.SeparateByContacts();
     stages.FinishAfterSeparation(staging);
 }

@@ -7,6 +7,7 @@
 #include "cutting/cut_intersect_meshes.h"
 #include "cutting/separate_intersect_tris.h"
 #include "cutting/tri_box_tree.h"
+#include "geometry/tolerances.h"
 #include "splitter/tri_splitter.h"
 #include "splitter/triangle_list.h"
 
@@ -113,7 +114,7 @@ void CutPipelineStages::CutAndMerge()
 void CutPipelineStages::Classify(const CutStagingMeshes& staging)
 {
     ClassifyByRay(a, b, copyA1, copyB1, staging.AinB, staging.AoutB, staging.BinA, staging.BoutA, &IndexA(),
-                  &IndexB(), mUntouchedA, mUntouchedB);
+                  &IndexB(), mUntouchedA, mUntouchedB, tol::MaxAbsCoord(frameOrigin));
 }
 
 void CutPipelineStages::FinishAfterSeparation(const CutStagingMeshes& staging)

@@ -82,6 +82,10 @@ public:
     SingleMesh* coplaneB;
     void* treeA = nullptr;
     void* treeB = nullptr;
+    // The shift that moved a and b from the caller's frame into the working
+    // frame; its size tells the classification how coarse the caller's
+    // coordinates were rounded.
+    Vector3 frameOrigin = Vector3::ZERO;
 
 private:
     TriBoxTree mIndexA, mIndexB;

@@ -19,6 +19,7 @@ void CSGOperation::obbtreecut(SingleMesh* a, SingleMesh* b)
     // and empties the result, as for obbtreecut2.
     const CutStagingMeshes staging{mAinB, mAoutB, mBinA, mBoutA, mCoMesh1, mCoMesh2};
     CutPipelineStages stages(a, b);
+    stages.frameOrigin = mOffset;
     stages.BuildObbTrees();
     // The pairs belong to treeA and stay readable while it lives.
     TriCutPair* pairs = nullptr;

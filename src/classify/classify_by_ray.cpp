@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include <meshcsg/RayTriangle.h>
@@ -88,11 +89,22 @@ bool OnPlane(float s) { return !(static_cast<double>(s) > tol::kPlaneSide || sta
 
 }  // namespace
 
-RayTarget::RayTarget(const SingleMesh& m, const TriBoxTree* prebuilt) : solid(m), index(prebuilt ? *prebuilt : mOwn)
+RayTarget::RayTarget(const SingleMesh& m, const TriBoxTree* prebuilt, float frameOffset)
+    : solid(m), index(prebuilt ? *prebuilt : mOwn)
 {
     // The hit test accepts points a rounding away from a triangle's edges.
     if (!prebuilt)
         mOwn.Build(m, ContactBoxPad(&m, nullptr));
+    float extent = 0.0f;
+    for (const Vector3& p : m.positionArray) {
+        const float e = tol::MaxAbsCoord(p);
+        if (e > extent)
+            extent = e;
+    }
+    mSurfaceBand = tol::kPlaneSide * tol::GeometryScale(extent);
+    const double callerScale = static_cast<double>(std::fabs(frameOffset)) + static_cast<double>(extent);
+    mSurfaceBandReliable =
+        mSurfaceBand >= tol::kSharedSurfaceRoundings * std::numeric_limits<float>::epsilon() * callerScale;
 }
 
 RayVerdict CastClassifyingRay(const RayTarget& target, const Vector3& origin, const Vector3& direction,
@@ -161,9 +173,9 @@ RayVerdict CastClassifyingRay(const RayTarget& target, const Vector3& origin, co
 
 SurfaceFacing SurfaceFacingAt(const RayTarget& target, const Vector3& point, const Vector3& normal)
 {
-    // The hierarchy's boxes are widened by at least kPlaneSide, so every
-    // triangle within that distance of the point overlaps this box.
-    const float reach = static_cast<float>(tol::kPlaneSide);
+    // A triangle within the band of the point has a box that meets this one.
+    const double band = target.surfaceBand();
+    const float reach = static_cast<float>(band);
     TriBox box;
     const float p[3] = {point.x, point.y, point.z};
     for (int c = 0; c < 3; ++c) {
@@ -174,6 +186,11 @@ SurfaceFacing SurfaceFacingAt(const RayTarget& target, const Vector3& point, con
     candidates.clear();
     target.index.Query(box, candidates);
 
+    // Only a face parallel to the piece can be the surface it shares: a face
+    // that meets it at an angle (a wall standing on a floor) is not.
+    Vector3 unit = normal;
+    unit.normalise();
+    const double parallel = std::cos(static_cast<double>(tol::kOrientAngle));
     int32_t best = -1;
     double bestDistance = 0.0;
     float bestFacing = 0.0f;
@@ -183,7 +200,10 @@ SurfaceFacing SurfaceFacingAt(const RayTarget& target, const Vector3& point, con
             continue;
         const CTriPlane plane(q[0], q[1], q[2]);
         const float s = plane.getDistance(point);
-        if (!OnPlane(s))
+        if (!(std::fabs(static_cast<double>(s)) <= band))
+            continue;
+        const float facing = plane.normal.dotProduct(unit);
+        if (!(std::fabs(static_cast<double>(facing)) >= parallel))
             continue;
         const Vector3 foot = point - plane.normal * s;
         if (!(SmallestBarycentric(q, foot) >= -tol::kOnSurfaceBarycentric))
@@ -192,7 +212,7 @@ SurfaceFacing SurfaceFacingAt(const RayTarget& target, const Vector3& point, con
         if (best < 0 || d < bestDistance || (d == bestDistance && k < best)) {
             best = k;
             bestDistance = d;
-            bestFacing = plane.normal.dotProduct(normal);
+            bestFacing = facing;
         }
     }
     if (best < 0)
@@ -252,7 +272,7 @@ bool SampleInside(const SingleMesh& copy, int32_t i, const RayTarget& other, boo
     const Vector3 m01 = (p[0] + p[1]) / 2.0f;
     const Vector3 m02 = (p[0] + p[2]) / 2.0f;
     const Vector3 sample = (m01 + m02) / 2.0f;
-    if (piece) {
+    if (piece && other.surfaceBandReliable()) {
         const Vector3 normal = (p[1] - p[0]).crossProduct(p[2] - p[0]);
         const SurfaceFacing facing = SurfaceFacingAt(other, sample, normal);
         if (facing != NOT_ON_SURFACE) {
@@ -386,7 +406,7 @@ void ClassifySide(const SingleMesh& copy, int32_t untouched, bool sameFacingInsi
 int32_t ClassifyByRay(const SingleMesh* meshA, const SingleMesh* meshB, const SingleMesh* copyA,
                       const SingleMesh* copyB, SingleMesh* mAinB, SingleMesh* mAoutB, SingleMesh* mBinA,
                       SingleMesh* mBoutA, const TriBoxTree* indexA, const TriBoxTree* indexB, int32_t untouchedA,
-                      int32_t untouchedB)
+                      int32_t untouchedB, float frameOffset)
 {
     if (!meshA || !meshB || !copyA || !copyB || !mAinB || !mAoutB || !mBinA || !mBoutA)
         return 0;
@@ -399,7 +419,7 @@ int32_t ClassifyByRay(const SingleMesh* meshA, const SingleMesh* meshB, const Si
     *mBoutA = *copyB;
     mBoutA->triangleArray.removeAll();
 
-    const RayTarget solidA(*meshA, indexA), solidB(*meshB, indexB);
+    const RayTarget solidA(*meshA, indexA, frameOffset), solidB(*meshB, indexB, frameOffset);
     ClassifySide(*copyA, untouchedA, true, solidB, *mAinB, *mAoutB);
     ClassifySide(*copyB, untouchedB, false, solidA, *mBinA, *mBoutA);
     return 1;

@@ -28,7 +28,9 @@ enum RayVerdict {
 // the target and stay unchanged.
 class RayTarget {
 public:
-    explicit RayTarget(const SingleMesh& solid, const TriBoxTree* prebuilt = nullptr);
+    // frameOffset: the largest absolute coordinate of the shift that moved the
+    // solid into the working frame (0 when it was not moved).
+    explicit RayTarget(const SingleMesh& solid, const TriBoxTree* prebuilt = nullptr, float frameOffset = 0.0f);
 
     const SingleMesh& solid;
 
@@ -45,12 +47,26 @@ public:
     };
     mutable std::vector<Hit> hits;            // scratch of one ray
     mutable std::vector<int32_t> candidates;  // scratch of one surface look-up
+
+    // Distance from a face within which a point lies on the surface:
+    // kPlaneSide times the scale of the solid, max(1, largest absolute
+    // coordinate), as for a line in a plane, so that the rounding of large
+    // coordinates still counts as on the face.
+    double surfaceBand() const { return mSurfaceBand; }
+    // Whether being within that band tells shared surface: the band is at
+    // least kSharedSurfaceRoundings roundings of the caller's coordinates.
+    bool surfaceBandReliable() const { return mSurfaceBandReliable; }
+
+private:
+    double mSurfaceBand = 0.0;
+    bool mSurfaceBandReliable = true;
 };
 
 // Whether `point` lies on the target solid's surface, and if so whether that
 // surface faces the way of `normal` (the normal of the piece the point was
-// sampled from). On the surface means within kPlaneSide of the plane of one
-// of its triangles and over that triangle; of several such triangles the one
+// sampled from). On the surface means within target.surfaceBand() of the
+// plane of one of its triangles, over that triangle, and that triangle
+// parallel or opposite to `normal` within kOrientAngle; of several such triangles the one
 // nearest in plane distance (then the lowest index) decides.
 enum SurfaceFacing { NOT_ON_SURFACE = 0, ON_SAME_FACING = 1, ON_OPPOSITE_FACING = 2 };
 SurfaceFacing SurfaceFacingAt(const RayTarget& target, const Vector3& point, const Vector3& normal);
@@ -85,7 +101,10 @@ bool PointInsideByRays(const RayTarget& target, const Vector3& point, bool* clea
 // A cut piece whose sample point lies on the other solid's surface is shared
 // surface that the coplanar split did not catch (its clipping against a
 // partner can leave a piece along the partner's edge uncovered when the two
-// faces differ by rounding), and rays cannot tell its side. It goes as the
+// faces differ by rounding), and rays cannot tell its side. The rule is
+// used only while the band is reliable (RayTarget::surfaceBandReliable, with
+// frameOffset the largest absolute coordinate of the shift that moved both
+// solids into the working frame); otherwise rays decide. It goes as the
 // coplanar split sends shared surface: a piece of A on a face of B that
 // faces the same way counts as inside B (so that the intersection and
 // A-inside-B keep it), the matching piece of B as outside A (so that the
@@ -115,4 +134,4 @@ bool PointInsideByRays(const RayTarget& target, const Vector3& point, bool* clea
 int32_t ClassifyByRay(const SingleMesh* meshA, const SingleMesh* meshB, const SingleMesh* copyA,
                       const SingleMesh* copyB, SingleMesh* mAinB, SingleMesh* mAoutB, SingleMesh* mBinA,
                       SingleMesh* mBoutA, const TriBoxTree* indexA = nullptr, const TriBoxTree* indexB = nullptr,
-                      int32_t untouchedA = 0, int32_t untouchedB = 0);
+                      int32_t untouchedA = 0, int32_t untouchedB = 0, float frameOffset = 0.0f);

@@ -59,17 +59,19 @@ inline float MaxAbsCoord(const Vector3& p)
     return m;
 }
 
+// Scale of geometry whose largest absolute coordinate is maxAbsCoord:
+// max(1, maxAbsCoord). A non-finite coordinate gets no special allowance.
+inline double GeometryScale(float maxAbsCoord)
+{
+    const double scale = std::max(1.0, static_cast<double>(std::fabs(maxAbsCoord)));
+    return scale < HUGE_VAL ? scale : 1.0;
+}
+
 // Distance within which a line end counts as lying in a plane, for geometry
 // whose largest absolute coordinate is maxAbsCoord: relative to the size of
 // the geometry, so that float noise far from the origin still passes, but
 // never below kLineInPlaneRelative itself.
-inline double LineInPlaneTolerance(float maxAbsCoord)
-{
-    double scale = std::max(1.0, static_cast<double>(std::fabs(maxAbsCoord)));
-    if (!(scale < HUGE_VAL))
-        scale = 1.0;  // a non-finite coordinate gets no special allowance
-    return kLineInPlaneRelative * scale;
-}
+inline double LineInPlaneTolerance(float maxAbsCoord) { return kLineInPlaneRelative * GeometryScale(maxAbsCoord); }
 
 }  // namespace tol
 
@@ -92,6 +94,14 @@ constexpr double kCoplanarTouchRelative = 1e-7;
 // barycentric coordinate there at least -kOnSurfaceBarycentric (points on a
 // shared edge find one of the two triangles). Double.
 constexpr double kOnSurfaceBarycentric = 1e-6;
+
+// The on-surface rule of the classification needs its band to be at least
+// this many times the rounding of the solids' coordinates as the caller gave
+// them (before they were moved to the working frame), FLT_EPSILON times
+// their largest absolute value. Where rounding is larger, a piece of a face
+// shared in truth lies off the other face by more than the band as often as
+// within it, and the rule would sort the two halves of one face apart.
+constexpr double kSharedSurfaceRoundings = 2.0;
 
 // Ray-cast classification: a ray whose |cos| against the hit triangle's
 // normal is below this runs nearly in that triangle's plane. Double.

@@ -86,6 +86,31 @@ TEST(ClassifyByRay, SurfaceFacingOfAPoint)
         EXPECT_EQ(SurfaceFacingAt(target, q.p, q.normal), q.want) << q.what;
 }
 
+// The band of the on-surface rule grows with the solid's coordinates, and the
+// rule holds only while the band exceeds the rounding of the coordinates the
+// caller gave, which a large shift into the working frame makes coarse.
+TEST(ClassifyByRay, SurfaceBandFollowsScaleAndRounding)
+{
+    const struct {
+        float size, frameOffset;
+        double band;
+        bool reliable;
+    } cases[] = {
+        {1.0f, 0.0f, 1e-5, true},
+        {100.0f, 0.0f, 1e-3, true},
+        {100.0f, 1000.0f, 1e-3, true},
+        {1.0f, 30.0f, 1e-5, true},
+        {1.0f, 1000.0f, 1e-5, false},
+        {10.0f, 100000.0f, 1e-4, false},
+    };
+    for (const auto& c : cases) {
+        const SingleMesh cube = MakeBox({0, 0, 0}, {c.size, c.size, c.size});
+        const RayTarget target(cube, nullptr, c.frameOffset);
+        EXPECT_NEAR(target.surfaceBand(), c.band, 1e-6 * c.band) << c.size << " " << c.frameOffset;
+        EXPECT_EQ(target.surfaceBandReliable(), c.reliable) << c.size << " " << c.frameOffset;
+    }
+}
+
 // Along +X these points see the cube's edges, its face diagonals or run in
 // its face planes; the further directions must still give the right side.
 TEST(ClassifyByRay, UnclearRaysFallBackToOtherDirections)

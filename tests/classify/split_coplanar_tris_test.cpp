@@ -77,8 +77,9 @@ TEST(SplitCoplanarTris, PiecesGoByThePartnersFacing)
         EXPECT_NEAR(Area(opA), c.coveredOpposite * kAreaScale, 1e-5) << c.what;
         EXPECT_NEAR(Area(unA), c.uncovered * kAreaScale, 1e-5) << c.what;
         EXPECT_TRUE(AllFaceUp(coA) && AllFaceUp(opA) && AllFaceUp(unA)) << c.what;
-        if (c.uncoveredPieces)
+        if (c.uncoveredPieces) {
             EXPECT_EQ(unA.size(), c.uncoveredPieces) << c.what;
+        }
     }
 }
 
