@@ -12,6 +12,7 @@
 
 #include "boolean/input_validation.h"
 #include "boolean/result_assembly.h"
+#include "geometry/tolerances.h"
 #include "mesh/log.h"
 #include "mesh/messages.h"
 
@@ -133,6 +134,10 @@ int32_t CSGOperation::ExecuteCSGOperation(CSG_OperationType kind, SingleMesh* A,
 
         const int32_t status = _offset(copyA, copyB);
         if (status != 0) {
+            // One scale for every stage of the cut, from both solids in the
+            // working frame.
+            const tol::ScaleScope scale(tol::Scale::OfBoxes(mBoxA.getMinimum(), mBoxA.getMaximum(),
+                                                            mBoxB.getMinimum(), mBoxB.getMaximum()));
             obbtreecut2(copyA, copyB);
         } else {
             *mAoutB = *copyA;

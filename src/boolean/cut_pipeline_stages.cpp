@@ -35,7 +35,7 @@ void* BuildTree(const SingleMesh& m)
 
 }  // namespace
 
-CutPipelineStages::CutPipelineStages(const SingleMesh* inA, const SingleMesh* inB) : a(inA), b(inB)
+CutPipelineStages::CutPipelineStages(const SingleMesh* inA, const SingleMesh* inB) : a(inA), b(inB), mScale(inA, inB)
 {
     copyA1 = work.createSingleMesh("copyA1");
     copyB1 = work.createSingleMesh("copyB1");
@@ -66,7 +66,7 @@ void CutPipelineStages::BuildObbTrees()
 const TriBoxTree& CutPipelineStages::IndexA()
 {
     if (!mHaveIndexA) {
-        mIndexA.Build(*a, ContactBoxPad(a, b));
+        mIndexA.Build(*a, tol::CallScale().ContactBoxPad());
         mHaveIndexA = true;
     }
     return mIndexA;
@@ -75,7 +75,7 @@ const TriBoxTree& CutPipelineStages::IndexA()
 const TriBoxTree& CutPipelineStages::IndexB()
 {
     if (!mHaveIndexB) {
-        mIndexB.Build(*b, ContactBoxPad(a, b));
+        mIndexB.Build(*b, tol::CallScale().ContactBoxPad());
         mHaveIndexB = true;
     }
     return mIndexB;

@@ -85,24 +85,22 @@ double SmallestBarycentric(const Vector3 q[3], const Vector3& h)
 
 RayVerdict SideOf(float s) { return s > 0.0f ? RAY_OUTSIDE : RAY_INSIDE; }
 
-bool OnPlane(float s) { return !(static_cast<double>(s) > tol::kPlaneSide || static_cast<double>(s) < -tol::kPlaneSide); }
+bool OnPlane(float s, double band) { return !(static_cast<double>(s) > band || static_cast<double>(s) < -band); }
 
 }  // namespace
 
 RayTarget::RayTarget(const SingleMesh& m, const TriBoxTree* prebuilt, float frameOffset)
     : solid(m), index(prebuilt ? *prebuilt : mOwn)
 {
+    // The call's scale; a target built on its own takes its solid's.
+    const tol::Scale scale = tol::InCall() ? tol::CallScale() : tol::Scale::OfMeshes(&m, nullptr);
     // The hit test accepts points a rounding away from a triangle's edges.
     if (!prebuilt)
-        mOwn.Build(m, ContactBoxPad(&m, nullptr));
-    float extent = 0.0f;
-    for (const Vector3& p : m.positionArray) {
-        const float e = tol::MaxAbsCoord(p);
-        if (e > extent)
-            extent = e;
-    }
-    mSurfaceBand = tol::kPlaneSide * tol::GeometryScale(extent);
-    const double callerScale = static_cast<double>(std::fabs(frameOffset)) + static_cast<double>(extent);
+        mOwn.Build(m, scale.ContactBoxPad());
+    mSurfaceBand = scale.PlaneSide();
+    mReach = scale.RayReach();
+    mTie = scale.RayTie();
+    const double callerScale = static_cast<double>(std::fabs(frameOffset)) + scale.Length();
     mSurfaceBandReliable =
         mSurfaceBand >= tol::kSharedSurfaceRoundings * std::numeric_limits<float>::epsilon() * callerScale;
 }
@@ -117,14 +115,14 @@ RayVerdict CastClassifyingRay(const RayTarget& target, const Vector3& origin, co
     const float d[3] = {direction.x, direction.y, direction.z};
 
     // Nearest hit, and every hit within the tie distance of it.
-    Hit nearest{tol::kNoHitDistance, -1};
+    const float reach = target.reach();
+    Hit nearest{reach, -1};
     Vector3 nearestPoint;
     std::vector<RayTarget::Hit>& hits = target.hits;
     hits.clear();
-    auto tieBound = [](float distance) {
-        return static_cast<float>(distance + tol::kRayTieRelative * std::fmax(1.0, static_cast<double>(distance)));
-    };
-    target.index.QueryRay(o, d, tol::kNoHitDistance, [&](int32_t k) {
+    const double tieSlack = target.tie();
+    auto tieBound = [tieSlack](float distance) { return static_cast<float>(distance + tieSlack); };
+    target.index.QueryRay(o, d, reach, [&](int32_t k) {
         Vector3 q[3];
         Vector3 hitPoint;
         if (TriangleCorners(solid, k, q) && IntersectRayTriangle(origin, direction, q[0], q[1], q[2], &hitPoint, 0)) {
@@ -136,7 +134,7 @@ RayVerdict CastClassifyingRay(const RayTarget& target, const Vector3& origin, co
             if (dist <= tieBound(nearest.distance))
                 hits.push_back(RayTarget::Hit{dist, k, hitPoint});
         }
-        return nearest.tri < 0 ? tol::kNoHitDistance : tieBound(nearest.distance);
+        return nearest.tri < 0 ? reach : tieBound(nearest.distance);
     });
     if (nearest.tri < 0) {
         leaning = RAY_MISSES;
@@ -147,7 +145,7 @@ RayVerdict CastClassifyingRay(const RayTarget& target, const Vector3& origin, co
     TriangleCorners(solid, nearest.tri, q);
     const CTriPlane plane(q[0], q[1], q[2]);
     const float s = plane.getDistance(origin);
-    if (OnPlane(s)) {
+    if (OnPlane(s, target.surfaceBand())) {
         leaning = RAY_UNCLEAR_ON_PLANE;
         return RAY_UNCLEAR_ON_PLANE;
     }
@@ -165,7 +163,7 @@ RayVerdict CastClassifyingRay(const RayTarget& target, const Vector3& origin, co
         TriangleCorners(solid, h.tri, q);
         const CTriPlane other(q[0], q[1], q[2]);
         const float so = other.getDistance(origin);
-        if (OnPlane(so) || SideOf(so) != leaning)
+        if (OnPlane(so, target.surfaceBand()) || SideOf(so) != leaning)
             return RAY_UNCLEAR_TIED_HITS;
     }
     return leaning;
@@ -410,6 +408,7 @@ int32_t ClassifyByRay(const SingleMesh* meshA, const SingleMesh* meshB, const Si
 {
     if (!meshA || !meshB || !copyA || !copyB || !mAinB || !mAoutB || !mBinA || !mBoutA)
         return 0;
+    const tol::StageScale stageScale(meshA, meshB);
     *mAinB = *copyA;
     mAinB->triangleArray.removeAll();
     *mAoutB = *copyA;

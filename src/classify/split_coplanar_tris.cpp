@@ -98,7 +98,7 @@ struct Scratch {
     TriangleList remainder;
     TriangleList next;
     TriangleList dropped;
-    double touch = 0.0;  // kCoplanarTouchRelative times the scale
+    double touch = 0.0;  // the call's CoplanarTouch
 };
 
 // Clips t against its partners in order; covered pieces go to the list of the
@@ -185,9 +185,9 @@ int32_t SplitCoplanarTris(const SingleMesh* coplaneA, const SingleMesh* coplaneB
 {
     if (!coplaneA || !coplaneB || !uncoveredA || !uncoveredB || !coveredA || !coveredB)
         return 0;
-    const float pad = ContactBoxPad(coplaneA, coplaneB);
-    // The same scale as the box widening: max(1, largest absolute coordinate).
-    const double touch = tol::kCoplanarTouchRelative * (double(pad) / tol::kContactBoxPadRelative);
+    const tol::StageScale stageScale(coplaneA, coplaneB);
+    const float pad = tol::CallScale().ContactBoxPad();
+    const double touch = tol::CallScale().CoplanarTouch();
     Scratch scratch;
     scratch.touch = touch;
     SplitPass(*coplaneA, *coplaneB, pad, touch, scratch, *uncoveredA, *coveredA, coveredOppositeA);

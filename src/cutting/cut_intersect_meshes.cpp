@@ -5,6 +5,7 @@
 #include <meshcsg/TriTriIntersect.h>
 
 #include "cutting/tri_box_tree.h"
+#include "geometry/tolerances.h"
 #include "geometry/tri_plane.h"
 #include "geometry/triangle.h"
 #include "splitter/tri_splitter.h"
@@ -95,7 +96,8 @@ int32_t CutIntersectMeshes(SingleMesh* x, SingleMesh* y)
 {
     if (!x || !y)
         return 0;
-    const float pad = ContactBoxPad(x, y);
+    const tol::StageScale stageScale(x, y);
+    const float pad = tol::CallScale().ContactBoxPad();
     Scratch scratch;
     TriangleList outX;
     TriangleList outY;

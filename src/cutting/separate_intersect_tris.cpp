@@ -8,6 +8,7 @@
 #include <meshcsg/TriTriIntersect.h>
 
 #include "cutting/tri_box_tree.h"
+#include "geometry/tolerances.h"
 
 namespace {
 
@@ -60,7 +61,8 @@ int32_t SeparateIntersectTris(SingleMesh* copyA, SingleMesh* copyB, SingleMesh* 
 
     const int32_t nA = copyA->triangleArray.size();
     const int32_t nB = copyB->triangleArray.size();
-    const float pad = ContactBoxPad(copyA, copyB);
+    const tol::StageScale stageScale(copyA, copyB);
+    const float pad = tol::CallScale().ContactBoxPad();
     TriBoxTree ownA, ownB;
     if (!indexA) {
         ownA.Build(*copyA, pad);
