@@ -137,7 +137,8 @@ int32_t CSGOperation::ExecuteCSGOperation(CSG_OperationType kind, SingleMesh* A,
             // One scale for every stage of the cut, from both solids in the
             // working frame.
             const tol::ScaleScope scale(tol::Scale::OfBoxes(mBoxA.getMinimum(), mBoxA.getMaximum(),
-                                                            mBoxB.getMinimum(), mBoxB.getMaximum()));
+                                                            mBoxB.getMinimum(), mBoxB.getMaximum(),
+                                                            tol::MaxAbsCoord(mOffset)));
             obbtreecut2(copyA, copyB);
         } else {
             *mAoutB = *copyA;

@@ -6,6 +6,7 @@
 #include <meshcsg/Radian.h>
 
 #include "cutting/tri_box_tree.h"
+#include "geometry/plane_side.h"
 #include "geometry/tolerances.h"
 #include "geometry/tri_plane.h"
 #include "geometry/triangle.h"
@@ -138,7 +139,7 @@ void SplitPass(const SingleMesh& mine, const SingleMesh& theirs, float pad, doub
 {
     TriBoxTree theirTree;
     theirTree.Build(theirs, pad);
-    const Radian tolerance(tol::kAxisAngle);
+    const double band = tol::CallScale().PlaneSide();
     CTriangle t;
     CTriangle u;
     for (int32_t i = 0; i < mine.triangleArray.size(); ++i) {
@@ -157,18 +158,15 @@ void SplitPass(const SingleMesh& mine, const SingleMesh& theirs, float pad, doub
                 u.vertex[c] = theirs.positionArray[theirs.triangleArray[j][c]];
             if (!ShareArea(t, u, touch))
                 continue;
+            // A triangle in another plane (the far face of a box of equal
+            // height, a face meeting t at an angle) is no partner: it cannot
+            // cover any of t. The test is the call's coplanarity rule, the
+            // one the contact search sorted the pair by.
+            if (!CoplanarPair(t.vertex, u.vertex, band))
+                continue;
             u.SetFromMesh(&theirs, j);
-            const bool same = t.normal.directionEquals(u.normal, tolerance);
-            const bool opposite = !same && t.normal.directionEquals(-u.normal, tolerance);
-            if (!same && !opposite)
-                continue;
-            // A parallel triangle in another plane (the far face of a box of
-            // equal height) is no partner: it cannot cover any of t.
-            const CTriPlane plane(u.vertex[0], u.vertex[1], u.vertex[2]);
-            if (t.JudeSideOfPlane(&plane) != TRI_PLANE_COPLANE)
-                continue;
             s.partners.tris.push_back(u);
-            s.partners.opposite.push_back(opposite);
+            s.partners.opposite.push_back(t.normal.dotProduct(u.normal) < 0.0f);
         }
         if (s.partners.tris.empty())
             uncovered.push_back(t);

@@ -65,7 +65,7 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, Tr
                 PieceCorners(p, piece);
                 if (nodiv_tri_tri_intersect(piece[0], piece[1], piece[2], cut[0], cut[1], cut[2]) == 0) {
                     s.fresh.push_back(p);
-                } else if (p.JudeSideOfPlane(&plane) == TRI_PLANE_COPLANE) {
+                } else if (p.JudeSideOfPlane(plane) == TRI_PLANE_COPLANE) {
                     // Lying in the cutting plane, the piece has nothing to be cut
                     // off: splitting it would only lose it.
                     s.fresh.push_back(p);
@@ -76,7 +76,7 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, Tr
                     // are turned to wind like the whole triangle; the pieces already
                     // cut stay as they are.
                     s.split.clear();
-                    CTriSplitter::SplitOneTriByPlane(p, &plane, s.split, s.split);
+                    CTriSplitter::SplitOneTriByPlane(p, plane, s.split, s.split);
                     CTriSplitter::OrientTriList(s.split, wholeTri.normal);
                     s.fresh.insert(s.fresh.end(), s.split.begin(), s.split.end());
                 }

@@ -8,6 +8,7 @@
 #include <meshcsg/TriTriIntersect.h>
 
 #include "cutting/tri_box_tree.h"
+#include "geometry/plane_side.h"
 #include "geometry/tolerances.h"
 
 namespace {
@@ -40,6 +41,18 @@ void FillOutput(SingleMesh& out, const SingleMesh& source, const std::vector<int
         out.triangleArray.add(source.triangleArray[i]);
 }
 
+struct Corners3 {
+    Vector3 v[3];
+};
+
+Corners3 CornerVectors(const float c[3][3])
+{
+    Corners3 out;
+    for (int k = 0; k < 3; ++k)
+        out.v[k] = Vector3(c[k][0], c[k][1], c[k][2]);
+    return out;
+}
+
 // Removes the marked triangles, keeping the order of the others.
 void RemoveMarked(SingleMesh& m, const std::vector<bool>& moved)
 {
@@ -63,6 +76,7 @@ int32_t SeparateIntersectTris(SingleMesh* copyA, SingleMesh* copyB, SingleMesh* 
     const int32_t nB = copyB->triangleArray.size();
     const tol::StageScale stageScale(copyA, copyB);
     const float pad = tol::CallScale().ContactBoxPad();
+    const double band = tol::CallScale().PlaneSide();
     TriBoxTree ownA, ownB;
     if (!indexA) {
         ownA.Build(*copyA, pad);
@@ -90,7 +104,11 @@ int32_t SeparateIntersectTris(SingleMesh* copyA, SingleMesh* copyB, SingleMesh* 
             cornersOf = i;
         }
         LoadTriangleCorners(*copyB, j, b);
-        const int code = nodiv_tri_tri_intersect(a[0], a[1], a[2], b[0], b[1], b[2]);
+        int code = nodiv_tri_tri_intersect(a[0], a[1], a[2], b[0], b[1], b[2]);
+        // Whether touching triangles lie in one plane is the call's
+        // coplanarity rule, the one the coplanar split applies.
+        if (code != 0)
+            code = CoplanarPair(CornerVectors(a).v, CornerVectors(b).v, band) ? kContactCoplanar : kContactCross;
         if (code == 1) {
             contactA[static_cast<size_t>(i)] |= kContactCross;
             // The scan over every pair would meet the lowest A index first.

@@ -45,18 +45,27 @@ bool MeshBox(const SingleMesh* m, Vector3& mn, Vector3& mx)
 
 }  // namespace
 
-Scale::Scale(double length, double smallerSize)
+Scale::Scale(double length, double smallerSize, double callerShift)
 {
     mLength = UsableLength(length);
+    const double shift = std::fabs(callerShift) < HUGE_VAL ? std::fabs(callerShift) : 0.0;
+    const double rounding = kBandRoundings * kFloatRounding * (shift + mLength) / kPlaneSide;
+    const double wanted = std::max(mLength, rounding);
     const double cap = kScaleOfSmallerSolid * smallerSize;
-    mBandLength = cap > 0.0 && cap < mLength ? cap : mLength;
+    if (cap > 0.0 && cap < wanted) {
+        mBandLength = cap;
+        mHeld = rounding <= cap;
+    } else {
+        mBandLength = wanted;
+    }
 }
 
-Scale Scale::OfBoxes(const Vector3& minA, const Vector3& maxA, const Vector3& minB, const Vector3& maxB)
+Scale Scale::OfBoxes(const Vector3& minA, const Vector3& maxA, const Vector3& minB, const Vector3& maxB,
+                     double callerShift)
 {
     const double length = std::max(LargestAbs(minA, maxA), LargestAbs(minB, maxB));
     const double smaller = std::min(LargestExtent(minA, maxA), LargestExtent(minB, maxB));
-    return Scale(length, smaller);
+    return Scale(length, smaller, callerShift);
 }
 
 Scale Scale::OfMeshes(const SingleMesh* a, const SingleMesh* b)

@@ -105,8 +105,10 @@ constexpr float kOrientAngle = 0.01f;
 // one gives a clear verdict.
 constexpr int kRayPatchTries = 8;
 
-// The bands must span at least this many float roundings of the call's
-// largest coordinate; below it float cannot tell the decisions apart.
+// The plane-side band must span at least this many float roundings of the
+// coordinates as the caller gave them (before the shift to the working
+// frame): the input carries that rounding, and a face shared in truth is
+// flat only to within it.
 constexpr double kBandRoundings = 4.0;
 
 // The on-surface rule of the classification needs its band to be at least
@@ -144,36 +146,43 @@ inline float MaxAbsCoord(const Vector3& p)
 // working frame (after the shift to the common centre) and read by every
 // stage of the call:
 //
-//   length      the largest absolute coordinate of either solid: float
-//               rounding of any position of the call is at most
-//               kFloatRounding * length;
-//   bandLength  the length the bands are measured in: length, but at most
-//               kScaleOfSmallerSolid times the size (largest box extent) of
-//               the smaller solid.
+//   length      the largest absolute coordinate of either solid in the
+//               working frame;
+//   rounding    the length whose plane-side band spans kBandRoundings float
+//               roundings of the caller's coordinates (the shift back to the
+//               caller's frame plus length);
+//   bandLength  the length the bands are measured in: the larger of length
+//               and rounding, but at most kScaleOfSmallerSolid times the size
+//               (largest box extent) of the smaller solid, so that a band
+//               never swallows a noticeable part of it.
 //
 // Every length rule is its unit-scale constant times bandLength, except the
 // contact pad and the ray's reach, which must cover every position and go
 // by length. The default scale is the unit scale: every rule is its constant.
 //
-// Held() tells whether float can hold the pair: the bands span at least
-// kBandRoundings roundings of the largest coordinate. When it fails (a unit
-// cube amid a box a billion units across), the solids can still be compared
-// as long as their surfaces stay farther apart than the contact pad: then no
-// decision falls within a band, and rays alone tell inside from outside.
+// Held() tells whether float can hold the pair: the rounding length is
+// within the smaller solid's cap. When it is not (a unit cube amid a box a
+// billion units across), the solids can still be compared as long as their
+// surfaces stay farther apart than the contact pad: then no decision falls
+// within a band, and rays alone tell inside from outside.
 class Scale {
 public:
     Scale() = default;
-    Scale(double length, double smallerSize);
+    // callerShift: the largest absolute coordinate of the shift that brought
+    // the solids into the working frame (0 when they were not moved).
+    Scale(double length, double smallerSize, double callerShift = 0.0);
 
-    // From the boxes of the two solids (minimum and maximum corners).
-    static Scale OfBoxes(const Vector3& minA, const Vector3& maxA, const Vector3& minB, const Vector3& maxB);
+    // From the boxes of the two solids (minimum and maximum corners) in the
+    // working frame.
+    static Scale OfBoxes(const Vector3& minA, const Vector3& maxA, const Vector3& minB, const Vector3& maxB,
+                         double callerShift = 0.0);
     // From the positions of two meshes (either may be null); for a stage
     // called on its own, outside a Boolean.
     static Scale OfMeshes(const SingleMesh* a, const SingleMesh* b);
 
     double Length() const { return mLength; }
     double BandLength() const { return mBandLength; }
-    bool Held() const { return kPlaneSide * mBandLength >= kBandRoundings * kFloatRounding * mLength; }
+    bool Held() const { return mHeld; }
 
     double PlaneSide() const { return kPlaneSide * mBandLength; }
     double LineInPlane() const { return kLineInPlane * mBandLength; }
@@ -186,6 +195,7 @@ public:
 private:
     double mLength = 1.0;
     double mBandLength = 1.0;
+    bool mHeld = true;
 };
 
 // The scale of the call in progress on this thread; the unit scale when no

@@ -127,7 +127,10 @@ struct LinePieces {
 
 // The cut along a line of CTriSplitter::SplitOneTriByLine, with the pieces
 // (oriented like tri) left in `out` instead of appended to lists. Same result
-// and messages; `out` is emptied first.
-int32_t SplitByLineInto(const CTriangle& tri, const CLine* line, LinePieces& out);
+// and messages; `out` is emptied first. With `lineInPlane` the caller knows
+// the line to lie in tri's plane within the call's band (an edge of a
+// coplanar cutter): it is used as it is, without the off-plane test, which a
+// thin piece's noisy plane would fail.
+int32_t SplitByLineInto(const CTriangle& tri, const CLine* line, LinePieces& out, bool lineInPlane = false);
 
 }  // namespace splitter_internal
