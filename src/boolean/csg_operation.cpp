@@ -10,6 +10,7 @@
 
 #include <cstddef>
 
+#include "boolean/cut_pipeline_stages.h"
 #include "boolean/input_validation.h"
 #include "boolean/result_assembly.h"
 #include "geometry/tolerances.h"
@@ -136,10 +137,28 @@ int32_t CSGOperation::ExecuteCSGOperation(CSG_OperationType kind, SingleMesh* A,
         if (status != 0) {
             // One scale for every stage of the cut, from both solids in the
             // working frame.
-            const tol::ScaleScope scale(tol::Scale::OfBoxes(mBoxA.getMinimum(), mBoxA.getMaximum(),
-                                                            mBoxB.getMinimum(), mBoxB.getMaximum(),
-                                                            tol::MaxAbsCoord(mOffset)));
-            obbtreecut2(copyA, copyB);
+            const tol::Scale scale = tol::Scale::OfBoxes(mBoxA.getMinimum(), mBoxA.getMaximum(), mBoxB.getMinimum(),
+                                                         mBoxB.getMaximum(), tol::MaxAbsCoord(mOffset));
+            const tol::ScaleScope scope(scale);
+            if (scale.Held()) {
+                obbtreecut2(copyA, copyB);
+            } else {
+                // Float cannot hold bands fit for both solids at once. While
+                // their surfaces stay apart no decision needs a band and the
+                // rays alone sort the solids; where they meet, no answer
+                // would be trustworthy.
+                const CutStagingMeshes cutStaging{mAinB, mAoutB, mBinA, mBoutA, mCoMesh1, mCoMesh2};
+                CutPipelineStages stages(copyA, copyB);
+                stages.frameOrigin = mOffset;
+                stages.SeparateByContacts();
+                if (stages.SurfacesTouch()) {
+                    _clearAll();
+                    result->setNull();
+                    LogText(msg::kScaleBeyondFloat);
+                    return -1;
+                }
+                stages.FinishAfterSeparation(cutStaging);
+            }
         } else {
             *mAoutB = *copyA;
             *mBoutA = *copyB;

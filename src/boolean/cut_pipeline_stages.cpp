@@ -117,6 +117,12 @@ void CutPipelineStages::Classify(const CutStagingMeshes& staging)
                   &IndexB(), mUntouchedA, mUntouchedB, tol::MaxAbsCoord(frameOrigin));
 }
 
+bool CutPipelineStages::SurfacesTouch() const
+{
+    return meshAIntersect->triangleArray.size() > 0 || meshBIntersect->triangleArray.size() > 0 ||
+           coplaneA->triangleArray.size() > 0 || coplaneB->triangleArray.size() > 0;
+}
+
 void CutPipelineStages::FinishAfterSeparation(const CutStagingMeshes& staging)
 {
     SplitCoplanar(staging);

@@ -71,6 +71,9 @@ public:
     // SeparateIntersectTris on the working meshes through IndexA and IndexB.
     void SeparateByContacts();
 
+    // Whether SeparateByContacts found triangles of the two solids that touch.
+    bool SurfacesTouch() const;
+
     // SplitCoplanar, CutAndMerge, Classify.
     void FinishAfterSeparation(const CutStagingMeshes& staging);
 

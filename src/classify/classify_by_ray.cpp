@@ -21,6 +21,7 @@
 #include <meshcsg/RayTriangle.h>
 
 #include "cutting/tri_box_tree.h"
+#include "geometry/plane_side.h"
 #include "geometry/tolerances.h"
 #include "geometry/tri_plane.h"
 
@@ -83,9 +84,7 @@ double SmallestBarycentric(const Vector3 q[3], const Vector3& h)
     return std::fmin(1.0 - u - v, std::fmin(u, v));
 }
 
-RayVerdict SideOf(float s) { return s > 0.0f ? RAY_OUTSIDE : RAY_INSIDE; }
-
-bool OnPlane(float s, double band) { return !(static_cast<double>(s) > band || static_cast<double>(s) < -band); }
+RayVerdict SideOf(int side) { return side > 0 ? RAY_OUTSIDE : RAY_INSIDE; }
 
 }  // namespace
 
@@ -141,16 +140,18 @@ RayVerdict CastClassifyingRay(const RayTarget& target, const Vector3& origin, co
         return RAY_MISSES;
     }
 
+    // The origin's side of the hit triangle: the one rule for a point
+    // against an input triangle's plane, in double from its corners.
     Vector3 q[3];
     TriangleCorners(solid, nearest.tri, q);
-    const CTriPlane plane(q[0], q[1], q[2]);
-    const float s = plane.getDistance(origin);
-    if (OnPlane(s, target.surfaceBand())) {
+    const TrianglePlane plane(q[0], q[1], q[2]);
+    const int side = plane.Side(origin, target.surfaceBand());
+    if (side == 0) {
         leaning = RAY_UNCLEAR_ON_PLANE;
         return RAY_UNCLEAR_ON_PLANE;
     }
-    leaning = SideOf(s);
-    if (std::fabs(static_cast<double>(plane.normal.dotProduct(direction))) < tol::kRayGrazingCos)
+    leaning = SideOf(side);
+    if (std::fabs(plane.NormalDot(direction)) < tol::kRayGrazingCos)
         return RAY_UNCLEAR_GRAZING;
     if (SmallestBarycentric(q, nearestPoint) < tol::kRayEdgeBarycentric)
         return RAY_UNCLEAR_NEAR_EDGE;
@@ -161,9 +162,8 @@ RayVerdict CastClassifyingRay(const RayTarget& target, const Vector3& origin, co
         if (h.tri == nearest.tri || h.distance > tie)
             continue;
         TriangleCorners(solid, h.tri, q);
-        const CTriPlane other(q[0], q[1], q[2]);
-        const float so = other.getDistance(origin);
-        if (OnPlane(so, target.surfaceBand()) || SideOf(so) != leaning)
+        const int otherSide = TrianglePlane(q[0], q[1], q[2]).Side(origin, target.surfaceBand());
+        if (otherSide == 0 || SideOf(otherSide) != leaning)
             return RAY_UNCLEAR_TIED_HITS;
     }
     return leaning;
@@ -186,24 +186,28 @@ SurfaceFacing SurfaceFacingAt(const RayTarget& target, const Vector3& point, con
 
     // Only a face parallel to the piece can be the surface it shares: a face
     // that meets it at an angle (a wall standing on a floor) is not.
-    Vector3 unit = normal;
-    unit.normalise();
+    // The piece's unit normal, in double (a large piece's float normal
+    // overflows when normalised).
+    const double nl = std::sqrt(double(normal.x) * normal.x + double(normal.y) * normal.y + double(normal.z) * normal.z);
+    if (!(nl > 0.0 && nl < HUGE_VAL))
+        return NOT_ON_SURFACE;
+    const Vector3 unit(float(normal.x / nl), float(normal.y / nl), float(normal.z / nl));
     const double parallel = std::cos(static_cast<double>(tol::kOrientAngle));
     int32_t best = -1;
     double bestDistance = 0.0;
-    float bestFacing = 0.0f;
+    double bestFacing = 0.0;
     for (int32_t k : candidates) {
         Vector3 q[3];
         if (!TriangleCorners(target.solid, k, q))
             continue;
-        const CTriPlane plane(q[0], q[1], q[2]);
-        const float s = plane.getDistance(point);
-        if (!(std::fabs(static_cast<double>(s)) <= band))
+        const TrianglePlane plane(q[0], q[1], q[2]);
+        double s = 0.0;
+        if (!plane.HasPlane() || plane.Side(point, band, &s) != 0)
             continue;
-        const float facing = plane.normal.dotProduct(unit);
-        if (!(std::fabs(static_cast<double>(facing)) >= parallel))
+        const double facing = plane.NormalDot(unit);
+        if (!(std::fabs(facing) >= parallel))
             continue;
-        const Vector3 foot = point - plane.normal * s;
+        const Vector3 foot = plane.Foot(point, s);
         if (!(SmallestBarycentric(q, foot) >= -tol::kOnSurfaceBarycentric))
             continue;
         const double d = std::fabs(static_cast<double>(s));
@@ -215,7 +219,7 @@ SurfaceFacing SurfaceFacingAt(const RayTarget& target, const Vector3& point, con
     }
     if (best < 0)
         return NOT_ON_SURFACE;
-    return bestFacing > 0.0f ? ON_SAME_FACING : ON_OPPOSITE_FACING;
+    return bestFacing > 0.0 ? ON_SAME_FACING : ON_OPPOSITE_FACING;
 }
 
 bool PointInsideByRays(const RayTarget& target, const Vector3& point, bool* clear)

@@ -10,6 +10,7 @@
 #include "geometry/tolerances.h"
 #include "geometry/tri_plane.h"
 #include "geometry/triangle.h"
+#include "splitter/piece_builder.h"
 #include "splitter/tri_splitter.h"
 
 namespace {
@@ -124,9 +125,10 @@ void ClipByPartners(const CTriangle& t, Scratch& s, TriangleList& covered, Trian
                 inside->push_back(piece);
                 continue;
             }
-            // A partner that contains t contains its pieces, so a failure here is
-            // a degenerate cutter; the piece then goes on as if it had missed.
-            if (CTriSplitter::SplitOneTriByCOTri(piece, s.partners.tris[k], *inside, s.next, reversed) == 0)
+            // The pair passed the call's coplanarity rule as whole triangles,
+            // so a failure here is a degenerate cutter; the piece then goes
+            // on as if it had missed.
+            if (splitter_internal::ClipByCutterEdges(piece, s.partners.tris[k], *inside, s.next, reversed) == 0)
                 s.next.push_back(piece);
         }
         s.remainder.swap(s.next);

@@ -65,6 +65,15 @@ void RemoveMarked(SingleMesh& m, const std::vector<bool>& moved)
 
 }  // namespace
 
+int ContactKind(const float a[3][3], const float b[3][3], double band)
+{
+    const int code = nodiv_tri_tri_intersect(a[0], a[1], a[2], b[0], b[1], b[2]);
+    const Corners3 ca = CornerVectors(a), cb = CornerVectors(b);
+    if (code != 0)
+        return CoplanarPair(ca.v, cb.v, band) ? kContactCoplanar : kContactCross;
+    return CoplanarTrianglesMeet(ca.v, cb.v, band) ? kContactCoplanar : 0;
+}
+
 int32_t SeparateIntersectTris(SingleMesh* copyA, SingleMesh* copyB, SingleMesh* meshAIntersect,
                               SingleMesh* meshBIntersect, SingleMesh* coplaneA, SingleMesh* coplaneB,
                               const TriBoxTree* indexA, const TriBoxTree* indexB)
@@ -104,11 +113,7 @@ int32_t SeparateIntersectTris(SingleMesh* copyA, SingleMesh* copyB, SingleMesh* 
             cornersOf = i;
         }
         LoadTriangleCorners(*copyB, j, b);
-        int code = nodiv_tri_tri_intersect(a[0], a[1], a[2], b[0], b[1], b[2]);
-        // Whether touching triangles lie in one plane is the call's
-        // coplanarity rule, the one the coplanar split applies.
-        if (code != 0)
-            code = CoplanarPair(CornerVectors(a).v, CornerVectors(b).v, band) ? kContactCoplanar : kContactCross;
+        const int code = ContactKind(a, b, band);
         if (code == 1) {
             contactA[static_cast<size_t>(i)] |= kContactCross;
             // The scan over every pair would meet the lowest A index first.

@@ -1,5 +1,6 @@
 #include "geometry/plane_side.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "geometry/orient3d.h"
@@ -16,20 +17,33 @@ int SideOfDistance(double distance, double band)
     return 0;  // on the plane, also a distance that is not a number
 }
 
-double NormalLength(const Vector3& a, const Vector3& b, const Vector3& c)
+}  // namespace
+
+TrianglePlane::TrianglePlane(const Vector3& a, const Vector3& b, const Vector3& c) : mCorner{a, b, c}
 {
     const double ux = double(b.x) - a.x, uy = double(b.y) - a.y, uz = double(b.z) - a.z;
     const double vx = double(c.x) - a.x, vy = double(c.y) - a.y, vz = double(c.z) - a.z;
-    const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-    const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
-    return length < HUGE_VAL ? length : 0.0;
+    mNormal[0] = uy * vz - uz * vy;
+    mNormal[1] = uz * vx - ux * vz;
+    mNormal[2] = ux * vy - uy * vx;
+    const double length = std::sqrt(mNormal[0] * mNormal[0] + mNormal[1] * mNormal[1] + mNormal[2] * mNormal[2]);
+    mNormalLength = length < HUGE_VAL ? length : 0.0;
 }
 
-}  // namespace
-
-TrianglePlane::TrianglePlane(const Vector3& a, const Vector3& b, const Vector3& c)
-    : mCorner{a, b, c}, mNormalLength(NormalLength(a, b, c))
+double TrianglePlane::NormalDot(const Vector3& v) const
 {
+    if (!(mNormalLength > 0.0))
+        return 0.0;
+    return (mNormal[0] * v.x + mNormal[1] * v.y + mNormal[2] * v.z) / mNormalLength;
+}
+
+Vector3 TrianglePlane::Foot(const Vector3& p, double distance) const
+{
+    if (!(mNormalLength > 0.0))
+        return p;
+    const double s = distance / mNormalLength;
+    return Vector3(static_cast<float>(p.x - mNormal[0] * s), static_cast<float>(p.y - mNormal[1] * s),
+                   static_cast<float>(p.z - mNormal[2] * s));
 }
 
 int TrianglePlane::Side(const Vector3& p, double band, double* distance) const
@@ -57,14 +71,76 @@ int TrianglePlane::Side(const Vector3& p, double band, double* distance) const
     return band > 0.0 && std::fabs(d) <= band ? 0 : exact;
 }
 
+namespace {
+
+// Twice the area over the longest edge: the smallest height of a triangle.
+double SmallestHeight(const Vector3 c[3], double twiceArea)
+{
+    double longest = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const Vector3& a = c[k];
+        const Vector3& b = c[(k + 1) % 3];
+        const double dx = double(b.x) - a.x, dy = double(b.y) - a.y, dz = double(b.z) - a.z;
+        longest = std::max(longest, dx * dx + dy * dy + dz * dz);
+    }
+    return longest > 0.0 ? twiceArea / std::sqrt(longest) : 0.0;
+}
+
+}  // namespace
+
 bool CoplanarPair(const Vector3 t[3], const Vector3 u[3], double band)
 {
     const TrianglePlane pt(t[0], t[1], t[2]), pu(u[0], u[1], u[2]);
     if (!pt.HasPlane() || !pu.HasPlane())
         return false;
+    const bool byT = SmallestHeight(t, pt.TwiceArea()) >= SmallestHeight(u, pu.TwiceArea());
+    const TrianglePlane& plane = byT ? pt : pu;
+    const Vector3* other = byT ? u : t;
     for (int k = 0; k < 3; ++k)
-        if (pu.Side(t[k], band) != 0 || pt.Side(u[k], band) != 0)
+        if (plane.Side(other[k], band) != 0)
             return false;
+    return true;
+}
+
+bool CoplanarTrianglesMeet(const Vector3 t[3], const Vector3 u[3], double band)
+{
+    if (!CoplanarPair(t, u, band))
+        return false;
+    // Drop the coordinate in which t's normal is largest.
+    const double n[3] = {std::fabs((double(t[1].y) - t[0].y) * (double(t[2].z) - t[0].z) -
+                                   (double(t[1].z) - t[0].z) * (double(t[2].y) - t[0].y)),
+                         std::fabs((double(t[1].z) - t[0].z) * (double(t[2].x) - t[0].x) -
+                                   (double(t[1].x) - t[0].x) * (double(t[2].z) - t[0].z)),
+                         std::fabs((double(t[1].x) - t[0].x) * (double(t[2].y) - t[0].y) -
+                                   (double(t[1].y) - t[0].y) * (double(t[2].x) - t[0].x))};
+    const int drop = (n[0] >= n[1] && n[0] >= n[2]) ? 0 : (n[1] >= n[2] ? 1 : 2);
+    const int ax = drop == 0 ? 1 : 0, ay = drop == 2 ? 1 : 2;
+    double p[2][3][2];
+    for (int c = 0; c < 3; ++c) {
+        p[0][c][0] = t[c][ax];
+        p[0][c][1] = t[c][ay];
+        p[1][c][0] = u[c][ax];
+        p[1][c][1] = u[c][ay];
+    }
+    // Separating axes: the normals of the six edges.
+    for (int owner = 0; owner < 2; ++owner)
+        for (int e = 0; e < 3; ++e) {
+            const double* a = p[owner][e];
+            const double* b = p[owner][(e + 1) % 3];
+            const double axis[2] = {b[1] - a[1], a[0] - b[0]};
+            const double len = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1]);
+            if (!(len > 0.0))
+                continue;
+            double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+            for (int m = 0; m < 2; ++m)
+                for (int c = 0; c < 3; ++c) {
+                    const double d = (p[m][c][0] * axis[0] + p[m][c][1] * axis[1]) / len;
+                    lo[m] = d < lo[m] ? d : lo[m];
+                    hi[m] = d > hi[m] ? d : hi[m];
+                }
+            if (lo[0] > hi[1] + band || lo[1] > hi[0] + band)
+                return false;
+        }
     return true;
 }
 

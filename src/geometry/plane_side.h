@@ -25,18 +25,34 @@ public:
     TrianglePlane(const Vector3& a, const Vector3& b, const Vector3& c);
 
     bool HasPlane() const { return mNormalLength > 0.0; }
+    double TwiceArea() const { return mNormalLength; }
     // Side of p; *distance (may be null) receives the signed distance.
     int Side(const Vector3& p, double band, double* distance = nullptr) const;
+    // The unit normal (along (b - a) x (c - a)) dotted with v; 0 without a
+    // plane. In double, so that it holds for triangles of any size.
+    double NormalDot(const Vector3& v) const;
+    // p moved along the unit normal by -distance: its foot on the plane.
+    Vector3 Foot(const Vector3& p, double distance) const;
 
 private:
     Vector3 mCorner[3];
+    double mNormal[3];
     double mNormalLength;
 };
 
-// Two triangles lie in one plane when every corner of each is on the other's
-// plane within the band. (For triangles much larger than the band this also
-// makes them parallel; smaller ones are flat at the band's resolution.)
+// Two triangles lie in one plane when every corner of one is on the plane of
+// the other within the band, the plane taken from the triangle that holds it
+// better: the one whose smallest height is larger. (A small or thin
+// triangle's plane, tilted by the rounding of its corners, would put far
+// corners off it by more than the rounding.) For triangles much larger than
+// the band this also makes them parallel; smaller ones are flat at the
+// band's resolution.
 bool CoplanarPair(const Vector3 t[3], const Vector3 u[3], double band);
+
+// Two triangles of one plane (CoplanarPair) that meet: seen along the
+// larger component of t's normal, no edge of either separates them by more
+// than the band (touching along an edge or at a corner counts). In double.
+bool CoplanarTrianglesMeet(const Vector3 t[3], const Vector3 u[3], double band);
 
 // Side of p against a plane given by a unit normal and a constant, the
 // distance normal . p + d taken in double.

@@ -109,7 +109,7 @@ constexpr int kRayPatchTries = 8;
 // coordinates as the caller gave them (before the shift to the working
 // frame): the input carries that rounding, and a face shared in truth is
 // flat only to within it.
-constexpr double kBandRoundings = 4.0;
+constexpr double kBandRoundings = 2.0;
 
 // The on-surface rule of the classification needs its band to be at least
 // this many roundings of the solids' coordinates as the caller gave them

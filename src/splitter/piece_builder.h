@@ -133,4 +133,11 @@ struct LinePieces {
 // thin piece's noisy plane would fail.
 int32_t SplitByLineInto(const CTriangle& tri, const CLine* line, LinePieces& out, bool lineInPlane = false);
 
+// The clipping of CTriSplitter::SplitOneTriByCOTri without its plane test,
+// for a caller that has judged the pair coplanar by the call's rule for the
+// whole triangles (a piece far from a small cutter may fail the test against
+// the cutter's own plane, tilted by rounding). Same results otherwise.
+int32_t ClipByCutterEdges(const CTriangle& tri, const CTriangle& cutter, TriangleList& inside, TriangleList& outside,
+                          bool reversed);
+
 }  // namespace splitter_internal

@@ -72,6 +72,12 @@ int32_t CTriSplitter::SplitOneTriByCOTri(const CTriangle& tri, const CTriangle& 
         LogText(msg::kSplitByCoTriNotCoplanar);
         return 0;
     }
+    return splitter_internal::ClipByCutterEdges(tri, cutter, inside, outside, reversed);
+}
+
+int32_t splitter_internal::ClipByCutterEdges(const CTriangle& tri, const CTriangle& cutter, TriangleList& inside,
+                                             TriangleList& outside, bool reversed)
+{
     const Vector3& c0 = cutter.vertex[reversed ? 2 : 0];
     const Vector3& c1 = cutter.vertex[1];
     const Vector3& c2 = cutter.vertex[reversed ? 0 : 2];
