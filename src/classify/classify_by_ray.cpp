@@ -101,7 +101,7 @@ RayTarget::RayTarget(const SingleMesh& m, const TriBoxTree* prebuilt, float fram
     mTie = scale.RayTie();
     const double callerScale = static_cast<double>(std::fabs(frameOffset)) + scale.Length();
     mSurfaceBandReliable =
-        mSurfaceBand >= tol::kSharedSurfaceRoundings * std::numeric_limits<float>::epsilon() * callerScale;
+        mSurfaceBand >= tol::kSharedSurfaceRoundings * tol::kFloatRounding * callerScale;
 }
 
 RayVerdict CastClassifyingRay(const RayTarget& target, const Vector3& origin, const Vector3& direction,

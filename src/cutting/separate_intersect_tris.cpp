@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -53,6 +54,28 @@ Corners3 CornerVectors(const float c[3][3])
     return out;
 }
 
+// Whether the normals of a and b are parallel or opposite within
+// kCoplanarCandidateAngle, in double.
+bool NearlyParallel(const float a[3][3], const float b[3][3])
+{
+    double n[2][3];
+    const float(*t[2])[3] = {a, b};
+    for (int m = 0; m < 2; ++m) {
+        const double ux = double(t[m][1][0]) - t[m][0][0], uy = double(t[m][1][1]) - t[m][0][1],
+                     uz = double(t[m][1][2]) - t[m][0][2];
+        const double vx = double(t[m][2][0]) - t[m][0][0], vy = double(t[m][2][1]) - t[m][0][1],
+                     vz = double(t[m][2][2]) - t[m][0][2];
+        n[m][0] = uy * vz - uz * vy;
+        n[m][1] = uz * vx - ux * vz;
+        n[m][2] = ux * vy - uy * vx;
+    }
+    const double dot = n[0][0] * n[1][0] + n[0][1] * n[1][1] + n[0][2] * n[1][2];
+    const double la = n[0][0] * n[0][0] + n[0][1] * n[0][1] + n[0][2] * n[0][2];
+    const double lb = n[1][0] * n[1][0] + n[1][1] * n[1][1] + n[1][2] * n[1][2];
+    const double c = std::cos(tol::kCoplanarCandidateAngle);
+    return dot * dot >= c * c * la * lb && la > 0.0 && lb > 0.0;
+}
+
 // Removes the marked triangles, keeping the order of the others.
 void RemoveMarked(SingleMesh& m, const std::vector<bool>& moved)
 {
@@ -67,11 +90,20 @@ void RemoveMarked(SingleMesh& m, const std::vector<bool>& moved)
 
 int ContactKind(const float a[3][3], const float b[3][3], double band)
 {
-    const int code = nodiv_tri_tri_intersect(a[0], a[1], a[2], b[0], b[1], b[2]);
-    const Corners3 ca = CornerVectors(a), cb = CornerVectors(b);
-    if (code != 0)
-        return CoplanarPair(ca.v, cb.v, band) ? kContactCoplanar : kContactCross;
-    return CoplanarTrianglesMeet(ca.v, cb.v, band) ? kContactCoplanar : 0;
+    // Triangles in one plane by the call's rule are judged in that plane:
+    // they touch when their projections meet. Only nearly parallel ones can
+    // be (kCoplanarCandidateAngle), and two whose projections are apart are
+    // apart in space whatever their planes.
+    if (NearlyParallel(a, b)) {
+        const Corners3 ca = CornerVectors(a), cb = CornerVectors(b);
+        if (!OverlapInProjection(ca.v, cb.v, band))
+            return 0;
+        if (CoplanarPair(ca.v, cb.v, band))
+            return kContactCoplanar;
+    }
+    // Otherwise the overlap test tells whether they touch; touching, they
+    // cross.
+    return nodiv_tri_tri_intersect(a[0], a[1], a[2], b[0], b[1], b[2]) != 0 ? kContactCross : 0;
 }
 
 int32_t SeparateIntersectTris(SingleMesh* copyA, SingleMesh* copyB, SingleMesh* meshAIntersect,

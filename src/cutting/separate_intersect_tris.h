@@ -7,13 +7,13 @@
 #include "cutting/tri_box_tree.h"
 
 // How triangles a and b (three corners of three floats each) touch: 0 not at
-// all, 1 crossing, 2 lying in one plane and overlapping. Whether they touch
-// is nodiv_tri_tri_intersect's verdict; whether they lie in one plane is the
-// call's coplanarity rule for the plane-side band `band` (CoplanarPair),
-// the rule by which the coplanar split takes its partners. Triangles that
-// meet in one plane by that rule touch (2) even where the overlap test, whose
-// own flatness bound is finer than the rounding of the input, finds them
-// apart.
+// all, 1 crossing, 2 lying in one plane and overlapping. Whether they lie in
+// one plane is the call's coplanarity rule for the plane-side band `band`
+// (CoplanarPair), the rule by which the coplanar split takes its partners;
+// such triangles touch when they overlap in that plane, within the band
+// (touching edges and corners count). For the others nodiv_tri_tri_intersect
+// tells whether they touch; its own coplanar verdict, taken with a flatness
+// bound of its own, is not used.
 int ContactKind(const float a[3][3], const float b[3][3], double band);
 
 // Finds every pair of triangles, one of copyA and one of copyB, that touch,

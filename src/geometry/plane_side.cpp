@@ -60,21 +60,24 @@ int TrianglePlane::Side(const Vector3& p, double band, double* distance) const
         *distance = d;
     if (std::fabs(det) > bound)
         return SideOfDistance(d, band);
-    // Within the rounding of the determinant: the exact sign decides, and a
-    // point off the plane by so little is within any band that is not zero.
+    // Within the rounding of the determinant the point is off the plane by
+    // at most bound / length, inside any band at least that wide; only a
+    // narrower band needs the exact sign.
+    if (bound / mNormalLength <= band)
+        return 0;
     const int exact = Orient3dExactSign(mCorner[0], mCorner[1], mCorner[2], p);
     if (exact == 0) {
         if (distance)
             *distance = 0.0;
         return 0;
     }
-    return band > 0.0 && std::fabs(d) <= band ? 0 : exact;
+    return exact;
 }
 
 namespace {
 
-// Twice the area over the longest edge: the smallest height of a triangle.
-double SmallestHeight(const Vector3 c[3], double twiceArea)
+// The square of the longest edge of a triangle.
+double LongestEdgeSquared(const Vector3 c[3])
 {
     double longest = 0.0;
     for (int k = 0; k < 3; ++k) {
@@ -83,7 +86,7 @@ double SmallestHeight(const Vector3 c[3], double twiceArea)
         const double dx = double(b.x) - a.x, dy = double(b.y) - a.y, dz = double(b.z) - a.z;
         longest = std::max(longest, dx * dx + dy * dy + dz * dz);
     }
-    return longest > 0.0 ? twiceArea / std::sqrt(longest) : 0.0;
+    return longest;
 }
 
 }  // namespace
@@ -93,7 +96,10 @@ bool CoplanarPair(const Vector3 t[3], const Vector3 u[3], double band)
     const TrianglePlane pt(t[0], t[1], t[2]), pu(u[0], u[1], u[2]);
     if (!pt.HasPlane() || !pu.HasPlane())
         return false;
-    const bool byT = SmallestHeight(t, pt.TwiceArea()) >= SmallestHeight(u, pu.TwiceArea());
+    // Smallest height = twice the area over the longest edge; compared
+    // squared and cross-multiplied.
+    const double at = pt.TwiceArea(), au = pu.TwiceArea();
+    const bool byT = at * at * LongestEdgeSquared(u) >= au * au * LongestEdgeSquared(t);
     const TrianglePlane& plane = byT ? pt : pu;
     const Vector3* other = byT ? u : t;
     for (int k = 0; k < 3; ++k)
@@ -102,10 +108,8 @@ bool CoplanarPair(const Vector3 t[3], const Vector3 u[3], double band)
     return true;
 }
 
-bool CoplanarTrianglesMeet(const Vector3 t[3], const Vector3 u[3], double band)
+bool OverlapInProjection(const Vector3 t[3], const Vector3 u[3], double band)
 {
-    if (!CoplanarPair(t, u, band))
-        return false;
     // Drop the coordinate in which t's normal is largest.
     const double n[3] = {std::fabs((double(t[1].y) - t[0].y) * (double(t[2].z) - t[0].z) -
                                    (double(t[1].z) - t[0].z) * (double(t[2].y) - t[0].y)),
@@ -128,17 +132,20 @@ bool CoplanarTrianglesMeet(const Vector3 t[3], const Vector3 u[3], double band)
             const double* a = p[owner][e];
             const double* b = p[owner][(e + 1) % 3];
             const double axis[2] = {b[1] - a[1], a[0] - b[0]};
-            const double len = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1]);
-            if (!(len > 0.0))
+            const double len2 = axis[0] * axis[0] + axis[1] * axis[1];
+            if (!(len2 > 0.0))
                 continue;
+            // Projections onto the unnormalised axis: a gap beyond the band
+            // is a gap beyond band * |axis|.
             double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
             for (int m = 0; m < 2; ++m)
                 for (int c = 0; c < 3; ++c) {
-                    const double d = (p[m][c][0] * axis[0] + p[m][c][1] * axis[1]) / len;
+                    const double d = p[m][c][0] * axis[0] + p[m][c][1] * axis[1];
                     lo[m] = d < lo[m] ? d : lo[m];
                     hi[m] = d > hi[m] ? d : hi[m];
                 }
-            if (lo[0] > hi[1] + band || lo[1] > hi[0] + band)
+            const double gap = std::max(lo[0] - hi[1], lo[1] - hi[0]);
+            if (gap > 0.0 && gap * gap > band * band * len2)
                 return false;
         }
     return true;

@@ -49,10 +49,11 @@ private:
 // band's resolution.
 bool CoplanarPair(const Vector3 t[3], const Vector3 u[3], double band);
 
-// Two triangles of one plane (CoplanarPair) that meet: seen along the
-// larger component of t's normal, no edge of either separates them by more
-// than the band (touching along an edge or at a corner counts). In double.
-bool CoplanarTrianglesMeet(const Vector3 t[3], const Vector3 u[3], double band);
+// Whether t and u overlap seen along the largest component of t's normal:
+// no edge of either separates their projections by more than the band
+// (touching along an edge or at a corner counts). In double. Triangles apart
+// in this view are apart in space.
+bool OverlapInProjection(const Vector3 t[3], const Vector3 u[3], double band);
 
 // Side of p against a plane given by a unit normal and a constant, the
 // distance normal . p + d taken in double.

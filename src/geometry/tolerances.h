@@ -99,6 +99,12 @@ constexpr float kAxisAngle = 1e-5f;
 // directionEquals tolerance when re-orienting split pieces, radian. Float.
 constexpr float kOrientAngle = 0.01f;
 
+// Contact search: triangles the overlap test finds apart are tried as
+// coplanar contacts only while their normals are parallel or opposite within
+// this, radian (triangles larger than the band divided by it cannot lie in
+// one band at a larger angle). Double.
+constexpr double kCoplanarCandidateAngle = 0.1;
+
 // ---- Counts ---------------------------------------------------------------
 
 // Ray-cast classification: triangles of one patch whose rays are tried until
