@@ -2,10 +2,10 @@
 //
 // Notation: A and B are the two working copies; a "candidate" of A is a
 // triangle of A that occurs in at least one pair the trees report as
-// colliding, likewise for B. A triangle "crosses" when the overlap test says
-// it meets a triangle of the other solid out of plane (result 1), it is
-// "coplanar" when it lies in the plane of a triangle of the other solid and
-// overlaps it (result 2).
+// colliding, likewise for B. A triangle "crosses" when it meets a triangle
+// of the other solid out of plane (ContactKind 1), it is "coplanar" when it
+// lies in the plane of a triangle of the other solid by the call's rule and
+// overlaps it (ContactKind 2).
 //
 // The result is the one of the scan of every candidate of A (outer, in order
 // of first occurrence in the pair list) against every candidate of B (inner,
@@ -18,6 +18,8 @@
 #include <meshcsg/ObbTree.h>
 #include <meshcsg/TriTriIntersect.h>
 
+#include "cutting/separate_intersect_tris.h"
+#include "geometry/tolerances.h"
 #include "mesh/triangle_access.h"
 
 #include <algorithm>
@@ -27,7 +29,7 @@
 
 namespace {
 
-// Result codes of the overlap test that the search relies on.
+// Contact kinds that the search relies on.
 constexpr int kTriTriCrossing = 1;
 constexpr int kTriTriCoplanar = 2;
 
@@ -158,6 +160,10 @@ void CSGOperation::_getIntersect(SingleMesh* A, SingleMesh* B, TriCutPair** pair
         for (size_t r = 0; r < candB.size(); ++r)
             usableB[r] = TriangleIndicesValid(*B, candB[r]);
 
+        // Touching and coplanar by the call's rule, as the contact search
+        // of the other pipeline decides them.
+        const tol::StageScale stageScale(A, B);
+        const double band = tol::CallScale().PlaneSide();
         ContactLists listsA(nA), listsB(nB);
         float ca[3][3], cb[3][3];
         for (uint64_t key : order) {
@@ -167,7 +173,7 @@ void CSGOperation::_getIntersect(SingleMesh* A, SingleMesh* B, TriCutPair** pair
             const int32_t i = candA[ra], j = candB[rb];
             LoadTriangleCorners(*A, i, ca);
             LoadTriangleCorners(*B, j, cb);
-            const int r = nodiv_tri_tri_intersect(ca[0], ca[1], ca[2], cb[0], cb[1], cb[2]);
+            const int r = ContactKind(ca, cb, band);
             if (r == kTriTriCrossing) {
                 listsA.NoteCrossing(i);
                 listsB.NoteCrossing(j);
