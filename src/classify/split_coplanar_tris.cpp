@@ -128,7 +128,8 @@ void ClipByPartners(const CTriangle& t, Scratch& s, TriangleList& covered, Trian
             // The pair passed the call's coplanarity rule as whole triangles,
             // so a failure here is a degenerate cutter; the piece then goes
             // on as if it had missed.
-            if (splitter_internal::ClipByCutterEdges(piece, s.partners.tris[k], *inside, s.next, reversed) == 0)
+            if (splitter_internal::ClipByCutterEdges(piece, s.partners.tris[k], *inside, s.next, reversed, t.normal) ==
+                0)
                 s.next.push_back(piece);
         }
         s.remainder.swap(s.next);
