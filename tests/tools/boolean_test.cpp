@@ -80,8 +80,8 @@ TEST(ToolBoolean, SummaryOnStandardErrorNamesCountsAndStatus)
     ToolRun run = RunTool({"union", dir.file("a.obj"), dir.file("b.obj"), "-o", dir.file("out.stl")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(run.out.empty()) << "without --json nothing goes to standard output";
-    for (const char* part : {"12 triangles", "24 triangles", "volume 2", "closed after welding positions: yes",
-                             "status 0", "ms"})
+    for (const char* part : {"12 triangles", "24 triangles", "volume 2", "closed after matching positions: yes",
+                             "0 open edges", "0 non-manifold edges", "0 degenerate triangles", "status 0", "ms"})
         EXPECT_NE(run.err.find(part), std::string::npos) << part << " missing in:\n" << run.err;
 }
 
