@@ -119,10 +119,10 @@ bool Bridge(Ring& ring, int32_t outerStart, int32_t holeStart)
         do {
             const int32_t nx = ring.next[size_t(n)];
             const PolygonPoint &a = ring.at(n), &b = ring.at(nx);
-            // Edges going down (the ring is counter-clockwise, so its inside
-            // lies to the left; from the inside, the ray leaves through an
-            // edge whose end is lower than its start).
-            if ((a.y >= M.y && b.y <= M.y) && a.y != b.y) {
+            // Edges going up (the ring is counter-clockwise, so its inside
+            // lies to the left; from the inside, a ray to the right leaves
+            // through an edge whose end is higher than its start).
+            if ((a.y <= M.y && b.y >= M.y) && a.y != b.y) {
                 const double x = a.x + (M.y - a.y) * (b.x - a.x) / (b.y - a.y);
                 if (x >= M.x && x < hitX) {
                     hitX = x;

@@ -134,3 +134,13 @@ constexpr double kSnapRelative = 1e-6;
 constexpr double kSnapRoundings = 4.0;
 
 }  // namespace tol
+
+namespace tol {
+
+// Conforming results: two values of one attribute (a normal, colour or
+// texture coordinate component) agree when they differ by at most this times
+// max(1, |value|); faces are merged only across corners whose attributes all
+// agree. Double.
+constexpr double kAttributeMatch = 1e-4;
+
+}  // namespace tol
