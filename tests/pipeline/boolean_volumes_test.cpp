@@ -138,32 +138,36 @@ void CheckCase(const Case& c, const Vector3& shift, double rel, bool swapped, bo
     ExpectNear(Area(Boolean(CSG_AoutB, a, b)), c.aAoutB, aScale, rel, tag + " AoutB area");
 }
 
-TEST(BooleanVolumes, AnalyticCasesNearTheOrigin)
+// The catalogue runs one case per test, so that CTest names each
+// configuration and any one of them runs alone.
+class BooleanCatalogue : public ::testing::TestWithParam<Case> {};
+
+TEST_P(BooleanCatalogue, NearTheOrigin)
 {
-    for (const Case& c : Cases()) {
-        CheckCase(c, Vector3(), c.rel, false);
-        CheckCase(c, Vector3(), c.rel, true);
-    }
+    const Case& c = GetParam();
+    CheckCase(c, Vector3(), c.rel, false);
+    CheckCase(c, Vector3(), c.rel, true);
 }
 
 // Float positions near 1000 keep about four decimals.
-TEST(BooleanVolumes, AnalyticCasesFarFromTheOrigin)
+TEST_P(BooleanCatalogue, FarFromTheOrigin)
 {
-    for (const Case& c : Cases()) {
-        CheckCase(c, Vector3(1000, 1000, 1000), 1e-3, false);
-        CheckCase(c, Vector3(1000, 1000, 1000), 1e-3, true);
-    }
+    const Case& c = GetParam();
+    CheckCase(c, Vector3(1000, 1000, 1000), 1e-3, false);
+    CheckCase(c, Vector3(1000, 1000, 1000), 1e-3, true);
 }
 
 // Solids whose triangles share no vertex indices (triangle soup, as STL files
 // give) are the same solids: the uncut surface is grouped by position.
-TEST(BooleanVolumes, AnalyticCasesWithoutSharedVertices)
+TEST_P(BooleanCatalogue, WithoutSharedVertices)
 {
-    for (const Case& c : Cases()) {
-        CheckCase(c, Vector3(), c.rel, false, true);
-        CheckCase(c, Vector3(), c.rel, true, true);
-    }
+    const Case& c = GetParam();
+    CheckCase(c, Vector3(), c.rel, false, true);
+    CheckCase(c, Vector3(), c.rel, true, true);
 }
+
+INSTANTIATE_TEST_SUITE_P(Awkward, BooleanCatalogue, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 // Random pairs of boxes with corners on a unit grid share face planes, edges
 // and corners in every combination; their Booleans are unions of grid cells,
