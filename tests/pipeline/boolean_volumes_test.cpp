@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <meshcsg/CSGOperation.h>
 
+#include "boolean_call.h"
 #include "mesh_builders.h"
 #include "mesh_checks.h"
 
@@ -21,15 +22,6 @@ namespace {
 using namespace meshtest;
 
 const double kPi = 3.14159265358979323846;
-
-SingleMesh Boolean(CSG_OperationType kind, const SingleMesh& a, const SingleMesh& b)
-{
-    CSGOperation op;
-    SingleMesh inA = a, inB = b;
-    SingleMesh result("result");
-    op.ExecuteCSGOperation(kind, &inA, &inB, &result);
-    return result;
-}
 
 // Overlap of the unit square with the same square turned by theta about its
 // centre (0 < theta < pi/2): each corner of the first square loses a right
