@@ -1,6 +1,7 @@
 // Every format the tool both reads and writes keeps positions, triangles
 // and the attributes the format can hold. The tool is run on a union of two
-// solids whose boxes are disjoint, so the result is exactly both inputs.
+// solids whose boxes are disjoint, in the library's plain form (--raw), so
+// the result is exactly both inputs.
 
 #include <cmath>
 #include <cstdint>
@@ -90,7 +91,7 @@ TEST(ToolRoundTrip, EveryWritableFormatKeepsPositionsTrianglesAndAttributes)
         writeInput(dir.file("a" + in), f, a);
         writeInput(dir.file("b" + in), f, b);
 
-        ToolRun run = RunTool({"union", dir.file("a" + in), dir.file("b" + in), "-o", dir.file("out" + ext)});
+        ToolRun run = RunTool({"union", dir.file("a" + in), dir.file("b" + in), "-o", dir.file("out" + ext), "--raw"});
         ASSERT_EQ(run.exitCode, 0) << run.err;
 
         const auto want = TriangleSet({a, b}, f.kept);
@@ -129,7 +130,7 @@ TEST(ToolRoundTrip, ReadOnlyAndAsciiSourcesKeepPositionsAndTriangles)
         const std::string ext = std::string(".") + src.extension;
         WriteText(dir.file("a" + ext), src.text(a));
         WriteText(dir.file("b" + ext), src.text(b));
-        ToolRun run = RunTool({"union", dir.file("a" + ext), dir.file("b" + ext), "-o", dir.file("out.glb")});
+        ToolRun run = RunTool({"union", dir.file("a" + ext), dir.file("b" + ext), "-o", dir.file("out.glb"), "--raw"});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         expectSameTriangles(TriangleSet(ReadWithImporterLibrary(dir.file("out.glb")), Kept{}),
                             TriangleSet({a, b}, Kept{}), 0.0f, src.extension);
@@ -147,7 +148,7 @@ TEST(ToolRoundTrip, MeshesArePlacedByTheirNodesTransforms)
     ScratchDir dir;
     WriteWithImporterLibrary(dir.file("a.glb"), "glb2", {box, box}, {{0, 0, 0}, {5, 0, 0}});
     WriteWithImporterLibrary(dir.file("b.glb"), "glb2", {Box({20, 0, 0}, {21, 1, 1}, true)});
-    ToolRun run = RunTool({"union", dir.file("a.glb"), dir.file("b.glb"), "-o", dir.file("out.glb"), "--json"});
+    ToolRun run = RunTool({"union", dir.file("a.glb"), dir.file("b.glb"), "-o", dir.file("out.glb"), "--json", "--raw"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NEAR(JsonNumber(run.out, "result", "volume"), 3.0, 1e-6) << run.out;
     const Kept kept{true, true, 2, true};
