@@ -1,7 +1,7 @@
 // meshcsg: Boolean operations on mesh files from the command line.
 //
 //   meshcsg union a.obj b.stl c.ply -o out.ply [--weld] [--json]
-//   meshcsg difference part.obj rod.obj --rotate-b 90,1,0,0 --move-b 0,0,5 -o drilled.obj
+//   meshcsg difference block.obj rod.obj rod.obj --rotate-b 90,1,0,0 -o cross-drilled.obj
 //   meshcsg check part.obj
 //   meshcsg demo [DIR]
 
@@ -33,7 +33,7 @@ const OperationCommand kOperations[] = {
     {"union", CSG_Union, true, "The solid covered by any operand.",
      "meshcsg union a.obj b.stl c.ply -o all.glb --json"},
     {"difference", CSG_Difference, true, "A minus every other operand: the part of solid A outside all of them.",
-     "meshcsg difference block.obj rod.obj --rotate-b 90,1,0,0 --move-b 0,0,5 -o drilled.obj"},
+     "meshcsg difference block.obj rod.obj rod.obj --rotate-b 90,1,0,0 -o cross-drilled.obj"},
     {"inside", CSG_AinB, false, "The part of A's surface that lies inside B (an open surface).",
      "meshcsg inside a.obj b.obj -o a-in-b.obj"},
     {"outside", CSG_AoutB, false, "The part of A's surface that lies outside B (an open surface).",
@@ -48,7 +48,7 @@ const char* kOperandNote =
     "Every operand is checked first: it must be closed, consistently oriented, free of degenerate triangles and "
     "not cross itself; an unfit one stops the command (exit 1) unless --force is given. A closed solid wound "
     "inward is turned outward, and parts of one file that overlap are united first (a note says so).\n"
-    "Placement of B (and of every further operand), in this order: scale, then rotate, both about --about "
+    "Placement of B (the second operand), in this order: scale, then rotate, both about --about "
     "(default the origin), then move.\n"
     "The result is written in conforming form (shared seams, no T-junctions, equal vertices merged) unless "
     "--raw is given.";

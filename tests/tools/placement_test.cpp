@@ -85,11 +85,11 @@ TEST(ToolSeveralOperands, UnionAndDifferenceOfThree)
         EXPECT_NEAR(JsonNumber(run.out, "result", "volume"), k.volume, 1e-6) << run.out;
         EXPECT_NE(run.out.find("\"operands\":[{\"file\":\"" + dir.file("a.obj")), std::string::npos) << run.out;
     }
-    // Placement moves every operand after A: B and C moved far away leave A.
+    // Placement moves B only: with B far away, A loses what C takes.
     ToolRun run = RunTool({"difference", dir.file("a.obj"), dir.file("b.obj"), dir.file("c.obj"), "-o",
                            dir.file("out.obj"), "--json", "--move-b", "10,0,0"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NEAR(JsonNumber(run.out, "result", "volume"), 1.0, 1e-6) << run.out;
+    EXPECT_NEAR(JsonNumber(run.out, "result", "volume"), a - ac, 1e-6) << run.out;
     // The one-sided selections take exactly two operands.
     EXPECT_EQ(RunTool({"inside", dir.file("a.obj"), dir.file("b.obj"), dir.file("c.obj"), "-o", dir.file("x.obj")})
                   .exitCode,
