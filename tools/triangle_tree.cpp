@@ -5,9 +5,55 @@
 #include <numeric>
 #include <unordered_map>
 
+#include <cmath>
+
 #include <meshcsg/TriTriIntersect.h>
 
 namespace {
+
+struct P3 {
+    double x, y, z;
+};
+
+// Sign of the orientation of d against the plane through a, b, c: +1, -1,
+// or 0 where the double result is within its rounding bound (Shewchuk's
+// static filter), i.e. d may lie on the plane.
+int orientation(const P3& a, const P3& b, const P3& c, const P3& d)
+{
+    const double adx = a.x - d.x, ady = a.y - d.y, adz = a.z - d.z;
+    const double bdx = b.x - d.x, bdy = b.y - d.y, bdz = b.z - d.z;
+    const double cdx = c.x - d.x, cdy = c.y - d.y, cdz = c.z - d.z;
+    const double t1 = bdx * cdy - bdy * cdx, t2 = cdx * ady - cdy * adx, t3 = adx * bdy - ady * bdx;
+    const double det = adz * t1 + bdz * t2 + cdz * t3;
+    const double permanent = (std::fabs(bdx * cdy) + std::fabs(bdy * cdx)) * std::fabs(adz) +
+                             (std::fabs(cdx * ady) + std::fabs(cdy * adx)) * std::fabs(bdz) +
+                             (std::fabs(adx * bdy) + std::fabs(ady * bdx)) * std::fabs(cdz);
+    const double bound = 7.7715611723761027e-16 * permanent;
+    return det > bound ? 1 : det < -bound ? -1 : 0;
+}
+
+// The segment p-q passes through the inside of triangle a, b, c: its ends
+// lie strictly on both sides of the plane, and it passes strictly inside
+// all three edges.
+bool pierces(const P3& p, const P3& q, const P3& a, const P3& b, const P3& c)
+{
+    const int sp = orientation(a, b, c, p), sq = orientation(a, b, c, q);
+    if (sp == 0 || sq == 0 || sp == sq)
+        return false;
+    const int s1 = orientation(p, q, a, b), s2 = orientation(p, q, b, c), s3 = orientation(p, q, c, a);
+    return s1 != 0 && s1 == s2 && s2 == s3;
+}
+
+// Two triangles cross when an edge of one passes through the inside of the
+// other. Contact only at a point or along a line on the boundary (touching),
+// and coplanar overlap, do not count: a crossing is a clear one.
+bool crossing(const P3 t[3], const P3 u[3])
+{
+    for (int k = 0; k < 3; ++k)
+        if (pierces(t[k], t[(k + 1) % 3], u[0], u[1], u[2]) || pierces(u[k], u[(k + 1) % 3], t[0], t[1], t[2]))
+            return true;
+    return false;
+}
 
 const int32_t kLeafSize = 4;
 
@@ -115,7 +161,7 @@ int32_t TriangleTree::build(int32_t begin, int32_t end, std::vector<Box>& boxes,
     return index;
 }
 
-bool TriangleTree::touches(int32_t a, const TriangleTree& other, int32_t b) const
+bool TriangleTree::touches(int32_t a, const TriangleTree& other, int32_t b, bool touchingCounts) const
 {
     const IndexTriple& ta = mMesh.triangleArray[a];
     const IndexTriple& tb = other.mMesh.triangleArray[b];
@@ -124,17 +170,27 @@ bool TriangleTree::touches(int32_t a, const TriangleTree& other, int32_t b) cons
             for (int j = 0; j < 3; ++j)
                 if (mIds[size_t(ta[i])] == mIds[size_t(tb[j])])
                     return false;
-    float p[6][3];
-    for (int c = 0; c < 3; ++c)
-        for (int k = 0; k < 3; ++k) {
-            p[c][k] = mMesh.positionArray[ta[c]][k];
-            p[3 + c][k] = other.mMesh.positionArray[tb[c]][k];
-        }
-    return nodiv_tri_tri_intersect(p[0], p[1], p[2], p[3], p[4], p[5]) != 0;
+    if (touchingCounts) {
+        float p[6][3];
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < 3; ++k) {
+                p[c][k] = mMesh.positionArray[ta[c]][k];
+                p[3 + c][k] = other.mMesh.positionArray[tb[c]][k];
+            }
+        return nodiv_tri_tri_intersect(p[0], p[1], p[2], p[3], p[4], p[5]) != 0;
+    }
+    P3 t[3], u[3];
+    for (int c = 0; c < 3; ++c) {
+        const Vector3& p = mMesh.positionArray[ta[c]];
+        const Vector3& q = other.mMesh.positionArray[tb[c]];
+        t[c] = {p.x, p.y, p.z};
+        u[c] = {q.x, q.y, q.z};
+    }
+    return crossing(t, u);
 }
 
-bool TriangleTree::descend(int32_t na, const TriangleTree& other, int32_t nb, bool self, int32_t* first,
-                           int32_t* second) const
+bool TriangleTree::descend(int32_t na, const TriangleTree& other, int32_t nb, bool self, bool touching,
+                           int32_t* first, int32_t* second) const
 {
     const Node& a = mNodes[size_t(na)];
     const Node& b = other.mNodes[size_t(nb)];
@@ -148,7 +204,7 @@ bool TriangleTree::descend(int32_t na, const TriangleTree& other, int32_t nb, bo
                 const Box& bb = other.mBoxes[size_t(j)];
                 if (!overlap(ba.lo, ba.hi, bb.lo, bb.hi))
                     continue;
-                if (touches(mTriangles[size_t(i)], other, other.mTriangles[size_t(j)])) {
+                if (touches(mTriangles[size_t(i)], other, other.mTriangles[size_t(j)], touching)) {
                     *first = mTriangles[size_t(i)];
                     *second = other.mTriangles[size_t(j)];
                     return true;
@@ -159,27 +215,29 @@ bool TriangleTree::descend(int32_t na, const TriangleTree& other, int32_t nb, bo
     if (self && na == nb) {
         // A node against itself: each child against itself and the two
         // children against each other.
-        return descend(a.left, other, a.left, true, first, second) ||
-               descend(a.right, other, a.right, true, first, second) ||
-               descend(a.left, other, a.right, false, first, second);
+        return descend(a.left, other, a.left, true, touching, first, second) ||
+               descend(a.right, other, a.right, true, touching, first, second) ||
+               descend(a.left, other, a.right, false, touching, first, second);
     }
     // Split the larger node (a leaf is never split).
     const bool splitA = !leafA && (leafB || (a.end - a.begin) >= (b.end - b.begin));
     if (splitA)
-        return descend(a.left, other, nb, false, first, second) || descend(a.right, other, nb, false, first, second);
-    return descend(na, other, b.left, false, first, second) || descend(na, other, b.right, false, first, second);
+        return descend(a.left, other, nb, false, touching, first, second) ||
+               descend(a.right, other, nb, false, touching, first, second);
+    return descend(na, other, b.left, false, touching, first, second) ||
+           descend(na, other, b.right, false, touching, first, second);
 }
 
 bool TriangleTree::FindSelfContact(int32_t* first, int32_t* second) const
 {
     if (mNodes.empty())
         return false;
-    return descend(0, *this, 0, true, first, second);
+    return descend(0, *this, 0, true, false, first, second);
 }
 
 bool TriangleTree::FindContact(const TriangleTree& other, int32_t* mine, int32_t* theirs) const
 {
     if (mNodes.empty() || other.mNodes.empty())
         return false;
-    return descend(0, other, 0, false, mine, theirs);
+    return descend(0, other, 0, false, true, mine, theirs);
 }

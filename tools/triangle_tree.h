@@ -10,10 +10,12 @@
 // two surfaces cross. Boxes are axis-aligned, in double precision, split at
 // the median along their longest axis; a leaf holds a few triangles.
 //
-// Contact is the host's triangle-triangle test (touching counts). Triangles
-// that share a corner position are neighbours on the surface and are not
-// tested against each other: their contact at the shared corner or edge is
-// the mesh's own connectivity, not a crossing.
+// Within one surface, contact is a clear crossing: an edge of one triangle passes through the
+// inside of the other, decided by orientation signs in double precision
+// that count as zero within their rounding bound. Touching (at a point, along
+// a boundary line) and coplanar overlap are not crossings. Triangles that
+// share a corner position are neighbours on the surface and are not tested
+// against each other.
 class TriangleTree {
 public:
     // `triangles` are indices into mesh.triangleArray, each naming three
@@ -21,13 +23,14 @@ public:
     // exactly for equal positions. Both must outlive the tree.
     TriangleTree(const SingleMesh& mesh, const std::vector<int64_t>& positionIds, std::vector<int32_t> triangles);
 
-    // A pair of this tree's triangles that share no corner position and touch
-    // or cross; false when there is none.
+    // A pair of this tree's triangles that share no corner position and
+    // cross; false when there is none.
     bool FindSelfContact(int32_t* first, int32_t* second) const;
 
-    // A pair of triangles, one of each tree, that touch or cross (shared
-    // corner positions are skipped as above when both trees are over the same
-    // mesh and ids); false when there is none.
+    // A pair of triangles, one of each tree, that touch or cross, by the
+    // host's triangle-triangle test (shared corner positions are skipped as
+    // above when both trees are over the same mesh and ids); false when
+    // there is none.
     bool FindContact(const TriangleTree& other, int32_t* mine, int32_t* theirs) const;
 
     bool empty() const { return mTriangles.empty(); }
@@ -43,8 +46,9 @@ private:
     };
 
     int32_t build(int32_t begin, int32_t end, std::vector<Box>& boxes, int depth);
-    bool touches(int32_t a, const TriangleTree& other, int32_t b) const;
-    bool descend(int32_t na, const TriangleTree& other, int32_t nb, bool self, int32_t* first, int32_t* second) const;
+    bool touches(int32_t a, const TriangleTree& other, int32_t b, bool touchingCounts) const;
+    bool descend(int32_t na, const TriangleTree& other, int32_t nb, bool self, bool touching, int32_t* first,
+                 int32_t* second) const;
 
     const SingleMesh& mMesh;
     const std::vector<int64_t>& mIds;
