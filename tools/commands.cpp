@@ -121,6 +121,11 @@ SingleMesh combine(CSG_OperationType kind, const SingleMesh& a, const SingleMesh
     if (o.status < 0)
         throw ToolError(what, "the library rejected the input (status " + std::to_string(o.status) +
                                   (o.log.empty() ? ")" : "): " + o.log));
+    if (!raw && !o.conformed)
+        note("warning", what,
+             "the conforming form could not be built" + (o.log.empty() ? std::string() : " (" + o.log + ")") +
+                 "; the library's plain form is used",
+             &s.warnings);
     return result;
 }
 

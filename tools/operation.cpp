@@ -2,16 +2,9 @@
 
 #include <chrono>
 
-#if __has_include(<meshcsg/ConformingResult.h>)
 #include <meshcsg/ConformingResult.h>
-#define MESHCSG_TOOL_HAS_CONFORMING 1
-#else
-#define MESHCSG_TOOL_HAS_CONFORMING 0
-#endif
 
 #include "library_log.h"
-
-bool ConformingAvailable() { return MESHCSG_TOOL_HAS_CONFORMING != 0; }
 
 OperationOutcome RunOperation(CSG_OperationType kind, const SingleMesh& a, const SingleMesh& b, bool raw,
                               SingleMesh* result)
@@ -24,13 +17,10 @@ OperationOutcome RunOperation(CSG_OperationType kind, const SingleMesh& a, const
     SingleMesh plain("result");
     out.status = op.ExecuteCSGOperation(kind, &copyA, &copyB, &plain);
     if (out.status >= 0 && !raw) {
-#if MESHCSG_TOOL_HAS_CONFORMING
+        // On failure the conforming mesh holds a copy of the plain result.
         SingleMesh conforming("result");
         out.conformed = MakeConformingResult(op, plain, &conforming) == 1;
         *result = conforming;
-#else
-        *result = plain;
-#endif
     } else {
         *result = plain;
     }

@@ -16,9 +16,8 @@ struct OperationOutcome {
 };
 
 // `a` and `b` are not changed (the library reads copies). Never throws for
-// a library failure: status < 0 says the library refused.
+// a library failure: status < 0 says the library refused. When the
+// conforming pass fails, `result` is the plain form, `conformed` is false
+// and `log` says why.
 OperationOutcome RunOperation(CSG_OperationType kind, const SingleMesh& a, const SingleMesh& b, bool raw,
                               SingleMesh* result);
-
-// True when this build can make conforming results.
-bool ConformingAvailable();
