@@ -92,7 +92,9 @@ int main(int argc, char** argv)
         sub->add_flag("--force", boolean.force, "run even on operands that fail the checks (with a warning)");
         sub->add_flag("--json", boolean.json, "also print the summary as one JSON object on standard output");
         sub->footer(std::string("A summary goes to standard error. ") + kOperandNote + "\n" + kFormatsNote +
-                    "\nExample:\n  " + c.example);
+                    "\nExamples:\n  " + c.example + "\n  meshcsg " + c.name +
+                    " a.obj b.obj --move-b 0.5,0,-0.25 -o moved.obj\n  meshcsg " + c.name +
+                    " a.obj b.obj --scale-b 2,1,1 --rotate-b 45,0,0,1 --about 0.5,0.5,0.5 -o placed.obj");
         sub->callback([&boolean, c] {
             boolean.kind = c.kind;
             boolean.command = c.name;

@@ -28,13 +28,15 @@ TEST(ToolCommandLine, BooleanHelpShowsPlacementChecksAndOutputForm)
         ToolRun run = RunTool({command, "--help"});
         EXPECT_EQ(run.exitCode, 0);
         for (const char* option : {"--move-b", "--rotate-b", "--about", "--scale-b", "--force", "--raw", "--weld",
-                                   "--json", "scale, then rotate", "then move", "checked first"})
+                                   "--json", "scale, then rotate", "then move", "checked first", "Examples"})
             EXPECT_NE(run.out.find(option), std::string::npos) << option << " missing in:\n" << run.out;
     }
     // Several operands and placement, each with an example.
     EXPECT_NE(RunTool({"union", "--help"}).out.find("meshcsg union a.obj b.stl c.ply"), std::string::npos);
     EXPECT_NE(RunTool({"difference", "--help"}).out.find("rod.obj rod.obj --rotate-b 90,1,0,0"), std::string::npos);
     EXPECT_NE(RunTool({"--help"}).out.find("--move-b 0.5,0,0 --scale-b 2"), std::string::npos);
+    EXPECT_NE(RunTool({"inside", "--help"}).out.find("meshcsg inside a.obj b.obj --scale-b 2,1,1 --rotate-b 45"),
+              std::string::npos);
 }
 
 TEST(ToolCommandLine, VersionAndUsageErrors)
