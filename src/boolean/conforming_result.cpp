@@ -138,7 +138,7 @@ D3 Cross(const D3& a, const D3& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - 
 
 // Fraction along a -> b of the foot of p, when p lies on the open segment
 // within `dist` of it.
-bool OnSegment(const D3& a, const D3& b, const D3& p, double dist, double* t)
+bool OnSegment(const D3& a, const D3& b, const D3& p, double dist, double* t, double* off2 = nullptr)
 {
     const D3 ab = Sub(b, a);
     const double len2 = Dot(ab, ab);
@@ -152,6 +152,8 @@ bool OnSegment(const D3& a, const D3& b, const D3& p, double dist, double* t)
     if (Dot(off, off) > dist * dist)
         return false;
     *t = s;
+    if (off2)
+        *off2 = Dot(off, off);
     return true;
 }
 
@@ -328,8 +330,13 @@ void SplitTJunctions(Surface* s)
 
     // Points found on each open edge, by corner.
     std::vector<int32_t> splitOf(polys.corners.size(), -1);
-    std::vector<std::vector<std::pair<double, int32_t>>> splits;
-    std::vector<std::pair<double, int32_t>> found;
+    struct Hit {
+        double t;
+        int32_t w;
+        double off2;
+    };
+    std::vector<std::vector<Hit>> splits;
+    std::vector<Hit> found;
     for (int32_t c : open) {
         const int32_t u = polys.corners[size_t(c)].pos;
         const int32_t v = polys.corners[size_t(edges.nextOf[size_t(c)])].pos;
@@ -338,9 +345,9 @@ void SplitTJunctions(Surface* s)
         auto visit = [&](const CellGrid::Cell& cell) {
             for (int32_t i = grid.first(cell); i >= 0; i = grid.next(i)) {
                 const int32_t w = ends[size_t(i)];
-                double t = 0.0;
-                if (w != u && w != v && OnSegment(a, b, s->posD[size_t(w)], s->snap, &t))
-                    found.push_back({t, w});
+                double t = 0.0, off2 = 0.0;
+                if (w != u && w != v && OnSegment(a, b, s->posD[size_t(w)], s->snap, &t, &off2))
+                    found.push_back({t, w, off2});
             }
         };
         const double r = s->snap;
@@ -372,9 +379,10 @@ void SplitTJunctions(Surface* s)
         }
         if (found.empty())
             continue;
-        std::sort(found.begin(), found.end());
-        found.erase(std::unique(found.begin(), found.end(),
-                                [](const auto& x, const auto& y) { return x.second == y.second; }),
+        std::sort(found.begin(), found.end(), [](const Hit& x, const Hit& y) {
+            return x.t < y.t || (x.t == y.t && x.w < y.w);
+        });
+        found.erase(std::unique(found.begin(), found.end(), [](const Hit& x, const Hit& y) { return x.w == y.w; }),
                     found.end());
         splitOf[size_t(c)] = int32_t(splits.size());
         splits.push_back(found);
@@ -385,6 +393,16 @@ void SplitTJunctions(Surface* s)
     Polygons out;
     out.corners.reserve(polys.corners.size() + open.size());
     out.start.reserve(polys.start.size());
+    // A position that is a corner of the polygon already is not put on one
+    // of its edges as well (near a sharp corner it can lie within the snap
+    // distance of an edge).
+    auto keep = [&](int32_t p, const Hit& h) {
+        for (int32_t c = polys.start[size_t(p)]; c < polys.start[size_t(p) + 1]; ++c) {
+            if (polys.corners[size_t(c)].pos == h.w)
+                return false;
+        }
+        return true;
+    };
     for (int32_t p = 0; p < polys.count(); ++p) {
         for (int32_t c = polys.start[size_t(p)]; c < polys.start[size_t(p) + 1]; ++c) {
             const Corner c0 = polys.corners[size_t(c)];
@@ -392,9 +410,11 @@ void SplitTJunctions(Surface* s)
             if (splitOf[size_t(c)] < 0)
                 continue;
             const Corner c1 = polys.corners[size_t(edges.nextOf[size_t(c)])];
-            for (const auto& tw : splits[size_t(splitOf[size_t(c)])]) {
-                s->attrs.push_back(Lerp(s->attrs[size_t(c0.attr)], s->attrs[size_t(c1.attr)], float(tw.first)));
-                out.corners.push_back(Corner{tw.second, int32_t(s->attrs.size()) - 1});
+            for (const Hit& h : splits[size_t(splitOf[size_t(c)])]) {
+                if (!keep(p, h))
+                    continue;
+                s->attrs.push_back(Lerp(s->attrs[size_t(c0.attr)], s->attrs[size_t(c1.attr)], float(h.t)));
+                out.corners.push_back(Corner{h.w, int32_t(s->attrs.size()) - 1});
             }
         }
         out.close();
@@ -781,7 +801,8 @@ void DropStraightPoints(const Surface& s, const Faces& f, Outlines* o)
         const size_t v = size_t(byPos[i].first);
         if (j - i == 2 && !more[v] && second[v] >= 0) {
             const int32_t a = byPos[i].second, b = byPos[i + 1].second;
-            if (o->face[size_t(a)] != o->face[size_t(b)]) {
+            if (o->face[size_t(a)] != o->face[size_t(b)] && f.merged[size_t(o->face[size_t(a)])] &&
+                f.merged[size_t(o->face[size_t(b)])]) {
                 nodeA[v] = a;
                 nodeB[v] = b;
                 eligible[v] = 1;
@@ -1047,17 +1068,27 @@ int32_t Build(const SingleMesh& result, SingleMesh* conforming)
     for (int32_t face = 0; face < f.count(); ++face)
         if (f.merged[size_t(face)])
             traced[size_t(face)] = TraceOutline(s, edges, f, face, &o) ? 1 : 0;
-    // Faces without an outline keep their polygons, and none of their
-    // positions may be dropped: they count as faces of their own here.
+    std::vector<std::vector<int32_t>> loopsOf(size_t(f.count()));
+    for (size_t l = 0; l < o.loopStart.size(); ++l)
+        loopsOf[size_t(o.loopFace[l])].push_back(int32_t(l));
+    // A face whose outline cannot be cut keeps its polygons; then none of its
+    // positions may be dropped from a neighbour's outline either.
+    {
+        Triangles trial;
+        for (int32_t face = 0; face < f.count(); ++face) {
+            if (!traced[size_t(face)])
+                continue;
+            trial.clear();
+            if (!TriangulateFace(s, f, o, face, loopsOf[size_t(face)], &trial))
+                traced[size_t(face)] = 0;
+        }
+    }
+    // Faces without a usable outline count as faces of their own here.
     Faces shared = f;
     for (int32_t face = 0; face < f.count(); ++face)
         if (f.merged[size_t(face)] && !traced[size_t(face)])
             shared.merged[size_t(face)] = 0;
     DropStraightPoints(s, shared, &o);
-
-    std::vector<std::vector<int32_t>> loopsOf(size_t(f.count()));
-    for (size_t l = 0; l < o.loopStart.size(); ++l)
-        loopsOf[size_t(o.loopFace[l])].push_back(int32_t(l));
 
     Triangles tris;
     tris.reserve(size_t(s.polys.count()));

@@ -308,9 +308,13 @@ bool TriangulatePolygon(const std::vector<PolygonPoint>& points, const std::vect
         return false;
     if (count == 3) {
         const int32_t a = ring.prev[size_t(node)], c = ring.next[size_t(node)];
-        if (StrictlyConvex(ring.at(a), ring.at(node), ring.at(c), flat))
+        // The last three points: a sliver thinner than `flat` is still part
+        // of the polygon (its sides are edges of the outline or of cut
+        // ears), so only an exactly flat one is left out.
+        const double twice = Cross(ring.at(a), ring.at(node), ring.at(c));
+        if (twice > 0.0)
             out.push_back({ring.point[size_t(a)], ring.point[size_t(node)], ring.point[size_t(c)]});
-        else if (Cross(ring.at(a), ring.at(node), ring.at(c)) < 0.0)
+        else if (twice < 0.0)
             return false;
     }
     triangles->insert(triangles->end(), out.begin(), out.end());
