@@ -85,8 +85,6 @@ TEST(ToolDemo, WritesInputsAndEveryResultAndPrintsTheTable)
     for (const char* pair : pairs)
         for (const char* kind : {"intersection", "union", "difference"}) {
             const std::string name = std::string(pair) + "-" + kind;
-            if (name == "box-sphere-difference")
-                continue;  // not yet closed by the conforming pass (2 open edges, 1 non-manifold edge)
             ToolRun check = RunTool({"check", out + "/" + name + ".obj"});
             EXPECT_EQ(check.exitCode, 0) << name << "\n" << check.out;
         }
