@@ -174,17 +174,20 @@ struct Polygons {
 };
 
 // The edges of a set of polygons by their first corner: out(v) lists the
-// corners (indices into Polygons::corners) at which an edge leaves v.
+// corners (indices into Polygons::corners) at which an edge leaves v, with
+// the position each such edge runs to; mate[c] is a corner whose edge runs
+// back along the edge of corner c, or -1.
 struct Edges {
     std::vector<int32_t> polyOf;  // corner -> polygon
     std::vector<int32_t> nextOf;  // corner -> next corner of its polygon
-    std::vector<int32_t> outStart, outList;
+    std::vector<int32_t> outStart, outList, outTo;
+    std::vector<int32_t> mate;
 
     void build(const Polygons& polys, int32_t positions)
     {
         const size_t n = polys.corners.size();
-        polyOf.assign(n, 0);
-        nextOf.assign(n, 0);
+        polyOf.resize(n);
+        nextOf.resize(n);
         outStart.assign(size_t(positions) + 1, 0);
         for (int32_t p = 0; p < polys.count(); ++p) {
             const int32_t b = polys.start[size_t(p)], e = polys.start[size_t(p) + 1];
@@ -196,20 +199,25 @@ struct Edges {
         }
         for (size_t v = 0; v < size_t(positions); ++v)
             outStart[v + 1] += outStart[v];
-        outList.assign(n, 0);
+        outList.resize(n);
+        outTo.resize(n);
         std::vector<int32_t> fill(outStart.begin(), outStart.end() - 1);
+        for (size_t c = 0; c < n; ++c) {
+            const int32_t slot = fill[size_t(polys.corners[c].pos)]++;
+            outList[size_t(slot)] = int32_t(c);
+            outTo[size_t(slot)] = polys.corners[size_t(nextOf[c])].pos;
+        }
+        mate.resize(n);
         for (size_t c = 0; c < n; ++c)
-            outList[size_t(fill[size_t(polys.corners[c].pos)]++)] = int32_t(c);
+            mate[c] = find(polys.corners[size_t(nextOf[c])].pos, polys.corners[c].pos);
     }
 
     // A corner whose edge runs from `from` to `to`, or -1.
-    int32_t find(const Polygons& polys, int32_t from, int32_t to) const
+    int32_t find(int32_t from, int32_t to) const
     {
-        for (int32_t i = outStart[size_t(from)]; i < outStart[size_t(from) + 1]; ++i) {
-            const int32_t c = outList[size_t(i)];
-            if (polys.corners[size_t(nextOf[size_t(c)])].pos == to)
-                return c;
-        }
+        for (int32_t i = outStart[size_t(from)]; i < outStart[size_t(from) + 1]; ++i)
+            if (outTo[size_t(i)] == to)
+                return outList[size_t(i)];
         return -1;
     }
 };
@@ -220,7 +228,8 @@ struct Surface {
     std::vector<Attr> attrs;
     Polygons polys;
     double snap = 0.0;
-    int32_t sourceVertices = 0;  // attrs below this index are the result's own vertices
+    int32_t sourceVertices = 0;  // attrs below this index belong to the result's own corners
+    bool withAttrs = false;
 };
 
 // Steps 1 and 2: snapped positions and the kept triangles as three-corner
@@ -248,10 +257,17 @@ void ReadTriangles(const SingleMesh& m, const Presence& has, Surface* s)
         s->posD.push_back(ToD(usedPos[size_t(r)]));
     }
 
-    s->sourceVertices = nv;
-    s->attrs.reserve(size_t(nv));
-    for (int32_t v = 0; v < nv; ++v)
-        s->attrs.push_back(ReadAttr(m, v, has));
+    // Without attributes every corner shares one empty set: the result's
+    // own corners name entry 0, points put on edges entry 1.
+    s->withAttrs = has.any();
+    s->sourceVertices = s->withAttrs ? nv : 1;
+    if (s->withAttrs) {
+        s->attrs.reserve(size_t(nv));
+        for (int32_t v = 0; v < nv; ++v)
+            s->attrs.push_back(ReadAttr(m, v, has));
+    } else {
+        s->attrs.assign(2, ReadAttr(m, 0, has));
+    }
 
     s->polys.corners.reserve(size_t(m.triangleArray.size()) * 3);
     s->polys.start.reserve(size_t(m.triangleArray.size()) + 1);
@@ -280,7 +296,7 @@ void ReadTriangles(const SingleMesh& m, const Presence& has, Surface* s)
         if (!(std::sqrt(Dot(n, n)) > s->snap * std::sqrt(best)))
             continue;  // flat: that corner lies on the opposite edge
         for (int k = 0; k < 3; ++k)
-            s->polys.corners.push_back(Corner{c[k], tri[k]});
+            s->polys.corners.push_back(Corner{c[k], s->withAttrs ? tri[k] : 0});
         s->polys.close();
     }
 }
@@ -293,12 +309,9 @@ void SplitTJunctions(Surface* s)
     Edges edges;
     edges.build(polys, int32_t(s->pos.size()));
     std::vector<int32_t> open;  // corners whose edge is unmatched
-    for (int32_t c = 0; c < int32_t(polys.corners.size()); ++c) {
-        const int32_t u = polys.corners[size_t(c)].pos;
-        const int32_t v = polys.corners[size_t(edges.nextOf[size_t(c)])].pos;
-        if (edges.find(polys, v, u) < 0)
+    for (int32_t c = 0; c < int32_t(polys.corners.size()); ++c)
+        if (edges.mate[size_t(c)] < 0)
             open.push_back(c);
-    }
     if (open.empty())
         return;
 
@@ -360,10 +373,20 @@ void SplitTJunctions(Surface* s)
                     for (int64_t z = lo.z; z <= hi.z; ++z)
                         visit(CellGrid::Cell{x, y, z});
         } else {
-            // A long edge: the cells around points half a cell apart along it.
+            // A long edge: the cells around points half a cell apart along
+            // it, or every end when that is less work.
             const D3 d = Sub(b, a);
             const double len = std::sqrt(Dot(d, d));
-            const int steps = int(std::min(1e6, std::ceil(2.0 * len / cellSize))) + 1;
+            const double walk = std::ceil(2.0 * len / cellSize) + 1.0;
+            if (walk * 27.0 > double(ends.size())) {
+                for (int32_t w : ends) {
+                    double t = 0.0, off2 = 0.0;
+                    if (w != u && w != v && OnSegment(a, b, s->posD[size_t(w)], s->snap, &t, &off2))
+                        found.push_back({t, w, off2});
+                }
+                goto gathered;
+            }
+            const int steps = int(walk);
             CellGrid::Cell last{INT64_MIN, 0, 0};
             for (int i = 0; i <= steps; ++i) {
                 const double f = double(i) / steps;
@@ -377,6 +400,7 @@ void SplitTJunctions(Surface* s)
                             visit(CellGrid::Cell{k.x + dx, k.y + dy, k.z + dz});
             }
         }
+    gathered:
         if (found.empty())
             continue;
         std::sort(found.begin(), found.end(), [](const Hit& x, const Hit& y) {
@@ -413,8 +437,12 @@ void SplitTJunctions(Surface* s)
             for (const Hit& h : splits[size_t(splitOf[size_t(c)])]) {
                 if (!keep(p, h))
                     continue;
-                s->attrs.push_back(Lerp(s->attrs[size_t(c0.attr)], s->attrs[size_t(c1.attr)], float(h.t)));
-                out.corners.push_back(Corner{h.w, int32_t(s->attrs.size()) - 1});
+                if (s->withAttrs) {
+                    s->attrs.push_back(Lerp(s->attrs[size_t(c0.attr)], s->attrs[size_t(c1.attr)], float(h.t)));
+                    out.corners.push_back(Corner{h.w, int32_t(s->attrs.size()) - 1});
+                } else {
+                    out.corners.push_back(Corner{h.w, 1});
+                }
             }
         }
         out.close();
@@ -560,11 +588,7 @@ Faces FindFaces(const Surface& s, const Edges& edges, bool attributes)
         offset[size_t(p)] = Dot(unit[size_t(p)], s.posD[size_t(polys.corners[size_t(polys.start[size_t(p)])].pos)]);
     }
     // The polygon across the edge of corner c, walked the other way; -1 if none.
-    auto across = [&](int32_t c) {
-        const int32_t u = polys.corners[size_t(c)].pos;
-        const int32_t v = polys.corners[size_t(edges.nextOf[size_t(c)])].pos;
-        return edges.find(polys, v, u);
-    };
+    auto across = [&](int32_t c) { return edges.mate[size_t(c)]; };
     auto attrsMeet = [&](int32_t c, int32_t d) {
         // c runs u -> v in one polygon, d runs v -> u in the other.
         if (!attributes)
@@ -681,12 +705,11 @@ bool TraceOutline(const Surface& s, const Edges& edges, const Faces& f, int32_t 
         for (int32_t c = polys.start[size_t(p)]; c < polys.start[size_t(p) + 1]; ++c) {
             const int32_t u = polys.corners[size_t(c)].pos;
             const int32_t v = polys.corners[size_t(edges.nextOf[size_t(c)])].pos;
-            bool inner = false;
-            for (int32_t k = edges.outStart[size_t(v)]; k < edges.outStart[size_t(v) + 1] && !inner; ++k) {
-                const int32_t d = edges.outList[size_t(k)];
-                inner = polys.corners[size_t(edges.nextOf[size_t(d)])].pos == u &&
-                        f.faceOf[size_t(edges.polyOf[size_t(d)])] == face;
-            }
+            const int32_t m = edges.mate[size_t(c)];
+            bool inner = m >= 0 && f.faceOf[size_t(edges.polyOf[size_t(m)])] == face;
+            for (int32_t k = edges.outStart[size_t(v)]; k < edges.outStart[size_t(v) + 1] && !inner && m >= 0; ++k)
+                inner = edges.outTo[size_t(k)] == u &&
+                        f.faceOf[size_t(edges.polyOf[size_t(edges.outList[size_t(k)])])] == face;
             if (!inner)
                 boundary.push_back({u, c});
         }
@@ -767,7 +790,8 @@ bool TraceOutline(const Surface& s, const Edges& edges, const Faces& f, int32_t 
 
 // Step 5: points of an outline that exactly two faces share and both walk
 // straight through are dropped from both.
-void DropStraightPoints(const Surface& s, const Faces& f, Outlines* o)
+void DropStraightPoints(const Surface& s, const Faces& f, const std::vector<char>& outlined, Outlines* o,
+                        std::vector<char>* changed)
 {
     const Polygons& polys = s.polys;
     const size_t nPos = s.pos.size();
@@ -801,8 +825,8 @@ void DropStraightPoints(const Surface& s, const Faces& f, Outlines* o)
         const size_t v = size_t(byPos[i].first);
         if (j - i == 2 && !more[v] && second[v] >= 0) {
             const int32_t a = byPos[i].second, b = byPos[i + 1].second;
-            if (o->face[size_t(a)] != o->face[size_t(b)] && f.merged[size_t(o->face[size_t(a)])] &&
-                f.merged[size_t(o->face[size_t(b)])]) {
+            if (o->face[size_t(a)] != o->face[size_t(b)] && outlined[size_t(o->face[size_t(a)])] &&
+                outlined[size_t(o->face[size_t(b)])]) {
                 nodeA[v] = a;
                 nodeB[v] = b;
                 eligible[v] = 1;
@@ -857,6 +881,8 @@ void DropStraightPoints(const Surface& s, const Faces& f, Outlines* o)
         // Drop a from its ring and b from its.
         o->alive[size_t(a)] = 0;
         o->alive[size_t(b)] = 0;
+        (*changed)[size_t(o->face[size_t(a)])] = 1;
+        (*changed)[size_t(o->face[size_t(b)])] = 1;
         o->next[size_t(ap)] = an;
         o->prev[size_t(an)] = ap;
         o->next[size_t(bp)] = bn;
@@ -1073,26 +1099,23 @@ int32_t Build(const SingleMesh& result, SingleMesh* conforming)
         loopsOf[size_t(o.loopFace[l])].push_back(int32_t(l));
     // A face whose outline cannot be cut keeps its polygons; then none of its
     // positions may be dropped from a neighbour's outline either.
-    {
-        Triangles trial;
-        for (int32_t face = 0; face < f.count(); ++face) {
-            if (!traced[size_t(face)])
-                continue;
-            trial.clear();
-            if (!TriangulateFace(s, f, o, face, loopsOf[size_t(face)], &trial))
-                traced[size_t(face)] = 0;
-        }
+    Triangles trial;
+    std::vector<int32_t> trialStart(size_t(f.count()) + 1, 0);
+    for (int32_t face = 0; face < f.count(); ++face) {
+        if (traced[size_t(face)] && !TriangulateFace(s, f, o, face, loopsOf[size_t(face)], &trial))
+            traced[size_t(face)] = 0;
+        trialStart[size_t(face) + 1] = int32_t(trial.size());
     }
-    // Faces without a usable outline count as faces of their own here.
-    Faces shared = f;
-    for (int32_t face = 0; face < f.count(); ++face)
-        if (f.merged[size_t(face)] && !traced[size_t(face)])
-            shared.merged[size_t(face)] = 0;
-    DropStraightPoints(s, shared, &o);
+    std::vector<char> changed(size_t(f.count()), 0);
+    DropStraightPoints(s, f, traced, &o, &changed);
 
     Triangles tris;
     tris.reserve(size_t(s.polys.count()));
     for (int32_t face = 0; face < f.count(); ++face) {
+        if (traced[size_t(face)] && !changed[size_t(face)]) {
+            tris.insert(tris.end(), trial.begin() + trialStart[size_t(face)], trial.begin() + trialStart[size_t(face) + 1]);
+            continue;
+        }
         if (traced[size_t(face)] && TriangulateFace(s, f, o, face, loopsOf[size_t(face)], &tris))
             continue;
         for (int32_t i = f.start[size_t(face)]; i < f.start[size_t(face) + 1]; ++i)

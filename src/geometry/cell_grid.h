@@ -23,6 +23,7 @@ public:
             cap <<= 1;
         mSlots.assign(cap, Slot());
         mMask = cap - 1;
+        mNext.reserve(expected);
     }
 
     double size() const { return mSize; }
@@ -67,7 +68,10 @@ private:
         uint64_t h = uint64_t(c.x) * 0x9E3779B97F4A7C15ull;
         h ^= uint64_t(c.y) * 0xC2B2AE3D27D4EB4Full;
         h ^= uint64_t(c.z) * 0x165667B19E3779F9ull;
-        return h ^ (h >> 31);
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        return h;
     }
 
     Slot& find(const Cell& cell)

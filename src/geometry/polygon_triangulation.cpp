@@ -268,8 +268,12 @@ bool TriangulatePolygon(const std::vector<PolygonPoint>& points, const std::vect
         const PolygonPoint &pa = ring.at(a), &pb = ring.at(node), &pc = ring.at(c);
         bool ear = StrictlyConvex(pa, pb, pc, flat);
         if (ear) {
+            const double minX = std::min({pa.x, pb.x, pc.x}) - flat, maxX = std::max({pa.x, pb.x, pc.x}) + flat;
+            const double minY = std::min({pa.y, pb.y, pc.y}) - flat, maxY = std::max({pa.y, pb.y, pc.y}) + flat;
             for (int32_t k = ring.next[size_t(c)]; k != a; k = ring.next[size_t(k)]) {
                 const PolygonPoint& q = ring.at(k);
+                if (q.x < minX || q.x > maxX || q.y < minY || q.y > maxY)
+                    continue;
                 if (Same(q, pa) || Same(q, pb) || Same(q, pc))
                     continue;
                 if (StrictlyConvex(ring.at(ring.prev[size_t(k)]), q, ring.at(ring.next[size_t(k)]), flat))

@@ -71,7 +71,7 @@ std::vector<int32_t> SnapPositions(const std::vector<Vector3>& positions, double
     // face, so most positions look at one to three cells.
     const double cell = 4.0 * distance;
     const double d2 = distance * distance;
-    CellGrid grid(cell, n / 2 + 1);
+    CellGrid grid(cell, n / 4 + 1);
     for (size_t i = 0; i < n; ++i) {
         const Vector3& p = positions[i];
         const double px = p.x, py = p.y, pz = p.z;
