@@ -77,22 +77,39 @@ double boxVolume(std::array<float, 3> lo, std::array<float, 3> hi)
 TEST(ToolOperandCheck, InwardSolidIsTurnedOutwardWithANote)
 {
     // Box [0,0.6]^3 and the tetrahedron x + y + z <= 1: the tetrahedron's
-    // part inside the box is 1/6 - 3 * 0.4^3 / 6.
-    ScratchDir dir;
-    WriteText(dir.file("box.obj"), ObjText({Box({0, 0, 0}, {0.6f, 0.6f, 0.6f}, false)}));
-    WriteText(dir.file("tet.obj"), ObjText({inwardTetrahedron()}));
+    // part inside the box is 1/6 - 3 * 0.4^3 / 6. Also at a thousandth of
+    // the size, and a thousand times the size 10^4 away (every coordinate
+    // stays an exact float there).
     const double common = 1.0 / 6.0 - 3.0 * 0.064 / 6.0;
     const struct {
         const char* op;
         double volume;
     } cases[] = {{"difference", 0.216 - common}, {"union", 0.216 + 1.0 / 6.0 - common}, {"intersection", common}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.op);
-        ToolRun run = RunTool({c.op, dir.file("box.obj"), dir.file("tet.obj"), "-o", dir.file("out.obj"), "--json"});
-        ASSERT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_NEAR(JsonNumber(run.out, "result", "volume"), c.volume, 1e-6) << run.out;
-        EXPECT_NE(run.err.find("note: " + dir.file("tet.obj") + ": wound inward; turned outward"), std::string::npos)
-            << run.err;
+    const struct {
+        float scale, shift;
+    } places[] = {{1.0f, 0.0f}, {0.001f, 0.0f}, {1000.0f, 1e4f}};
+    for (const auto& place : places) {
+        ScratchDir dir;
+        TestMesh box = Box({0, 0, 0}, {0.6f * place.scale, 0.6f * place.scale, 0.6f * place.scale}, false);
+        TestMesh tet = inwardTetrahedron();
+        for (TestMesh* m : {&box, &tet})
+            for (auto& p : m->positions)
+                for (float& c : p)
+                    c = (m == &tet ? c * place.scale : c) + place.shift;
+        WriteText(dir.file("box.obj"), ObjText({box}));
+        WriteText(dir.file("tet.obj"), ObjText({tet}));
+        const double cube = double(place.scale) * place.scale * place.scale;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.op) + " at scale " + std::to_string(place.scale));
+            ToolRun run =
+                RunTool({c.op, dir.file("box.obj"), dir.file("tet.obj"), "-o", dir.file("out.obj"), "--json"});
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_NEAR(JsonNumber(run.out, "result", "volume") / cube, c.volume, 1e-6) << run.out;
+            EXPECT_TRUE(JsonBool(run.out, "result", "closed")) << run.out;
+            EXPECT_NE(run.err.find("note: " + dir.file("tet.obj") + ": wound inward; turned outward"),
+                      std::string::npos)
+                << run.err;
+        }
     }
 }
 
