@@ -6,11 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include <meshcsg/TriTriIntersect.h>
-
 #include "cutting/tri_box_tree.h"
 #include "geometry/plane_side.h"
 #include "geometry/tolerances.h"
+#include "mesh/tri_tri_contact.h"
 
 namespace {
 
@@ -88,7 +87,7 @@ void RemoveMarked(SingleMesh& m, const std::vector<bool>& moved)
 
 }  // namespace
 
-int ContactKind(const float a[3][3], const float b[3][3], double band)
+TriTriContact ContactKind(const float a[3][3], const float b[3][3], double band)
 {
     // Triangles in one plane by the call's rule are judged in that plane:
     // they touch when their projections meet. Only nearly parallel ones can
@@ -97,13 +96,13 @@ int ContactKind(const float a[3][3], const float b[3][3], double band)
     if (NearlyParallel(a, b)) {
         const Corners3 ca = CornerVectors(a), cb = CornerVectors(b);
         if (!OverlapInProjection(ca.v, cb.v, band))
-            return 0;
+            return TRI_TRI_NONE;
         if (CoplanarPair(ca.v, cb.v, band))
-            return kContactCoplanar;
+            return TRI_TRI_COPLANAR;
     }
     // Otherwise the overlap test tells whether they touch; touching, they
     // cross.
-    return nodiv_tri_tri_intersect(a[0], a[1], a[2], b[0], b[1], b[2]) != 0 ? kContactCross : 0;
+    return ClassifyTriTriContact(a, b) != TRI_TRI_NONE ? TRI_TRI_CROSSING : TRI_TRI_NONE;
 }
 
 int32_t SeparateIntersectTris(SingleMesh* copyA, SingleMesh* copyB, SingleMesh* meshAIntersect,
@@ -145,12 +144,12 @@ int32_t SeparateIntersectTris(SingleMesh* copyA, SingleMesh* copyB, SingleMesh* 
             cornersOf = i;
         }
         LoadTriangleCorners(*copyB, j, b);
-        const int code = ContactKind(a, b, band);
-        if (code == 1) {
+        const TriTriContact contact = ContactKind(a, b, band);
+        if (contact == TRI_TRI_CROSSING) {
             contactA[static_cast<size_t>(i)] |= kContactCross;
             // The scan over every pair would meet the lowest A index first.
             firstCrossB[static_cast<size_t>(j)] = std::min(firstCrossB[static_cast<size_t>(j)], i);
-        } else if (code == 2) {
+        } else if (contact == TRI_TRI_COPLANAR) {
             contactA[static_cast<size_t>(i)] |= kContactCoplanar;
             firstCoplanarB[static_cast<size_t>(j)] = std::min(firstCoplanarB[static_cast<size_t>(j)], i);
         }
