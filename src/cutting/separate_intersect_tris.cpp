@@ -53,26 +53,50 @@ Corners3 CornerVectors(const float c[3][3])
     return out;
 }
 
-// Whether the normals of a and b are parallel or opposite within
-// kCoplanarCandidateAngle, in double.
-bool NearlyParallel(const float a[3][3], const float b[3][3])
+// Float normal of a triangle, (c1 - c0) x (c2 - c0), and its squared length.
+struct RoughNormal {
+    float n[3];
+    double length2;
+};
+
+RoughNormal NormalOf(const float t[3][3])
 {
-    double n[2][3];
-    const float(*t[2])[3] = {a, b};
-    for (int m = 0; m < 2; ++m) {
-        const double ux = double(t[m][1][0]) - t[m][0][0], uy = double(t[m][1][1]) - t[m][0][1],
-                     uz = double(t[m][1][2]) - t[m][0][2];
-        const double vx = double(t[m][2][0]) - t[m][0][0], vy = double(t[m][2][1]) - t[m][0][1],
-                     vz = double(t[m][2][2]) - t[m][0][2];
-        n[m][0] = uy * vz - uz * vy;
-        n[m][1] = uz * vx - ux * vz;
-        n[m][2] = ux * vy - uy * vx;
+    const float ux = t[1][0] - t[0][0], uy = t[1][1] - t[0][1], uz = t[1][2] - t[0][2];
+    const float vx = t[2][0] - t[0][0], vy = t[2][1] - t[0][1], vz = t[2][2] - t[0][2];
+    RoughNormal r;
+    r.n[0] = uy * vz - uz * vy;
+    r.n[1] = uz * vx - ux * vz;
+    r.n[2] = ux * vy - uy * vx;
+    r.length2 = double(r.n[0]) * r.n[0] + double(r.n[1]) * r.n[1] + double(r.n[2]) * r.n[2];
+    return r;
+}
+
+// Whether two normals are parallel or opposite within
+// kCoplanarCandidateAngle. A coarse filter, in float: coordinates so large
+// that their products overflow fail it and go to the overlap test.
+bool NearlyParallel(const RoughNormal& a, const RoughNormal& b)
+{
+    const double dot = double(a.n[0]) * b.n[0] + double(a.n[1]) * b.n[1] + double(a.n[2]) * b.n[2];
+    static const double c2 = std::cos(tol::kCoplanarCandidateAngle) * std::cos(tol::kCoplanarCandidateAngle);
+    return dot * dot >= c2 * a.length2 * b.length2 && a.length2 > 0.0 && b.length2 > 0.0;
+}
+
+TriTriContact ContactKindWith(const float a[3][3], const RoughNormal& na, const float b[3][3], double band)
+{
+    // Triangles in one plane by the call's rule are judged in that plane:
+    // they touch when their projections meet. Only nearly parallel ones can
+    // be (kCoplanarCandidateAngle), and two whose projections are apart are
+    // apart in space whatever their planes.
+    if (NearlyParallel(na, NormalOf(b))) {
+        const Corners3 ca = CornerVectors(a), cb = CornerVectors(b);
+        if (!OverlapInProjection(ca.v, cb.v, band))
+            return TRI_TRI_NONE;
+        if (CoplanarPair(ca.v, cb.v, band))
+            return TRI_TRI_COPLANAR;
     }
-    const double dot = n[0][0] * n[1][0] + n[0][1] * n[1][1] + n[0][2] * n[1][2];
-    const double la = n[0][0] * n[0][0] + n[0][1] * n[0][1] + n[0][2] * n[0][2];
-    const double lb = n[1][0] * n[1][0] + n[1][1] * n[1][1] + n[1][2] * n[1][2];
-    const double c = std::cos(tol::kCoplanarCandidateAngle);
-    return dot * dot >= c * c * la * lb && la > 0.0 && lb > 0.0;
+    // Otherwise the overlap test tells whether they touch; touching, they
+    // cross.
+    return ClassifyTriTriContact(a, b) != TRI_TRI_NONE ? TRI_TRI_CROSSING : TRI_TRI_NONE;
 }
 
 // Removes the marked triangles, keeping the order of the others.
@@ -89,20 +113,7 @@ void RemoveMarked(SingleMesh& m, const std::vector<bool>& moved)
 
 TriTriContact ContactKind(const float a[3][3], const float b[3][3], double band)
 {
-    // Triangles in one plane by the call's rule are judged in that plane:
-    // they touch when their projections meet. Only nearly parallel ones can
-    // be (kCoplanarCandidateAngle), and two whose projections are apart are
-    // apart in space whatever their planes.
-    if (NearlyParallel(a, b)) {
-        const Corners3 ca = CornerVectors(a), cb = CornerVectors(b);
-        if (!OverlapInProjection(ca.v, cb.v, band))
-            return TRI_TRI_NONE;
-        if (CoplanarPair(ca.v, cb.v, band))
-            return TRI_TRI_COPLANAR;
-    }
-    // Otherwise the overlap test tells whether they touch; touching, they
-    // cross.
-    return ClassifyTriTriContact(a, b) != TRI_TRI_NONE ? TRI_TRI_CROSSING : TRI_TRI_NONE;
+    return ContactKindWith(a, NormalOf(a), b, band);
 }
 
 int32_t SeparateIntersectTris(SingleMesh* copyA, SingleMesh* copyB, SingleMesh* meshAIntersect,
@@ -138,13 +149,15 @@ int32_t SeparateIntersectTris(SingleMesh* copyA, SingleMesh* copyB, SingleMesh* 
     float a[3][3];
     float b[3][3];
     int32_t cornersOf = -1;
+    RoughNormal normalA{};
     for (const auto& [i, j] : pairs) {
         if (i != cornersOf) {
             LoadTriangleCorners(*copyA, i, a);
+            normalA = NormalOf(a);
             cornersOf = i;
         }
         LoadTriangleCorners(*copyB, j, b);
-        const TriTriContact contact = ContactKind(a, b, band);
+        const TriTriContact contact = ContactKindWith(a, normalA, b, band);
         if (contact == TRI_TRI_CROSSING) {
             contactA[static_cast<size_t>(i)] |= kContactCross;
             // The scan over every pair would meet the lowest A index first.
