@@ -95,11 +95,11 @@ TriTriContact ContactKindWith(const float a[3][3], const RoughNormal& na, const 
             return TRI_TRI_COPLANAR;
     }
     // Otherwise the overlap test tells whether they touch; touching, they
-    // cross. A corner of one on the other within the band touches too, even
-    // where the overlap test puts it a rounding beyond an edge: surfaces that
-    // pass through each other at a vertex (a sphere through a box's edge)
-    // would otherwise join their two sides through that vertex untouched.
-    if (ClassifyTriTriContact(a, b) != TRI_TRI_NONE || CornerTouches(a, b, band))
+    // cross. Triangles that touch within the band touch too, even where the
+    // overlap test puts them a rounding apart: surfaces that pass through
+    // each other at a vertex or an edge (a sphere through a box's edge) would
+    // otherwise join their two sides through it untouched.
+    if (ClassifyTriTriContact(a, b) != TRI_TRI_NONE || TouchWithinBand(a, b, band))
         return TRI_TRI_CROSSING;
     return TRI_TRI_NONE;
 }

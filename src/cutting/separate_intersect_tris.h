@@ -13,8 +13,7 @@
 // (CoplanarPair), the rule by which the coplanar split takes its partners;
 // such triangles touch when they overlap in that plane, within the band
 // (touching edges and corners count). For the others nodiv_tri_tri_intersect
-// tells whether they touch, or a corner of one lying on the other within the
-// band; its own coplanar verdict, taken with a flatness bound of its own, is
+// tells whether they touch, or TouchWithinBand; its own coplanar verdict, taken with a flatness bound of its own, is
 // not used.
 TriTriContact ContactKind(const float a[3][3], const float b[3][3], double band);
 
