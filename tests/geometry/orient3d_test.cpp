@@ -101,8 +101,9 @@ TEST(Orient3d, FastPathAgreesWithExactSign)
         double bound = 0.0;
         const double det = Orient3dApprox(a, b, c, p, &bound);
         const int want = ExactSign(q[0], q[1], q[2], q[3]);
-        if (std::fabs(det) > bound)
+        if (std::fabs(det) > bound) {
             ASSERT_EQ(det > 0 ? 1 : -1, want) << iter;
+        }
         ASSERT_EQ(Orient3dSign(a, b, c, p), want) << iter;
     }
 }
