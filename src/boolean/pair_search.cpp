@@ -161,15 +161,21 @@ void CSGOperation::_getIntersect(SingleMesh* A, SingleMesh* B, TriCutPair** pair
         const tol::StageScale stageScale(A, B);
         const double band = tol::CallScale().PlaneSide();
         ContactLists listsA(nA), listsB(nB);
+        ContactJudge judge(band);
+        int32_t judged = -1;
         float ca[3][3], cb[3][3];
         for (uint64_t key : order) {
             const size_t ra = static_cast<size_t>(key >> 32), rb = static_cast<size_t>(key & 0xffffffffu);
             if (!usableA[ra] || !usableB[rb])
                 continue;
             const int32_t i = candA[ra], j = candB[rb];
-            LoadTriangleCorners(*A, i, ca);
+            if (i != judged) {
+                LoadTriangleCorners(*A, i, ca);
+                judge.SetA(ca);
+                judged = i;
+            }
             LoadTriangleCorners(*B, j, cb);
-            const TriTriContact contact = ContactKind(ca, cb, band);
+            const TriTriContact contact = judge.With(cb);
             if (contact == TRI_TRI_CROSSING) {
                 listsA.NoteCrossing(i);
                 listsB.NoteCrossing(j);

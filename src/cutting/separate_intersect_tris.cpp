@@ -81,13 +81,35 @@ bool NearlyParallel(const RoughNormal& a, const RoughNormal& b)
     return dot * dot >= c2 * a.length2 * b.length2 && a.length2 > 0.0 && b.length2 > 0.0;
 }
 
-TriTriContact ContactKindWith(const float a[3][3], const RoughNormal& na, const float b[3][3], double band)
+// The reach of CornerNearPlaneOf: the band plus the error of a float
+// normal (a few float roundings of its length) over the largest distance
+// between two points of the call, six scales along the axes at most.
+double NearPlaneMargin(double band) { return band + 8.0 * tol::kFloatRounding * 6.0 * tol::CallScale().Length(); }
+
+// Whether a corner of b comes within `margin` of a's plane, judged with a's
+// float normal: a coarse filter that passes every pair CornerTouches could
+// accept.
+bool CornerNearPlaneOf(const float a[3][3], const RoughNormal& na, const float b[3][3], double margin)
+{
+    const double reach2 = margin * margin * na.length2;
+    for (int k = 0; k < 3; ++k) {
+        const double h = na.n[0] * (double(b[k][0]) - a[0][0]) + na.n[1] * (double(b[k][1]) - a[0][1]) +
+                         na.n[2] * (double(b[k][2]) - a[0][2]);
+        if (h * h <= reach2)
+            return true;
+    }
+    return false;
+}
+
+TriTriContact ContactKindWith(const float a[3][3], const RoughNormal& na, const float b[3][3], double band,
+                              double margin)
 {
     // Triangles in one plane by the call's rule are judged in that plane:
     // they touch when their projections meet. Only nearly parallel ones can
     // be (kCoplanarCandidateAngle), and two whose projections are apart are
     // apart in space whatever their planes.
-    if (NearlyParallel(na, NormalOf(b))) {
+    const RoughNormal nb = NormalOf(b);
+    if (NearlyParallel(na, nb)) {
         const Corners3 ca = CornerVectors(a), cb = CornerVectors(b);
         if (!OverlapInProjection(ca.v, cb.v, band))
             return TRI_TRI_NONE;
@@ -95,11 +117,13 @@ TriTriContact ContactKindWith(const float a[3][3], const RoughNormal& na, const 
             return TRI_TRI_COPLANAR;
     }
     // Otherwise the overlap test tells whether they touch; touching, they
-    // cross. Triangles that touch within the band touch too, even where the
-    // overlap test puts them a rounding apart: surfaces that pass through
-    // each other at a vertex or an edge (a sphere through a box's edge) would
-    // otherwise join their two sides through it untouched.
-    if (ClassifyTriTriContact(a, b) != TRI_TRI_NONE || TouchWithinBand(a, b, band))
+    // cross. A corner of one on the other within the band touches too, even
+    // where the overlap test puts it a rounding beyond an edge: surfaces that
+    // pass through each other at a vertex (a sphere through a box's edge)
+    // would otherwise join their two sides through that vertex untouched.
+    if (ClassifyTriTriContact(a, b) != TRI_TRI_NONE)
+        return TRI_TRI_CROSSING;
+    if ((CornerNearPlaneOf(a, na, b, margin) || CornerNearPlaneOf(b, nb, a, margin)) && CornerTouches(a, b, band))
         return TRI_TRI_CROSSING;
     return TRI_TRI_NONE;
 }
@@ -118,7 +142,29 @@ void RemoveMarked(SingleMesh& m, const std::vector<bool>& moved)
 
 TriTriContact ContactKind(const float a[3][3], const float b[3][3], double band)
 {
-    return ContactKindWith(a, NormalOf(a), b, band);
+    return ContactKindWith(a, NormalOf(a), b, band, NearPlaneMargin(band));
+}
+
+ContactJudge::ContactJudge(double band) : mBand(band), mMargin(NearPlaneMargin(band)) {}
+
+void ContactJudge::SetA(const float a[3][3])
+{
+    for (int k = 0; k < 3; ++k)
+        for (int c = 0; c < 3; ++c)
+            mA[k][c] = a[k][c];
+    const RoughNormal n = NormalOf(a);
+    for (int c = 0; c < 3; ++c)
+        mNormal[c] = n.n[c];
+    mLength2 = n.length2;
+}
+
+TriTriContact ContactJudge::With(const float b[3][3]) const
+{
+    RoughNormal n;
+    for (int c = 0; c < 3; ++c)
+        n.n[c] = mNormal[c];
+    n.length2 = mLength2;
+    return ContactKindWith(mA, n, b, mBand, mMargin);
 }
 
 int32_t SeparateIntersectTris(SingleMesh* copyA, SingleMesh* copyB, SingleMesh* meshAIntersect,
@@ -154,15 +200,15 @@ int32_t SeparateIntersectTris(SingleMesh* copyA, SingleMesh* copyB, SingleMesh* 
     float a[3][3];
     float b[3][3];
     int32_t cornersOf = -1;
-    RoughNormal normalA{};
+    ContactJudge judge(band);
     for (const auto& [i, j] : pairs) {
         if (i != cornersOf) {
             LoadTriangleCorners(*copyA, i, a);
-            normalA = NormalOf(a);
+            judge.SetA(a);
             cornersOf = i;
         }
         LoadTriangleCorners(*copyB, j, b);
-        const TriTriContact contact = ContactKindWith(a, normalA, b, band);
+        const TriTriContact contact = judge.With(b);
         if (contact == TRI_TRI_CROSSING) {
             contactA[static_cast<size_t>(i)] |= kContactCross;
             // The scan over every pair would meet the lowest A index first.
