@@ -228,6 +228,7 @@ struct Surface {
     std::vector<Attr> attrs;
     Polygons polys;
     double snap = 0.0;
+    double onEdge = 0.0;  // a position this close to an edge lies on it
     int32_t sourceVertices = 0;  // attrs below this index belong to the result's own corners
     bool withAttrs = false;
 };
@@ -248,6 +249,7 @@ void ReadTriangles(const SingleMesh& m, const Presence& has, Surface* s)
             }
         }
     s->snap = SnapDistance(usedPos);
+    s->onEdge = tol::kOnEdgeOfSnap * s->snap;
     std::vector<int32_t> reps;
     const std::vector<int32_t> id = SnapPositions(usedPos, s->snap, &reps);
     s->pos.reserve(reps.size());
@@ -293,7 +295,7 @@ void ReadTriangles(const SingleMesh& m, const Presence& has, Surface* s)
         const D3& b = s->posD[size_t(c[(longest + 1) % 3])];
         const D3& p = s->posD[size_t(c[(longest + 2) % 3])];
         const D3 n = Cross(Sub(b, a), Sub(p, a));
-        if (!(std::sqrt(Dot(n, n)) > s->snap * std::sqrt(best)))
+        if (!(std::sqrt(Dot(n, n)) > s->onEdge * std::sqrt(best)))
             continue;  // flat: that corner lies on the opposite edge
         for (int k = 0; k < 3; ++k)
             s->polys.corners.push_back(Corner{c[k], s->withAttrs ? tri[k] : 0});
@@ -359,11 +361,11 @@ void SplitTJunctions(Surface* s)
             for (int32_t i = grid.first(cell); i >= 0; i = grid.next(i)) {
                 const int32_t w = ends[size_t(i)];
                 double t = 0.0, off2 = 0.0;
-                if (w != u && w != v && OnSegment(a, b, s->posD[size_t(w)], s->snap, &t, &off2))
+                if (w != u && w != v && OnSegment(a, b, s->posD[size_t(w)], s->onEdge, &t, &off2))
                     found.push_back({t, w, off2});
             }
         };
-        const double r = s->snap;
+        const double r = s->onEdge;
         const CellGrid::Cell lo = grid.cellOf(std::min(a.x, b.x) - r, std::min(a.y, b.y) - r, std::min(a.z, b.z) - r);
         const CellGrid::Cell hi = grid.cellOf(std::max(a.x, b.x) + r, std::max(a.y, b.y) + r, std::max(a.z, b.z) + r);
         const double cells = double(hi.x - lo.x + 1) * double(hi.y - lo.y + 1) * double(hi.z - lo.z + 1);
@@ -381,7 +383,7 @@ void SplitTJunctions(Surface* s)
             if (walk * 27.0 > double(ends.size())) {
                 for (int32_t w : ends) {
                     double t = 0.0, off2 = 0.0;
-                    if (w != u && w != v && OnSegment(a, b, s->posD[size_t(w)], s->snap, &t, &off2))
+                    if (w != u && w != v && OnSegment(a, b, s->posD[size_t(w)], s->onEdge, &t, &off2))
                         found.push_back({t, w, off2});
                 }
                 goto gathered;
