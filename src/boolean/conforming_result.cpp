@@ -955,7 +955,7 @@ bool InsideLoop(const std::vector<PolygonPoint>& pts, const std::vector<int32_t>
 // Step 6 for one merged face: its loops cut into triangles. False when they
 // cannot be.
 bool TriangulateFace(const Surface& s, const Faces& f, const Outlines& o, int32_t face,
-                     const std::vector<int32_t>& loops, Triangles* out)
+                     const std::vector<int32_t>& loops, bool checkArea, Triangles* out)
 {
     const Projection proj(f.normal[size_t(face)]);
     std::vector<PolygonPoint> pts;
@@ -974,6 +974,34 @@ bool TriangulateFace(const Surface& s, const Faces& f, const Outlines& o, int32_
         } while (n != startNode);
         areas.push_back(LoopTwiceArea(pts, ring));
         rings.push_back(std::move(ring));
+    }
+    if (checkArea) {
+        // The loops enclose what the face's polygons cover; where they do not
+        // (edges inside the face that no polygon walks back, around a seam
+        // point put on the wrong side of a sliver), the outline is not the
+        // face's and the polygons stay as they are.
+        double loopsArea = 0.0, polysArea = 0.0, magnitude = 0.0;
+        for (double a : areas) {
+            loopsArea += a;
+            magnitude += std::fabs(a);
+        }
+        const Polygons& polys = s.polys;
+        std::vector<PolygonPoint> ring;
+        std::vector<int32_t> idx;
+        for (int32_t i = f.start[size_t(face)]; i < f.start[size_t(face) + 1]; ++i) {
+            const int32_t p = f.list[size_t(i)];
+            ring.clear();
+            idx.clear();
+            for (int32_t c = polys.start[size_t(p)]; c < polys.start[size_t(p) + 1]; ++c) {
+                idx.push_back(int32_t(ring.size()));
+                ring.push_back(proj(s.posD[size_t(polys.corners[size_t(c)].pos)]));
+            }
+            const double a = LoopTwiceArea(ring, idx);
+            polysArea += a;
+            magnitude += std::fabs(a);
+        }
+        if (!(std::fabs(loopsArea - polysArea) <= 1e-9 * magnitude))
+            return false;
     }
     std::vector<size_t> outers;
     std::vector<size_t> holes;
@@ -1104,7 +1132,7 @@ int32_t Build(const SingleMesh& result, SingleMesh* conforming)
     Triangles trial;
     std::vector<int32_t> trialStart(size_t(f.count()) + 1, 0);
     for (int32_t face = 0; face < f.count(); ++face) {
-        if (traced[size_t(face)] && !TriangulateFace(s, f, o, face, loopsOf[size_t(face)], &trial))
+        if (traced[size_t(face)] && !TriangulateFace(s, f, o, face, loopsOf[size_t(face)], true, &trial))
             traced[size_t(face)] = 0;
         trialStart[size_t(face) + 1] = int32_t(trial.size());
     }
@@ -1118,7 +1146,7 @@ int32_t Build(const SingleMesh& result, SingleMesh* conforming)
             tris.insert(tris.end(), trial.begin() + trialStart[size_t(face)], trial.begin() + trialStart[size_t(face) + 1]);
             continue;
         }
-        if (traced[size_t(face)] && TriangulateFace(s, f, o, face, loopsOf[size_t(face)], &tris))
+        if (traced[size_t(face)] && TriangulateFace(s, f, o, face, loopsOf[size_t(face)], false, &tris))
             continue;
         for (int32_t i = f.start[size_t(face)]; i < f.start[size_t(face) + 1]; ++i)
             TriangulateOnePolygon(s, f.list[size_t(i)], &tris);
