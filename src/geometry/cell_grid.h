@@ -28,9 +28,11 @@ public:
 
     double size() const { return mSize; }
 
+    // The cell of a point; coordinates beyond the grid's range (or not
+    // numbers) fall into its outermost cells instead of overflowing.
     Cell cellOf(double x, double y, double z) const
     {
-        return Cell{int64_t(std::floor(x / mSize)), int64_t(std::floor(y / mSize)), int64_t(std::floor(z / mSize))};
+        return Cell{Index(x), Index(y), Index(z)};
     }
 
     // Files item `item` (the next number) in `cell`.
@@ -58,6 +60,17 @@ public:
     int32_t next(int32_t item) const { return mNext[size_t(item)]; }
 
 private:
+    int64_t Index(double c) const
+    {
+        const double q = std::floor(c / mSize);
+        const double limit = 4.0e18;
+        if (!(q > -limit))
+            return int64_t(-limit);
+        if (!(q < limit))
+            return int64_t(limit);
+        return int64_t(q);
+    }
+
     struct Slot {
         Cell cell;
         int32_t head = -1;

@@ -17,6 +17,7 @@
 #include "geometry/log_capture.h"
 #include "mesh_builders.h"
 #include "mesh_checks.h"
+#include "random_meshes.h"
 
 namespace {
 
@@ -376,6 +377,48 @@ TEST(ConformingResult, RawResultUnchanged)
         ASSERT_TRUE(result.positionArray[v] == before.positionArray[v]);
     for (int32_t t = 0; t < result.triangleCount(); ++t)
         ASSERT_TRUE(result.triangleArray[t] == before.triangleArray[t]);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace meshtest;
+
+// Whatever the host hands in as a result: soups of crossing and coplanar
+// triangles, duplicated and degenerate triangles, a mesh at the float
+// range's edge. The pass returns a status, writes only valid indices and
+// keeps every attribute array the size of the positions.
+TEST(ConformingResult, ArbitraryMeshesAreHandledSafely)
+{
+    CSGOperation op;
+    std::vector<SingleMesh> meshes;
+    for (unsigned seed = 1; seed <= 6; ++seed)
+        meshes.push_back(RandomSoup(seed, 300, 0.2f, int(seed % 3)));
+    SingleMesh dup = MakeBox({0, 0, 0}, {1, 1, 1}, AllAttributes());
+    const int32_t n = dup.triangleCount();
+    for (int32_t t = 0; t < n; ++t)
+        dup.triangleArray.add(dup.triangleArray[t]);                  // every triangle twice
+    dup.triangleArray.add(IndexTriple(0, 0, 1));                      // two corners alike
+    dup.triangleArray.add(IndexTriple(0, 1, 1));
+    meshes.push_back(dup);
+    SingleMesh huge = MakeBox({-3e38f, -3e38f, -3e38f}, {3e38f, 3e38f, 3e38f});
+    meshes.push_back(huge);
+    SingleMesh tiny = MakeBox({0, 0, 0}, {1e-30f, 1e-30f, 1e-30f});
+    meshes.push_back(tiny);
+    SingleMesh point = MakeBox({2, 2, 2}, {2, 2, 2});                // every corner in one place
+    meshes.push_back(point);
+    for (const SingleMesh& m : meshes) {
+        SingleMesh out("out");
+        const int32_t status = MakeConformingResult(op, m, &out);
+        EXPECT_TRUE(status == 0 || status == 1);
+        for (int32_t t = 0; t < out.triangleCount(); ++t)
+            for (int k = 0; k < 3; ++k)
+                ASSERT_TRUE(out.triangleArray[t][k] >= 0 && out.triangleArray[t][k] < out.vertexCount());
+        for (int32_t size : {out.normalArray.size(), out.texture0Array.size(), out.colour1Array.size(),
+                             out.colour2Array.size()})
+            EXPECT_TRUE(size == 0 || size == out.vertexCount());
+    }
 }
 
 }  // namespace
