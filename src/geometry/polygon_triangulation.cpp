@@ -8,6 +8,8 @@
 
 #include "geometry/polygon_triangulation.h"
 
+#include "geometry/cell_grid.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -274,13 +276,43 @@ bool TriangulatePolygon(const std::vector<PolygonPoint>& points, const std::vect
             n = ring.next[size_t(n)];
         } while (n != outerStart);
     }
+    std::vector<char> gone(ring.point.size(), 0);
     auto takeOut = [&](int32_t n) {
         const int32_t a = ring.prev[size_t(n)], c = ring.next[size_t(n)];
         ring.remove(n);
+        gone[size_t(n)] = 1;
         --count;
         update(a);
         update(c);
     };
+
+    // The points that can block an ear (those not strictly convex; a convex
+    // point never turns reflex as ears are cut) filed in a grid of about two
+    // per cell, for rings large enough to need it.
+    std::vector<int32_t> blockers;
+    double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+    {
+        int32_t n = outerStart;
+        do {
+            const PolygonPoint& p = ring.at(n);
+            lo[0] = std::min(lo[0], p.x);
+            lo[1] = std::min(lo[1], p.y);
+            hi[0] = std::max(hi[0], p.x);
+            hi[1] = std::max(hi[1], p.y);
+            if (!convex[size_t(n)])
+                blockers.push_back(n);
+            n = ring.next[size_t(n)];
+        } while (n != outerStart);
+    }
+    const double spanX = hi[0] - lo[0], spanY = hi[1] - lo[1];
+    const bool useGrid = blockers.size() > 32 && spanX > 0.0 && spanY > 0.0 && std::isfinite(spanX * spanY);
+    const double cell = useGrid ? std::sqrt(2.0 * spanX * spanY / double(blockers.size())) : 1.0;
+    CellGrid grid(cell > 0.0 && std::isfinite(cell) ? cell : 1.0, useGrid ? blockers.size() : 1);
+    if (useGrid)
+        for (int32_t n : blockers) {
+            const PolygonPoint& p = ring.at(n);
+            grid.add(grid.cellOf(p.x - lo[0], p.y - lo[1], 0.0), n);
+        }
 
     int32_t node = outerStart;
     int32_t misses = 0;
@@ -293,18 +325,29 @@ bool TriangulatePolygon(const std::vector<PolygonPoint>& points, const std::vect
             const double minY = std::min({pa.y, pb.y, pc.y}) - flat, maxY = std::max({pa.y, pb.y, pc.y}) + flat;
             const double lab = std::hypot(pb.x - pa.x, pb.y - pa.y), lbc = std::hypot(pc.x - pb.x, pc.y - pb.y),
                          lca = std::hypot(pa.x - pc.x, pa.y - pc.y);
-            for (int32_t k = ring.next[size_t(c)]; k != a; k = ring.next[size_t(k)]) {
-                if (convex[size_t(k)])
-                    continue;  // a convex point inside an ear implies a reflex one too
+            auto blocks = [&](int32_t k) {
+                if (convex[size_t(k)] || gone[size_t(k)] || k == a || k == node || k == c)
+                    return false;  // a convex point inside an ear implies a reflex one too
                 const PolygonPoint& q = ring.at(k);
                 if (q.x < minX || q.x > maxX || q.y < minY || q.y > maxY)
-                    continue;
+                    return false;
                 if (Same(q, pa) || Same(q, pb) || Same(q, pc))
-                    continue;
-                if (InsideOrNear(pa, pb, pc, q, flat, lab, lbc, lca)) {
-                    ear = false;
-                    break;
-                }
+                    return false;
+                return InsideOrNear(pa, pb, pc, q, flat, lab, lbc, lca);
+            };
+            const CellGrid::Cell c0 = grid.cellOf(minX - lo[0], minY - lo[1], 0.0);
+            const CellGrid::Cell c1 = grid.cellOf(maxX - lo[0], maxY - lo[1], 0.0);
+            const double cells = double(c1.x - c0.x + 1) * double(c1.y - c0.y + 1);
+            if (useGrid && cells <= double(count)) {
+                for (int64_t x = c0.x; x <= c1.x && ear; ++x)
+                    for (int64_t y = c0.y; y <= c1.y && ear; ++y)
+                        for (int32_t k = grid.first(CellGrid::Cell{x, y, 0}); k >= 0 && ear; k = grid.next(k))
+                            if (blocks(k))
+                                ear = false;
+            } else {
+                for (int32_t k = ring.next[size_t(c)]; k != a && ear; k = ring.next[size_t(k)])
+                    if (blocks(k))
+                        ear = false;
             }
         }
         if (ear) {
