@@ -120,3 +120,17 @@ constexpr int kRayPatchTries = 8;
 constexpr double kRayTieRelative = 1e-5;
 
 }  // namespace tol
+
+namespace tol {
+
+// Conforming results: positions of a result closer than this times the
+// diagonal of its bounding box are one position (cut points of one seam
+// computed on its two sides differ by far less). Double.
+constexpr double kSnapRelative = 1e-6;
+
+// Conforming results: the snap distance is never below this many float steps
+// (FLT_EPSILON times the largest absolute coordinate), the rounding of the
+// result's coordinates themselves. Double.
+constexpr double kSnapRoundings = 4.0;
+
+}  // namespace tol
