@@ -1,5 +1,6 @@
-// The union of two offset icospheres of 81,920 triangles each, the C++ side
-// of the Python module's overhead measurement (bench/python_union_bench.py).
+// The union of two offset icospheres of 81,920 triangles each, plain and in
+// the conforming form: the C++ side of the Python module's overhead
+// measurement (bench/python_union_bench.py).
 // With MESHCSG_WRITE_ARRAYS set to a directory, the two inputs are written
 // there as numpy files (A_vertices.npy, A_faces.npy, B_...), so that the
 // Python call is timed on exactly these arrays.
@@ -12,6 +13,7 @@
 #include <string>
 
 #include <meshcsg/CSGOperation.h>
+#include <meshcsg/ConformingResult.h>
 
 #include "mesh_builders.h"
 
@@ -78,6 +80,23 @@ void BM_IcosphereUnion(benchmark::State& state)
     state.counters["tris_out"] = double(triangles);
 }
 
+// The same, followed by the conforming form of the result.
+void BM_IcosphereUnionConforming(benchmark::State& state)
+{
+    const Pair& in = Spheres();
+    int32_t triangles = 0;
+    for (auto _ : state) {
+        CSGOperation op;
+        SingleMesh a = in.a, b = in.b, result("result"), conforming("result");
+        op.ExecuteCSGOperation(CSG_Union, &a, &b, &result);
+        MakeConformingResult(op, result, &conforming);
+        triangles = conforming.triangleCount();
+        benchmark::DoNotOptimize(triangles);
+    }
+    state.counters["tris_out"] = double(triangles);
+}
+
 }  // namespace
 
 BENCHMARK(BM_IcosphereUnion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IcosphereUnionConforming)->Unit(benchmark::kMillisecond);

@@ -13,12 +13,7 @@
 #include <pybind11/stl.h>
 
 #include <meshcsg/CSGOperation.h>
-#if __has_include(<meshcsg/ConformingResult.h>)
 #include <meshcsg/ConformingResult.h>
-#define MESHCSG_PY_CONFORMING 1
-#else
-#define MESHCSG_PY_CONFORMING 0
-#endif
 
 #include "log_capture.h"
 #include "mesh_input.h"
@@ -88,7 +83,6 @@ std::shared_ptr<PyMesh> RunBoolean(CSG_OperationType kind, py::handle a, py::han
             out->mesh = result;
             out->hasStatus = true;
             out->status = status;
-#if MESHCSG_PY_CONFORMING
             if (!raw) {
                 auto conforming = std::make_shared<SingleMesh>("result");
                 // On 0 the library logs why and the plain form stands.
@@ -97,9 +91,6 @@ std::shared_ptr<PyMesh> RunBoolean(CSG_OperationType kind, py::handle a, py::han
                     out->conforming = true;
                 }
             }
-#else
-            (void)raw;
-#endif
             out->messages = log.Messages();
         }
     }
@@ -246,7 +237,6 @@ PYBIND11_MODULE(meshcsg, m)
     InstallLogListener();
     m.doc() = kModuleDoc;
     m.attr("__version__") = MESHCSG_VERSION;
-    m.attr("conforming_available") = py::bool_(MESHCSG_PY_CONFORMING != 0);
 
     py::class_<PyMesh, std::shared_ptr<PyMesh>>(m, "Mesh", kMeshDoc)
         .def(py::init([](py::handle vertices, py::handle faces, py::handle uv, py::handle normals, py::handle colors,

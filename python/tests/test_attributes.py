@@ -31,7 +31,7 @@ def faceted_box(lo, hi):
 
 A = faceted_box((0, 0, 0), (2, 2, 2))
 B = faceted_box((1, 0.5, -1), (3, 1.5, 1))
-FORMS = [True, False] if meshcsg.conforming_available else [True]
+FORMS = [True, False]
 
 
 @pytest.mark.parametrize("raw", FORMS)

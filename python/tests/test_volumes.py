@@ -17,7 +17,7 @@ SHARED_PLANES = dict(a=((0, 0, 0), (2, 2, 2)), b=((1, 0, 0), (3, 2, 2)),
 
 PLACES = [(1.0, 0.0), (0.001, 0.0), (1000.0, 0.0), (1.0, 1e4), (0.001, 0.5)]
 KINDS = ["intersection", "union", "difference", "inside", "outside"]
-FORMS = [True, False] if meshcsg.conforming_available else [True]
+FORMS = [True, False]
 
 
 def placed(corners, scale, shift):
@@ -88,7 +88,6 @@ def test_disjoint_solids_give_status_zero_and_whole_inputs():
     assert i.status == 0 and len(i.faces) == 0
 
 
-@pytest.mark.skipif(not meshcsg.conforming_available, reason="the library has no conforming form")
 def test_conforming_union_is_closed_and_raw_is_not():
     a, b = placed(CROSSING["a"], 1, 0), placed(CROSSING["b"], 1, 0)
     conforming = meshcsg.union(a, b)
