@@ -152,6 +152,8 @@ void ForElementType(const ArrayView& v, Fn&& fn)
 void FillVector3(const ArrayView& v, MeshArray<Vector3>& out)
 {
     out.setSize(static_cast<int32_t>(v.rows));
+    if (v.rows == 0)
+        return;  // an empty array may have no buffer at all
     if (v.PackedAs('f', 4, 3)) {
         std::memcpy(out.data(), v.data, static_cast<size_t>(v.rows) * sizeof(Vector3));
         return;
@@ -166,6 +168,8 @@ void FillVector3(const ArrayView& v, MeshArray<Vector3>& out)
 void FillVector2(const ArrayView& v, MeshArray<Vector2>& out)
 {
     out.setSize(static_cast<int32_t>(v.rows));
+    if (v.rows == 0)
+        return;  // an empty array may have no buffer at all
     if (v.PackedAs('f', 4, 2)) {
         std::memcpy(out.data(), v.data, static_cast<size_t>(v.rows) * sizeof(Vector2));
         return;
@@ -180,6 +184,8 @@ void FillVector2(const ArrayView& v, MeshArray<Vector2>& out)
 void FillColours(const ArrayView& v, MeshArray<ColourValue>& out)
 {
     out.setSize(static_cast<int32_t>(v.rows));
+    if (v.rows == 0)
+        return;  // an empty array may have no buffer at all
     if (v.PackedAs('f', 4, 4)) {
         std::memcpy(out.data(), v.data, static_cast<size_t>(v.rows) * sizeof(ColourValue));
         return;
@@ -209,6 +215,8 @@ bool FitsInt32(T x)
 void FillTriples(const ArrayView& v, MeshArray<IndexTriple>& out, const std::string& label)
 {
     out.setSize(static_cast<int32_t>(v.rows));
+    if (v.rows == 0)
+        return;  // an empty array may have no buffer at all
     if (v.PackedAs('i', 4, 3)) {
         std::memcpy(out.data(), v.data, static_cast<size_t>(v.rows) * sizeof(IndexTriple));
         return;
