@@ -16,9 +16,9 @@
 
 #include <meshcsg/CSGOperation.h>
 #include <meshcsg/ObbTree.h>
-#include <meshcsg/TriTriIntersect.h>
 
 #include "mesh/triangle_access.h"
+#include "mesh/tri_tri_contact.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -26,10 +26,6 @@
 #include <vector>
 
 namespace {
-
-// Result codes of the overlap test that the search relies on.
-constexpr int kTriTriCrossing = 1;
-constexpr int kTriTriCoplanar = 2;
 
 // The contact lists of one mesh. Each list keeps the order in which its
 // triangles were first met and holds a triangle at most once; membership is a
@@ -167,11 +163,11 @@ void CSGOperation::_getIntersect(SingleMesh* A, SingleMesh* B, TriCutPair** pair
             const int32_t i = candA[ra], j = candB[rb];
             LoadTriangleCorners(*A, i, ca);
             LoadTriangleCorners(*B, j, cb);
-            const int r = nodiv_tri_tri_intersect(ca[0], ca[1], ca[2], cb[0], cb[1], cb[2]);
-            if (r == kTriTriCrossing) {
+            const TriTriContact contact = ClassifyTriTriContact(ca, cb);
+            if (contact == TRI_TRI_CROSSING) {
                 listsA.NoteCrossing(i);
                 listsB.NoteCrossing(j);
-            } else if (r == kTriTriCoplanar) {
+            } else if (contact == TRI_TRI_COPLANAR) {
                 listsA.NoteCoplanar(i);
                 listsB.NoteCoplanar(j);
             }

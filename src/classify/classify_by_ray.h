@@ -45,6 +45,9 @@ public:
         int32_t tri;
         Vector3 point;
     };
+    // Scratch of the const queries, kept to spare an allocation per ray. It
+    // makes those queries unsafe to run from two threads on one object: each
+    // call of the Boolean has an object of its own.
     mutable std::vector<Hit> hits;            // scratch of one ray
     mutable std::vector<int32_t> candidates;  // scratch of one surface look-up
 

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include <meshcsg/TriTriIntersect.h>
 
 #include "cutting/tri_box_tree.h"
+#include "mesh/tri_tri_contact.h"
 
 namespace {
 
@@ -88,12 +88,12 @@ int32_t SeparateIntersectTris(SingleMesh* copyA, SingleMesh* copyB, SingleMesh* 
             cornersOf = i;
         }
         LoadTriangleCorners(*copyB, j, b);
-        const int code = nodiv_tri_tri_intersect(a[0], a[1], a[2], b[0], b[1], b[2]);
-        if (code == 1) {
+        const TriTriContact contact = ClassifyTriTriContact(a, b);
+        if (contact == TRI_TRI_CROSSING) {
             contactA[static_cast<size_t>(i)] |= kContactCross;
             // The scan over every pair would meet the lowest A index first.
             firstCrossB[static_cast<size_t>(j)] = std::min(firstCrossB[static_cast<size_t>(j)], i);
-        } else if (code == 2) {
+        } else if (contact == TRI_TRI_COPLANAR) {
             contactA[static_cast<size_t>(i)] |= kContactCoplanar;
             firstCoplanarB[static_cast<size_t>(j)] = std::min(firstCoplanarB[static_cast<size_t>(j)], i);
         }

@@ -8,6 +8,7 @@
 
 #include "geometry/tolerances.h"
 #include "geometry/tri_plane.h"
+#include "mesh/finite.h"
 #include "mesh/log.h"
 #include "mesh/messages.h"
 
@@ -52,8 +53,6 @@ Vector2 Keep(const Vector3& p, KeptAxes axes)
 }
 
 float Larger(float a, float b) { return b > a ? b : a; }
-
-bool IsFinite(const Vector3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 // new corners, the re-orientation of one piece, and small fixed-capacity
 // piece buffers for the clipping loops. Internal to the splitter.
 
+#include <cassert>
 #include <cstdint>
 #include <new>
 #include <type_traits>
@@ -99,8 +100,11 @@ public:
         return *reinterpret_cast<const CTriangle*>(mSlots + i * sizeof(CTriangle));
     }
 
+    // A cut never makes more than N pieces; a push beyond that is a fault of
+    // the caller, caught in debug builds and ignored (not written) otherwise.
     void push(const CTriangle& t)
     {
+        assert(count < N && "more pieces than the cut can make");
         if (count < N)
             new (mSlots + count++ * sizeof(CTriangle)) CTriangle(t);
     }

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "geometry/tolerances.h"
+#include "mesh/finite.h"
 #include "mesh/log.h"
 #include "mesh/messages.h"
 #include "splitter/piece_builder.h"
@@ -35,8 +36,7 @@ void CrossPlane(const CTriangle& tri, const Plane& plane, int32_t a, int32_t b, 
     const float h = plane.getDistance(A);
     float s = -h / (k * length);
     Vector3 position = A - unit * (h / k);
-    if (!std::isfinite(s) || !std::isfinite(position.x) || !std::isfinite(position.y) ||
-        !std::isfinite(position.z)) {
+    if (!std::isfinite(s) || !IsFinite(position)) {
         // Only a plane whose normal is not unit (or not a number) gets here;
         // keep the piece well formed with the crossing at the middle.
         s = 0.5f;
