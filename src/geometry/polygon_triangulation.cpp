@@ -119,10 +119,10 @@ bool Bridge(Ring& ring, int32_t outerStart, int32_t holeStart)
         do {
             const int32_t nx = ring.next[size_t(n)];
             const PolygonPoint &a = ring.at(n), &b = ring.at(nx);
-            // Edges going down (the ring is counter-clockwise, so its inside
-            // lies to the left; from the inside, the ray leaves through an
-            // edge whose end is lower than its start).
-            if ((a.y >= M.y && b.y <= M.y) && a.y != b.y) {
+            // Edges going up (the ring is counter-clockwise, so its inside
+            // lies to the left; from the inside, a ray to the right leaves
+            // through an edge whose end is higher than its start).
+            if ((a.y <= M.y && b.y >= M.y) && a.y != b.y) {
                 const double x = a.x + (M.y - a.y) * (b.x - a.x) / (b.y - a.y);
                 if (x >= M.x && x < hitX) {
                     hitX = x;
@@ -268,8 +268,12 @@ bool TriangulatePolygon(const std::vector<PolygonPoint>& points, const std::vect
         const PolygonPoint &pa = ring.at(a), &pb = ring.at(node), &pc = ring.at(c);
         bool ear = StrictlyConvex(pa, pb, pc, flat);
         if (ear) {
+            const double minX = std::min({pa.x, pb.x, pc.x}) - flat, maxX = std::max({pa.x, pb.x, pc.x}) + flat;
+            const double minY = std::min({pa.y, pb.y, pc.y}) - flat, maxY = std::max({pa.y, pb.y, pc.y}) + flat;
             for (int32_t k = ring.next[size_t(c)]; k != a; k = ring.next[size_t(k)]) {
                 const PolygonPoint& q = ring.at(k);
+                if (q.x < minX || q.x > maxX || q.y < minY || q.y > maxY)
+                    continue;
                 if (Same(q, pa) || Same(q, pb) || Same(q, pc))
                     continue;
                 if (StrictlyConvex(ring.at(ring.prev[size_t(k)]), q, ring.at(ring.next[size_t(k)]), flat))
@@ -308,9 +312,13 @@ bool TriangulatePolygon(const std::vector<PolygonPoint>& points, const std::vect
         return false;
     if (count == 3) {
         const int32_t a = ring.prev[size_t(node)], c = ring.next[size_t(node)];
-        if (StrictlyConvex(ring.at(a), ring.at(node), ring.at(c), flat))
+        // The last three points: a sliver thinner than `flat` is still part
+        // of the polygon (its sides are edges of the outline or of cut
+        // ears), so only an exactly flat one is left out.
+        const double twice = Cross(ring.at(a), ring.at(node), ring.at(c));
+        if (twice > 0.0)
             out.push_back({ring.point[size_t(a)], ring.point[size_t(node)], ring.point[size_t(c)]});
-        else if (Cross(ring.at(a), ring.at(node), ring.at(c)) < 0.0)
+        else if (twice < 0.0)
             return false;
     }
     triangles->insert(triangles->end(), out.begin(), out.end());

@@ -126,11 +126,21 @@ namespace tol {
 // Conforming results: positions of a result closer than this times the
 // diagonal of its bounding box are one position (cut points of one seam
 // computed on its two sides differ by far less). Double.
-constexpr double kSnapRelative = 1e-6;
+constexpr double kSnapRelative = 1e-5;
 
 // Conforming results: the snap distance is never below this many float steps
 // (FLT_EPSILON times the largest absolute coordinate), the rounding of the
 // result's coordinates themselves. Double.
 constexpr double kSnapRoundings = 4.0;
+
+}  // namespace tol
+
+namespace tol {
+
+// Conforming results: two values of one attribute (a normal, colour or
+// texture coordinate component) agree when they differ by at most this times
+// max(1, |value|); faces are merged only across corners whose attributes all
+// agree. Double.
+constexpr double kAttributeMatch = 1e-4;
 
 }  // namespace tol
