@@ -112,3 +112,23 @@ def test_error_messages_stay_with_their_thread():
     for i in range(8):
         assert errors[i] == (f"CSGOperation::ExecuteCSGOperation: mesh B: triangle 0 names vertex {8 + i}, "
                              "but the mesh has 8 vertices")
+
+
+def test_random_triangle_soups_give_a_mesh_or_value_error():
+    # Not solids at all, faces naming missing vertices now and then: each call
+    # returns a mesh whose faces name its own vertices, or raises ValueError.
+    rng = np.random.default_rng(1)
+    for i in range(200):
+        nv, nf = int(rng.integers(0, 12)), int(rng.integers(0, 20))
+        va = rng.normal(size=(nv, 3)).astype(np.float32)
+        fa = rng.integers(-1 if i % 3 else 0, nv + (1 if i % 3 else 0), size=(nf, 3)) if nv else np.zeros((nf, 3), int)
+        vb = (rng.normal(size=(nv, 3)) * 0.7).astype(np.float32)
+        fb = np.clip(fa, 0, max(nv - 1, 0))
+        for kind in range(5):
+            try:
+                r = meshcsg.boolean(kind, (va, fa), (vb, fb), raw=bool(i % 2))
+            except ValueError as e:
+                assert "mesh A" in str(e) or "mesh B" in str(e)
+                continue
+            assert r.faces.size == 0 or (r.faces.min() >= 0 and r.faces.max() < len(r.vertices))
+        meshcsg.check((va, fa))
