@@ -145,9 +145,9 @@ CheckReport Check(py::handle mesh)
 
 const char* kModuleDoc = R"doc(Boolean operations on closed triangle meshes, numpy arrays in and out.
 
-    >>> import meshcsg
-    >>> r = meshcsg.difference((box_vertices, box_faces), drill)   # any (vertices, faces) or mesh object
-    >>> r.vertices, r.faces, r.status
+    import meshcsg
+    r = meshcsg.difference((box_vertices, box_faces), drill)   # (vertices, faces) arrays or a mesh object
+    r.vertices, r.faces, r.status                              # float32 (n, 3), int32 (m, 3), 1
 
 Operands are closed, outward-wound triangle meshes: a pair (vertices, faces)
 of an (n, 3) float and an (m, 3) integer array, a dict with "vertices" and
