@@ -228,6 +228,7 @@ struct Surface {
     std::vector<Attr> attrs;
     Polygons polys;
     double snap = 0.0;
+    double onEdge = 0.0;  // a position this close to an edge lies on it
     int32_t sourceVertices = 0;  // attrs below this index belong to the result's own corners
     bool withAttrs = false;
 };
@@ -248,6 +249,7 @@ void ReadTriangles(const SingleMesh& m, const Presence& has, Surface* s)
             }
         }
     s->snap = SnapDistance(usedPos);
+    s->onEdge = tol::kOnEdgeOfSnap * s->snap;
     std::vector<int32_t> reps;
     const std::vector<int32_t> id = SnapPositions(usedPos, s->snap, &reps);
     s->pos.reserve(reps.size());
@@ -293,7 +295,7 @@ void ReadTriangles(const SingleMesh& m, const Presence& has, Surface* s)
         const D3& b = s->posD[size_t(c[(longest + 1) % 3])];
         const D3& p = s->posD[size_t(c[(longest + 2) % 3])];
         const D3 n = Cross(Sub(b, a), Sub(p, a));
-        if (!(std::sqrt(Dot(n, n)) > s->snap * std::sqrt(best)))
+        if (!(std::sqrt(Dot(n, n)) > s->onEdge * std::sqrt(best)))
             continue;  // flat: that corner lies on the opposite edge
         for (int k = 0; k < 3; ++k)
             s->polys.corners.push_back(Corner{c[k], s->withAttrs ? tri[k] : 0});
@@ -359,11 +361,11 @@ void SplitTJunctions(Surface* s)
             for (int32_t i = grid.first(cell); i >= 0; i = grid.next(i)) {
                 const int32_t w = ends[size_t(i)];
                 double t = 0.0, off2 = 0.0;
-                if (w != u && w != v && OnSegment(a, b, s->posD[size_t(w)], s->snap, &t, &off2))
+                if (w != u && w != v && OnSegment(a, b, s->posD[size_t(w)], s->onEdge, &t, &off2))
                     found.push_back({t, w, off2});
             }
         };
-        const double r = s->snap;
+        const double r = s->onEdge;
         const CellGrid::Cell lo = grid.cellOf(std::min(a.x, b.x) - r, std::min(a.y, b.y) - r, std::min(a.z, b.z) - r);
         const CellGrid::Cell hi = grid.cellOf(std::max(a.x, b.x) + r, std::max(a.y, b.y) + r, std::max(a.z, b.z) + r);
         const double cells = double(hi.x - lo.x + 1) * double(hi.y - lo.y + 1) * double(hi.z - lo.z + 1);
@@ -381,7 +383,7 @@ void SplitTJunctions(Surface* s)
             if (walk * 27.0 > double(ends.size())) {
                 for (int32_t w : ends) {
                     double t = 0.0, off2 = 0.0;
-                    if (w != u && w != v && OnSegment(a, b, s->posD[size_t(w)], s->snap, &t, &off2))
+                    if (w != u && w != v && OnSegment(a, b, s->posD[size_t(w)], s->onEdge, &t, &off2))
                         found.push_back({t, w, off2});
                 }
                 goto gathered;
@@ -953,7 +955,7 @@ bool InsideLoop(const std::vector<PolygonPoint>& pts, const std::vector<int32_t>
 // Step 6 for one merged face: its loops cut into triangles. False when they
 // cannot be.
 bool TriangulateFace(const Surface& s, const Faces& f, const Outlines& o, int32_t face,
-                     const std::vector<int32_t>& loops, Triangles* out)
+                     const std::vector<int32_t>& loops, bool checkArea, Triangles* out)
 {
     const Projection proj(f.normal[size_t(face)]);
     std::vector<PolygonPoint> pts;
@@ -972,6 +974,34 @@ bool TriangulateFace(const Surface& s, const Faces& f, const Outlines& o, int32_
         } while (n != startNode);
         areas.push_back(LoopTwiceArea(pts, ring));
         rings.push_back(std::move(ring));
+    }
+    if (checkArea) {
+        // The loops enclose what the face's polygons cover; where they do not
+        // (edges inside the face that no polygon walks back, around a seam
+        // point put on the wrong side of a sliver), the outline is not the
+        // face's and the polygons stay as they are.
+        double loopsArea = 0.0, polysArea = 0.0, magnitude = 0.0;
+        for (double a : areas) {
+            loopsArea += a;
+            magnitude += std::fabs(a);
+        }
+        const Polygons& polys = s.polys;
+        std::vector<PolygonPoint> ring;
+        std::vector<int32_t> idx;
+        for (int32_t i = f.start[size_t(face)]; i < f.start[size_t(face) + 1]; ++i) {
+            const int32_t p = f.list[size_t(i)];
+            ring.clear();
+            idx.clear();
+            for (int32_t c = polys.start[size_t(p)]; c < polys.start[size_t(p) + 1]; ++c) {
+                idx.push_back(int32_t(ring.size()));
+                ring.push_back(proj(s.posD[size_t(polys.corners[size_t(c)].pos)]));
+            }
+            const double a = LoopTwiceArea(ring, idx);
+            polysArea += a;
+            magnitude += std::fabs(a);
+        }
+        if (!(std::fabs(loopsArea - polysArea) <= 1e-9 * magnitude))
+            return false;
     }
     std::vector<size_t> outers;
     std::vector<size_t> holes;
@@ -1102,7 +1132,7 @@ int32_t Build(const SingleMesh& result, SingleMesh* conforming)
     Triangles trial;
     std::vector<int32_t> trialStart(size_t(f.count()) + 1, 0);
     for (int32_t face = 0; face < f.count(); ++face) {
-        if (traced[size_t(face)] && !TriangulateFace(s, f, o, face, loopsOf[size_t(face)], &trial))
+        if (traced[size_t(face)] && !TriangulateFace(s, f, o, face, loopsOf[size_t(face)], true, &trial))
             traced[size_t(face)] = 0;
         trialStart[size_t(face) + 1] = int32_t(trial.size());
     }
@@ -1116,7 +1146,7 @@ int32_t Build(const SingleMesh& result, SingleMesh* conforming)
             tris.insert(tris.end(), trial.begin() + trialStart[size_t(face)], trial.begin() + trialStart[size_t(face) + 1]);
             continue;
         }
-        if (traced[size_t(face)] && TriangulateFace(s, f, o, face, loopsOf[size_t(face)], &tris))
+        if (traced[size_t(face)] && TriangulateFace(s, f, o, face, loopsOf[size_t(face)], false, &tris))
             continue;
         for (int32_t i = f.start[size_t(face)]; i < f.start[size_t(face) + 1]; ++i)
             TriangulateOnePolygon(s, f.list[size_t(i)], &tris);

@@ -133,6 +133,13 @@ constexpr double kSnapRelative = 1e-5;
 // result's coordinates themselves. Double.
 constexpr double kSnapRoundings = 4.0;
 
+// Conforming results: a position lies on an edge (a T-junction, or the
+// middle corner of a flat triangle) when it is within this fraction of the
+// snap distance of it. Smaller than the snap itself, so that near the sharp
+// corner of a long sliver the band along one side does not reach far across
+// the other. Double.
+constexpr double kOnEdgeOfSnap = 0.5;
+
 }  // namespace tol
 
 namespace tol {
