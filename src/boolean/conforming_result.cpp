@@ -35,6 +35,7 @@
 #include "boolean/conforming_seams.h"
 #include "boolean/conforming_surface.h"
 #include "geometry/polygon_triangulation.h"
+#include "geometry/tolerances.h"
 #include "mesh/log.h"
 #include "mesh/messages.h"
 
@@ -148,7 +149,7 @@ bool TriangulateFace(const Surface& s, const Faces& f, const Outlines& o, int32_
             polysArea += a;
             magnitude += std::fabs(a);
         }
-        if (!(std::fabs(loopsArea - polysArea) <= 1e-9 * magnitude))
+        if (!(std::fabs(loopsArea - polysArea) <= tol::kOutlineAreaRelative * magnitude))
             return false;
     }
     std::vector<size_t> outers;

@@ -150,4 +150,9 @@ namespace tol {
 // agree. Double.
 constexpr double kAttributeMatch = 1e-4;
 
+// Conforming results: a face's outline loops must enclose the area of its
+// polygons to this fraction of the sum of the absolute areas involved (the
+// two sums differ by rounding alone when the outline is the face's). Double.
+constexpr double kOutlineAreaRelative = 1e-9;
+
 }  // namespace tol
