@@ -300,7 +300,7 @@ bool TraceOutline(const Surface& s, const Edges& edges, const Faces& f, int32_t 
 // Step 5: points of an outline that exactly two faces share and both walk
 // straight through are dropped from both.
 void DropStraightPoints(const Surface& s, const Faces& f, const std::vector<char>& outlined, Outlines* o,
-                        std::vector<char>* changed)
+                        std::vector<char>* changed, std::vector<std::pair<int32_t, int32_t>>* shared)
 {
     const Polygons& polys = s.polys;
     const size_t nPos = s.pos.size();
@@ -392,6 +392,7 @@ void DropStraightPoints(const Surface& s, const Faces& f, const std::vector<char
         o->alive[size_t(b)] = 0;
         (*changed)[size_t(o->face[size_t(a)])] = 1;
         (*changed)[size_t(o->face[size_t(b)])] = 1;
+        shared->push_back({o->face[size_t(a)], o->face[size_t(b)]});
         o->next[size_t(ap)] = an;
         o->prev[size_t(an)] = ap;
         o->next[size_t(bp)] = bn;

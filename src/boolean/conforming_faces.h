@@ -5,6 +5,7 @@
 // faces can do without.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "boolean/conforming_surface.h"
@@ -43,8 +44,9 @@ bool TraceOutline(const Surface& s, const Edges& edges, const Faces& f, int32_t 
 
 // Drops the outline points that exactly two faces with usable outlines
 // (`outlined`) share and both walk straight through; marks the faces that
-// lost a point in `changed`.
+// lost a point in `changed`, and lists each pair of faces that dropped a
+// point together in `shared`.
 void DropStraightPoints(const Surface& s, const Faces& f, const std::vector<char>& outlined, Outlines* o,
-                        std::vector<char>* changed);
+                        std::vector<char>* changed, std::vector<std::pair<int32_t, int32_t>>* shared);
 
 }  // namespace conforming

@@ -286,17 +286,61 @@ int32_t Build(const SingleMesh& result, SingleMesh* conforming)
         trialStart[size_t(face) + 1] = int32_t(trial.size());
     }
     std::vector<char> changed(size_t(f.count()), 0);
-    DropStraightPoints(s, f, traced, &o, &changed);
+    std::vector<std::pair<int32_t, int32_t>> shared;  // faces that dropped a point together
+    DropStraightPoints(s, f, traced, &o, &changed, &shared);
+
+    // Faces that lost points are cut again from their shorter outlines. One
+    // that cannot be keeps its first cut, and so must every face that
+    // dropped a point together with it, and so on: their first cuts all
+    // hold the points they shared.
+    Triangles again;
+    std::vector<int32_t> againStart(size_t(f.count()) + 1, 0);
+    std::vector<char> revert(size_t(f.count()), 0);
+    std::vector<int32_t> pending;
+    for (int32_t face = 0; face < f.count(); ++face) {
+        if (traced[size_t(face)] && changed[size_t(face)] &&
+            !TriangulateFace(s, f, o, face, loopsOf[size_t(face)], false, &again)) {
+            revert[size_t(face)] = 1;
+            pending.push_back(face);
+        }
+        againStart[size_t(face) + 1] = int32_t(again.size());
+    }
+    if (!pending.empty()) {
+        std::vector<int32_t> linkStart(size_t(f.count()) + 1, 0), link;
+        for (const auto& pr : shared) {
+            ++linkStart[size_t(pr.first) + 1];
+            ++linkStart[size_t(pr.second) + 1];
+        }
+        for (size_t i = 0; i < size_t(f.count()); ++i)
+            linkStart[i + 1] += linkStart[i];
+        link.resize(shared.size() * 2);
+        std::vector<int32_t> fill(linkStart.begin(), linkStart.end() - 1);
+        for (const auto& pr : shared) {
+            link[size_t(fill[size_t(pr.first)]++)] = pr.second;
+            link[size_t(fill[size_t(pr.second)]++)] = pr.first;
+        }
+        while (!pending.empty()) {
+            const int32_t face = pending.back();
+            pending.pop_back();
+            for (int32_t i = linkStart[size_t(face)]; i < linkStart[size_t(face) + 1]; ++i)
+                if (!revert[size_t(link[size_t(i)])]) {
+                    revert[size_t(link[size_t(i)])] = 1;
+                    pending.push_back(link[size_t(i)]);
+                }
+        }
+    }
 
     Triangles tris;
     tris.reserve(size_t(s.polys.count()));
     for (int32_t face = 0; face < f.count(); ++face) {
-        if (traced[size_t(face)] && !changed[size_t(face)]) {
+        if (traced[size_t(face)] && (!changed[size_t(face)] || revert[size_t(face)])) {
             tris.insert(tris.end(), trial.begin() + trialStart[size_t(face)], trial.begin() + trialStart[size_t(face) + 1]);
             continue;
         }
-        if (traced[size_t(face)] && TriangulateFace(s, f, o, face, loopsOf[size_t(face)], false, &tris))
+        if (traced[size_t(face)]) {
+            tris.insert(tris.end(), again.begin() + againStart[size_t(face)], again.begin() + againStart[size_t(face) + 1]);
             continue;
+        }
         for (int32_t i = f.start[size_t(face)]; i < f.start[size_t(face) + 1]; ++i)
             TriangulateOnePolygon(s, f.list[size_t(i)], &tris);
     }
