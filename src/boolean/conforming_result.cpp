@@ -81,12 +81,21 @@ void TriangulateOnePolygon(const Surface& s, int32_t p, Triangles* out)
                             polys.corners[size_t(b + t[2])]});
         return;
     }
-    std::vector<Corner> own;
-    for (int32_t k = 0; k < n; ++k)
-        if (polys.corners[size_t(b + k)].attr < s.sourceVertices)
-            own.push_back(polys.corners[size_t(b + k)]);
-    if (own.size() == 3)
-        out->push_back({own[0], own[1], own[2]});
+    // A polygon that is no simple polygon in its plane (a sliver thinner
+    // than the snap distance that the snap has folded): a fan from its first
+    // corner still walks every edge of it once, so its neighbours stay
+    // closed; only fan triangles with two corners in one position, or none
+    // of area, are left out.
+    for (int32_t k = 1; k + 1 < n; ++k) {
+        const Corner &c0 = polys.corners[size_t(b)], &c1 = polys.corners[size_t(b + k)],
+                     &c2 = polys.corners[size_t(b + k + 1)];
+        if (c0.pos == c1.pos || c1.pos == c2.pos || c2.pos == c0.pos)
+            continue;
+        const D3 e = Cross(Sub(s.posD[size_t(c1.pos)], s.posD[size_t(c0.pos)]),
+                           Sub(s.posD[size_t(c2.pos)], s.posD[size_t(c0.pos)]));
+        if (Dot(e, e) > 0.0)
+            out->push_back({c0, c1, c2});
+    }
 }
 
 // Even-odd test of p against a loop.

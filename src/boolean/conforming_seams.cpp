@@ -43,7 +43,6 @@ void ReadTriangles(const SingleMesh& m, const Presence& has, Surface* s)
     // Without attributes every corner shares one empty set: the result's
     // own corners name entry 0, points put on edges entry 1.
     s->withAttrs = has.any();
-    s->sourceVertices = s->withAttrs ? nv : 1;
     if (s->withAttrs) {
         s->attrs.reserve(size_t(nv));
         for (int32_t v = 0; v < nv; ++v)

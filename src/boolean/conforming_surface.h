@@ -194,7 +194,6 @@ struct Surface {
     Polygons polys;
     double snap = 0.0;
     double onEdge = 0.0;  // a position this close to an edge lies on it
-    int32_t sourceVertices = 0;  // attrs below this index belong to the result's own corners
     bool withAttrs = false;
 };
 
