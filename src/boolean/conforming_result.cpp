@@ -365,10 +365,15 @@ int32_t MakeConformingResult(const CSGOperation& operation, const SingleMesh& re
     if (!conforming)
         return -1;
     try {
-        SingleMesh built(conforming->name);
-        if (Build(result, &built) == 1) {
-            built.meshType = result.meshType;
-            *conforming = built;
+        // Written in place unless the result itself is the target; a failed
+        // build is overwritten by the copy below.
+        SingleMesh scratch(conforming->name);
+        SingleMesh* target = conforming == &result ? &scratch : conforming;
+        if (Build(result, target) == 1) {
+            target->meshType = result.meshType;
+            target->origin = result.origin;
+            if (target != conforming)
+                *conforming = *target;
             return 1;
         }
     } catch (...) {
