@@ -117,9 +117,20 @@ Faces FindFaces(const Surface& s, const Edges& edges, bool attributes)
         const Attr& du = s.attrs[size_t(polys.corners[size_t(edges.nextOf[size_t(d)])].attr)];
         return NearAttr(cu, du) && NearAttr(cv, dv);
     };
-    auto coplanar = [&](int32_t p, int32_t q) {
-        return Dot(unit[size_t(p)], unit[size_t(q)]) > 0.0 && WithinPlane(s, q, unit[size_t(p)], offset[size_t(p)]) &&
-               WithinPlane(s, p, unit[size_t(q)], offset[size_t(q)]);
+    // Two triangles across the edge of corner c (and of its mate d) lie in
+    // one plane when the corner of each off that edge lies within the snap
+    // distance of the other's plane (the edge's ends lie in both).
+    auto coplanar = [&](int32_t c, int32_t d) {
+        const int32_t p = edges.polyOf[size_t(c)], q = edges.polyOf[size_t(d)];
+        if (!(Dot(unit[size_t(p)], unit[size_t(q)]) > 0.0))
+            return false;
+        if (polys.size(p) != 3 || polys.size(q) != 3)
+            return WithinPlane(s, q, unit[size_t(p)], offset[size_t(p)]) &&
+                   WithinPlane(s, p, unit[size_t(q)], offset[size_t(q)]);
+        const D3& pc = s.posD[size_t(polys.corners[size_t(edges.nextOf[size_t(edges.nextOf[size_t(c)])])].pos)];
+        const D3& qc = s.posD[size_t(polys.corners[size_t(edges.nextOf[size_t(edges.nextOf[size_t(d)])])].pos)];
+        return std::fabs(Dot(unit[size_t(p)], qc) - offset[size_t(p)]) <= s.snap &&
+               std::fabs(Dot(unit[size_t(q)], pc) - offset[size_t(q)]) <= s.snap;
     };
 
     // Polygons that may share a face with another: those with points on
@@ -132,7 +143,7 @@ Faces FindFaces(const Surface& s, const Edges& edges, bool attributes)
         }
         for (int32_t c = polys.start[size_t(p)]; c < polys.start[size_t(p) + 1] && !candidate[size_t(p)]; ++c) {
             const int32_t d = across(c);
-            if (d >= 0 && coplanar(p, edges.polyOf[size_t(d)]) && attrsMeet(c, d))
+            if (d >= 0 && coplanar(c, d) && attrsMeet(c, d))
                 candidate[size_t(p)] = 1;
         }
     }
