@@ -248,6 +248,8 @@ bool TraceOutline(const Surface& s, const Edges& edges, const Faces& f, int32_t 
         o->removedAfter.resize(firstNode);
         o->loopStart.resize(firstLoop);
         o->loopFace.resize(firstLoop);
+        o->loopBegin.resize(firstLoop);
+        o->loopEnd.resize(firstLoop);
         return false;
     };
     for (size_t b0 = 0; b0 < boundary.size(); ++b0) {
@@ -304,6 +306,8 @@ bool TraceOutline(const Surface& s, const Edges& edges, const Faces& f, int32_t 
         o->next[size_t(loopLast)] = loopFirst;
         o->loopStart.push_back(loopFirst);
         o->loopFace.push_back(face);
+        o->loopBegin.push_back(loopFirst);
+        o->loopEnd.push_back(loopLast + 1);
     }
     return true;
 }

@@ -30,6 +30,7 @@ struct Outlines {
     std::vector<char> alive;
     std::vector<std::vector<int32_t>> removedAfter;  // positions dropped from the edge node -> next
     std::vector<int32_t> loopStart, loopFace;        // one node of each loop
+    std::vector<int32_t> loopBegin, loopEnd;         // the loop's nodes as traced, in ring order
 };
 
 

@@ -112,8 +112,11 @@ bool InsideLoop(const std::vector<PolygonPoint>& pts, const std::vector<int32_t>
 
 // Step 6 for one merged face: its loops cut into triangles. False when they
 // cannot be.
+// With `traced`, the loops as they were traced (every point kept); else as
+// they are now, without the points dropped since. With `checkArea`, only
+// whether the loops enclose the face's polygons is answered.
 bool TriangulateFace(const Surface& s, const Faces& f, const Outlines& o, int32_t face,
-                     const std::vector<int32_t>& loops, bool checkArea, Triangles* out)
+                     const std::vector<int32_t>& loops, bool traced, bool checkArea, Triangles* out)
 {
     const Projection proj(f.normal[size_t(face)]);
     std::vector<PolygonPoint> pts;
@@ -122,14 +125,22 @@ bool TriangulateFace(const Surface& s, const Faces& f, const Outlines& o, int32_
     std::vector<double> areas;
     for (int32_t l : loops) {
         std::vector<int32_t> ring;
-        const int32_t startNode = o.loopStart[size_t(l)];
-        int32_t n = startNode;
-        do {
+        auto take = [&](int32_t n) {
             ring.push_back(int32_t(pts.size()));
             pts.push_back(proj(s.posD[size_t(o.corner[size_t(n)].pos)]));
             cornerOf.push_back(o.corner[size_t(n)]);
-            n = o.next[size_t(n)];
-        } while (n != startNode);
+        };
+        if (traced) {
+            for (int32_t n = o.loopBegin[size_t(l)]; n < o.loopEnd[size_t(l)]; ++n)
+                take(n);
+        } else {
+            const int32_t startNode = o.loopStart[size_t(l)];
+            int32_t n = startNode;
+            do {
+                take(n);
+                n = o.next[size_t(n)];
+            } while (n != startNode);
+        }
         areas.push_back(LoopTwiceArea(pts, ring));
         rings.push_back(std::move(ring));
     }
@@ -158,8 +169,7 @@ bool TriangulateFace(const Surface& s, const Faces& f, const Outlines& o, int32_
             polysArea += a;
             magnitude += std::fabs(a);
         }
-        if (!(std::fabs(loopsArea - polysArea) <= tol::kOutlineAreaRelative * magnitude))
-            return false;
+        return std::fabs(loopsArea - polysArea) <= tol::kOutlineAreaRelative * magnitude;
     }
     std::vector<size_t> outers;
     std::vector<size_t> holes;
@@ -287,32 +297,30 @@ int32_t Build(const SingleMesh& result, SingleMesh* conforming)
         loopsOf[size_t(o.loopFace[l])].push_back(int32_t(l));
     // A face whose outline cannot be cut keeps its polygons; then none of its
     // positions may be dropped from a neighbour's outline either.
-    Triangles trial;
-    std::vector<int32_t> trialStart(size_t(f.count()) + 1, 0);
-    for (int32_t face = 0; face < f.count(); ++face) {
-        if (traced[size_t(face)] && !TriangulateFace(s, f, o, face, loopsOf[size_t(face)], true, &trial))
+    // An outline that does not enclose its face's polygons (edges inside
+    // the face that no polygon walks back, around a seam point put on the
+    // wrong side of a sliver) is not the face's: the face keeps its polygons.
+    for (int32_t face = 0; face < f.count(); ++face)
+        if (traced[size_t(face)] && !TriangulateFace(s, f, o, face, loopsOf[size_t(face)], true, true, nullptr))
             traced[size_t(face)] = 0;
-        trialStart[size_t(face) + 1] = int32_t(trial.size());
-    }
     std::vector<char> changed(size_t(f.count()), 0);
     std::vector<std::pair<int32_t, int32_t>> shared;  // faces that dropped a point together
     DropStraightPoints(s, f, traced, &o, &changed, &shared);
 
-    // Faces that lost points are cut again from their shorter outlines. One
-    // that cannot be keeps its first cut, and so must every face that
-    // dropped a point together with it, and so on: their first cuts all
-    // hold the points they shared.
-    Triangles again;
-    std::vector<int32_t> againStart(size_t(f.count()) + 1, 0);
+    // Each face cut from its outline. One that cannot be is cut from its
+    // outline as traced, with every point, and so must be every face that
+    // dropped a point together with it, and so on: their traced outlines
+    // all hold the points they shared.
+    Triangles cut;
+    std::vector<int32_t> cutStart(size_t(f.count()) + 1, 0);
     std::vector<char> revert(size_t(f.count()), 0);
     std::vector<int32_t> pending;
     for (int32_t face = 0; face < f.count(); ++face) {
-        if (traced[size_t(face)] && changed[size_t(face)] &&
-            !TriangulateFace(s, f, o, face, loopsOf[size_t(face)], false, &again)) {
+        if (traced[size_t(face)] && !TriangulateFace(s, f, o, face, loopsOf[size_t(face)], false, false, &cut)) {
             revert[size_t(face)] = 1;
             pending.push_back(face);
         }
-        againStart[size_t(face) + 1] = int32_t(again.size());
+        cutStart[size_t(face) + 1] = int32_t(cut.size());
     }
     if (!pending.empty()) {
         std::vector<int32_t> linkStart(size_t(f.count()) + 1, 0), link;
@@ -342,14 +350,12 @@ int32_t Build(const SingleMesh& result, SingleMesh* conforming)
     Triangles tris;
     tris.reserve(size_t(s.polys.count()));
     for (int32_t face = 0; face < f.count(); ++face) {
-        if (traced[size_t(face)] && (!changed[size_t(face)] || revert[size_t(face)])) {
-            tris.insert(tris.end(), trial.begin() + trialStart[size_t(face)], trial.begin() + trialStart[size_t(face) + 1]);
+        if (traced[size_t(face)] && !revert[size_t(face)]) {
+            tris.insert(tris.end(), cut.begin() + cutStart[size_t(face)], cut.begin() + cutStart[size_t(face) + 1]);
             continue;
         }
-        if (traced[size_t(face)]) {
-            tris.insert(tris.end(), again.begin() + againStart[size_t(face)], again.begin() + againStart[size_t(face) + 1]);
+        if (traced[size_t(face)] && TriangulateFace(s, f, o, face, loopsOf[size_t(face)], true, false, &tris))
             continue;
-        }
         for (int32_t i = f.start[size_t(face)]; i < f.start[size_t(face) + 1]; ++i)
             TriangulateOnePolygon(s, f.list[size_t(i)], &tris);
     }
