@@ -146,11 +146,12 @@ void SplitTJunctions(Surface* s)
         const double r = s->onEdge;
         const CellGrid::Cell lo = grid.cellOf(std::min(a.x, b.x) - r, std::min(a.y, b.y) - r, std::min(a.z, b.z) - r);
         const CellGrid::Cell hi = grid.cellOf(std::max(a.x, b.x) + r, std::max(a.y, b.y) + r, std::max(a.z, b.z) + r);
-        const double cells = double(hi.x - lo.x + 1) * double(hi.y - lo.y + 1) * double(hi.z - lo.z + 1);
+        const double cells = (double(hi.x) - double(lo.x) + 1.0) * (double(hi.y) - double(lo.y) + 1.0) *
+                             (double(hi.z) - double(lo.z) + 1.0);
         if (cells <= 64.0) {
-            for (int64_t x = lo.x; x <= hi.x; ++x)
-                for (int64_t y = lo.y; y <= hi.y; ++y)
-                    for (int64_t z = lo.z; z <= hi.z; ++z)
+            for (int32_t x = lo.x; x <= hi.x; ++x)
+                for (int32_t y = lo.y; y <= hi.y; ++y)
+                    for (int32_t z = lo.z; z <= hi.z; ++z)
                         visit(CellGrid::Cell{x, y, z});
         } else {
             // A long edge: the cells around points half a cell apart along
@@ -167,7 +168,7 @@ void SplitTJunctions(Surface* s)
                 goto gathered;
             }
             const int steps = int(walk);
-            CellGrid::Cell last{INT64_MIN, 0, 0};
+            CellGrid::Cell last{INT32_MIN, 0, 0};
             for (int i = 0; i <= steps; ++i) {
                 const double f = double(i) / steps;
                 const CellGrid::Cell k = grid.cellOf(a.x + f * d.x, a.y + f * d.y, a.z + f * d.z);

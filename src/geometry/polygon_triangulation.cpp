@@ -337,10 +337,10 @@ bool TriangulatePolygon(const std::vector<PolygonPoint>& points, const std::vect
             };
             const CellGrid::Cell c0 = grid.cellOf(minX - lo[0], minY - lo[1], 0.0);
             const CellGrid::Cell c1 = grid.cellOf(maxX - lo[0], maxY - lo[1], 0.0);
-            const double cells = double(c1.x - c0.x + 1) * double(c1.y - c0.y + 1);
+            const double cells = (double(c1.x) - double(c0.x) + 1.0) * (double(c1.y) - double(c0.y) + 1.0);
             if (useGrid && cells <= double(count)) {
-                for (int64_t x = c0.x; x <= c1.x && ear; ++x)
-                    for (int64_t y = c0.y; y <= c1.y && ear; ++y)
+                for (int32_t x = c0.x; x <= c1.x && ear; ++x)
+                    for (int32_t y = c0.y; y <= c1.y && ear; ++y)
                         for (int32_t k = grid.first(CellGrid::Cell{x, y, 0}); k >= 0 && ear; k = grid.next(k))
                             if (blocks(k))
                                 ear = false;
