@@ -5,7 +5,8 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libassimp-dev libcli11-dev nlohmann-json3-dev binutils)
+          libassimp-dev libcli11-dev nlohmann-json3-dev binutils
+          pybind11-dev python3-dev python3-numpy python3-pytest)
 
 missing=()
 for p in "${packages[@]}"; do

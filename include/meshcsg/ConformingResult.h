@@ -29,9 +29,11 @@
 // Returns 1 on success; 0 when it could not be built (`conforming` then holds
 // a copy of `result`, and one log line says why); -1 when an argument is null.
 //
-// Positions closer than a snap distance become one position: 1e-6 of the
+// Positions closer than a snap distance become one position: 1e-5 of the
 // result's bounding-box diagonal, and never less than four float steps of its
-// largest coordinate. Every output position is one of the result's own.
-// `conforming` keeps its name; `result` may not be `conforming` itself.
+// largest coordinate. A position within half that distance of an edge lies on
+// it. Every output position is one of the result's own. `conforming` keeps
+// its name and takes the result's meshType and origin; `result` may be
+// `conforming` itself.
 MESHCSG_API int32_t MakeConformingResult(const CSGOperation& operation, const SingleMesh& result,
                                          SingleMesh* conforming);

@@ -10,7 +10,7 @@
 class CellGrid {
 public:
     struct Cell {
-        int64_t x = 0, y = 0, z = 0;
+        int32_t x = 0, y = 0, z = 0;
         bool operator==(const Cell& o) const { return x == o.x && y == o.y && z == o.z; }
     };
 
@@ -28,9 +28,11 @@ public:
 
     double size() const { return mSize; }
 
+    // The cell of a point; coordinates beyond the grid's range (or not
+    // numbers) fall into its outermost cells instead of overflowing.
     Cell cellOf(double x, double y, double z) const
     {
-        return Cell{int64_t(std::floor(x / mSize)), int64_t(std::floor(y / mSize)), int64_t(std::floor(z / mSize))};
+        return Cell{Index(x), Index(y), Index(z)};
     }
 
     // Files item `item` (the next number) in `cell`.
@@ -58,6 +60,20 @@ public:
     int32_t next(int32_t item) const { return mNext[size_t(item)]; }
 
 private:
+    // Cells are numbered in 32 bits: callers size cells so that their
+    // points lie within a few million cells of the origin; points beyond
+    // share the outermost cells.
+    int32_t Index(double c) const
+    {
+        const double q = std::floor(c / mSize);
+        const double limit = 1.0e9;
+        if (!(q > -limit))
+            return int32_t(-limit);
+        if (!(q < limit))
+            return int32_t(limit);
+        return int32_t(q);
+    }
+
     struct Slot {
         Cell cell;
         int32_t head = -1;
@@ -65,9 +81,9 @@ private:
 
     static uint64_t Hash(const Cell& c)
     {
-        uint64_t h = uint64_t(c.x) * 0x9E3779B97F4A7C15ull;
-        h ^= uint64_t(c.y) * 0xC2B2AE3D27D4EB4Full;
-        h ^= uint64_t(c.z) * 0x165667B19E3779F9ull;
+        uint64_t h = uint64_t(uint32_t(c.x)) * 0x9E3779B97F4A7C15ull;
+        h ^= uint64_t(uint32_t(c.y)) * 0xC2B2AE3D27D4EB4Full;
+        h ^= uint64_t(uint32_t(c.z)) * 0x165667B19E3779F9ull;
         h ^= h >> 33;
         h *= 0xFF51AFD7ED558CCDull;
         h ^= h >> 33;

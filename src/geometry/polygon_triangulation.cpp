@@ -8,6 +8,8 @@
 
 #include "geometry/polygon_triangulation.h"
 
+#include "geometry/cell_grid.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -54,18 +56,19 @@ double Cross(const PolygonPoint& a, const PolygonPoint& b, const PolygonPoint& c
 
 bool Same(const PolygonPoint& a, const PolygonPoint& b) { return a.x == b.x && a.y == b.y; }
 
-// b is a strictly convex corner of a -> b -> c: b lies more than `flat` to the
-// right of... i.e. the turn is to the left and b is off the line a-c.
+// b is a strictly convex corner of a -> b -> c: the turn is to the left and
+// b lies more than `flat` off the line through a and c (measured against the
+// longest side, so a needle counts as flat too).
 bool StrictlyConvex(const PolygonPoint& a, const PolygonPoint& b, const PolygonPoint& c, double flat)
 {
     const double twice = Cross(a, b, c);
     if (!(twice > 0.0))
         return false;
-    const double ac = std::hypot(c.x - a.x, c.y - a.y);
-    const double ab = std::hypot(b.x - a.x, b.y - a.y);
-    const double bc = std::hypot(c.x - b.x, c.y - b.y);
-    const double longest = std::max({ac, ab, bc});
-    return longest > 0.0 && twice / longest > flat;
+    const double ac = (c.x - a.x) * (c.x - a.x) + (c.y - a.y) * (c.y - a.y);
+    const double ab = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
+    const double bc = (c.x - b.x) * (c.x - b.x) + (c.y - b.y) * (c.y - b.y);
+    const double longest2 = std::max({ac, ab, bc});
+    return longest2 > 0.0 && twice * twice > flat * flat * longest2;
 }
 
 bool InsideOrOn(const PolygonPoint& a, const PolygonPoint& b, const PolygonPoint& c, const PolygonPoint& p)
@@ -74,15 +77,12 @@ bool InsideOrOn(const PolygonPoint& a, const PolygonPoint& b, const PolygonPoint
 }
 
 // p inside the counter-clockwise triangle a, b, c, or within `flat` outside
-// one of its edges (a point that close to a side would sit on the new edge).
+// one of its sides (a point that close to a side would sit on the new edge);
+// lab, lbc, lca are the lengths of the sides.
 bool InsideOrNear(const PolygonPoint& a, const PolygonPoint& b, const PolygonPoint& c, const PolygonPoint& p,
-                  double flat)
+                  double flat, double lab, double lbc, double lca)
 {
-    auto side = [&](const PolygonPoint& u, const PolygonPoint& v) {
-        const double len = std::hypot(v.x - u.x, v.y - u.y);
-        return Cross(u, v, p) >= -flat * len;
-    };
-    return side(a, b) && side(b, c) && side(c, a);
+    return Cross(a, b, p) >= -flat * lab && Cross(b, c, p) >= -flat * lbc && Cross(c, a, p) >= -flat * lca;
 }
 
 // Joins the hole ring that starts at node `holeStart` into the ring that
@@ -261,33 +261,98 @@ bool TriangulatePolygon(const std::vector<PolygonPoint>& points, const std::vect
         ++count;
     out.reserve(size_t(std::max(0, count - 2)));
 
+    // Whether each node is a strictly convex corner, kept up to date for the
+    // two neighbours of every node taken out.
+    std::vector<char> convex(ring.point.size(), 0);
+    auto update = [&](int32_t n) {
+        convex[size_t(n)] = StrictlyConvex(ring.at(ring.prev[size_t(n)]), ring.at(n), ring.at(ring.next[size_t(n)]), flat)
+                                ? 1
+                                : 0;
+    };
+    {
+        int32_t n = outerStart;
+        do {
+            update(n);
+            n = ring.next[size_t(n)];
+        } while (n != outerStart);
+    }
+    std::vector<char> gone(ring.point.size(), 0);
+    auto takeOut = [&](int32_t n) {
+        const int32_t a = ring.prev[size_t(n)], c = ring.next[size_t(n)];
+        ring.remove(n);
+        gone[size_t(n)] = 1;
+        --count;
+        update(a);
+        update(c);
+    };
+
+    // The points that can block an ear (those not strictly convex; a convex
+    // point never turns reflex as ears are cut) filed in a grid of about two
+    // per cell, for rings large enough to need it.
+    std::vector<int32_t> blockers;
+    double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+    {
+        int32_t n = outerStart;
+        do {
+            const PolygonPoint& p = ring.at(n);
+            lo[0] = std::min(lo[0], p.x);
+            lo[1] = std::min(lo[1], p.y);
+            hi[0] = std::max(hi[0], p.x);
+            hi[1] = std::max(hi[1], p.y);
+            if (!convex[size_t(n)])
+                blockers.push_back(n);
+            n = ring.next[size_t(n)];
+        } while (n != outerStart);
+    }
+    const double spanX = hi[0] - lo[0], spanY = hi[1] - lo[1];
+    const bool useGrid = blockers.size() > 32 && spanX > 0.0 && spanY > 0.0 && std::isfinite(spanX * spanY);
+    const double cell = useGrid ? std::sqrt(2.0 * spanX * spanY / double(blockers.size())) : 1.0;
+    CellGrid grid(cell > 0.0 && std::isfinite(cell) ? cell : 1.0, useGrid ? blockers.size() : 1);
+    if (useGrid)
+        for (int32_t n : blockers) {
+            const PolygonPoint& p = ring.at(n);
+            grid.add(grid.cellOf(p.x - lo[0], p.y - lo[1], 0.0), n);
+        }
+
     int32_t node = outerStart;
     int32_t misses = 0;
     while (count > 3) {
         const int32_t a = ring.prev[size_t(node)], c = ring.next[size_t(node)];
         const PolygonPoint &pa = ring.at(a), &pb = ring.at(node), &pc = ring.at(c);
-        bool ear = StrictlyConvex(pa, pb, pc, flat);
+        bool ear = convex[size_t(node)] != 0;
         if (ear) {
             const double minX = std::min({pa.x, pb.x, pc.x}) - flat, maxX = std::max({pa.x, pb.x, pc.x}) + flat;
             const double minY = std::min({pa.y, pb.y, pc.y}) - flat, maxY = std::max({pa.y, pb.y, pc.y}) + flat;
-            for (int32_t k = ring.next[size_t(c)]; k != a; k = ring.next[size_t(k)]) {
+            const double lab = std::hypot(pb.x - pa.x, pb.y - pa.y), lbc = std::hypot(pc.x - pb.x, pc.y - pb.y),
+                         lca = std::hypot(pa.x - pc.x, pa.y - pc.y);
+            auto blocks = [&](int32_t k) {
+                if (convex[size_t(k)] || gone[size_t(k)] || k == a || k == node || k == c)
+                    return false;  // a convex point inside an ear implies a reflex one too
                 const PolygonPoint& q = ring.at(k);
                 if (q.x < minX || q.x > maxX || q.y < minY || q.y > maxY)
-                    continue;
+                    return false;
                 if (Same(q, pa) || Same(q, pb) || Same(q, pc))
-                    continue;
-                if (StrictlyConvex(ring.at(ring.prev[size_t(k)]), q, ring.at(ring.next[size_t(k)]), flat))
-                    continue;  // a convex point inside an ear implies a reflex one too
-                if (InsideOrNear(pa, pb, pc, q, flat)) {
-                    ear = false;
-                    break;
-                }
+                    return false;
+                return InsideOrNear(pa, pb, pc, q, flat, lab, lbc, lca);
+            };
+            const CellGrid::Cell c0 = grid.cellOf(minX - lo[0], minY - lo[1], 0.0);
+            const CellGrid::Cell c1 = grid.cellOf(maxX - lo[0], maxY - lo[1], 0.0);
+            const double cells = (double(c1.x) - double(c0.x) + 1.0) * (double(c1.y) - double(c0.y) + 1.0);
+            if (useGrid && cells <= double(count)) {
+                for (int32_t x = c0.x; x <= c1.x && ear; ++x)
+                    for (int32_t y = c0.y; y <= c1.y && ear; ++y)
+                        for (int32_t k = grid.first(CellGrid::Cell{x, y, 0}); k >= 0 && ear; k = grid.next(k))
+                            if (blocks(k))
+                                ear = false;
+            } else {
+                for (int32_t k = ring.next[size_t(c)]; k != a && ear; k = ring.next[size_t(k)])
+                    if (blocks(k))
+                        ear = false;
             }
         }
         if (ear) {
             out.push_back({ring.point[size_t(a)], ring.point[size_t(node)], ring.point[size_t(c)]});
-            ring.remove(node);
-            --count;
+            takeOut(node);
             node = c;
             misses = 0;
             continue;
@@ -298,8 +363,7 @@ bool TriangulatePolygon(const std::vector<PolygonPoint>& points, const std::vect
         const double twice = Cross(pa, pb, pc);
         const bool back = (pc.x - pb.x) * (pb.x - pa.x) + (pc.y - pb.y) * (pb.y - pa.y) < 0.0;
         if ((twice == 0.0 && back) || Same(pa, pb) || Same(pb, pc)) {
-            ring.remove(node);
-            --count;
+            takeOut(node);
             node = c;
             misses = 0;
             continue;

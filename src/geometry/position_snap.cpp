@@ -78,7 +78,7 @@ std::vector<int32_t> SnapPositions(const std::vector<Vector3>& positions, double
         const CellGrid::Cell c = grid.cellOf(px, py, pz);
         int lo[3], hi[3];
         const double at[3] = {px, py, pz};
-        const int64_t ck[3] = {c.x, c.y, c.z};
+        const int32_t ck[3] = {c.x, c.y, c.z};
         for (int k = 0; k < 3; ++k) {
             const double base = double(ck[k]) * cell;
             lo[k] = at[k] - base <= distance ? -1 : 0;

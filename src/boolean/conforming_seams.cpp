@@ -1,0 +1,235 @@
+// Seams of a result: the snap makes the two cut points of one seam one
+// position; a polygon edge that no polygon walks back (a T-junction, or the
+// long side of a flat triangle left out) takes every position that lies on
+// it, found among the ends of the other unmatched edges through a grid.
+
+#include "boolean/conforming_seams.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <vector>
+
+#include "geometry/cell_grid.h"
+#include "geometry/position_snap.h"
+#include "geometry/tolerances.h"
+
+namespace conforming {
+
+void ReadTriangles(const SingleMesh& m, const Presence& has, Surface* s)
+{
+    const int32_t nv = m.positionArray.size();
+    std::vector<int32_t> used(size_t(nv), -1);
+    std::vector<Vector3> usedPos;
+    for (int32_t t = 0; t < m.triangleArray.size(); ++t)
+        for (int k = 0; k < 3; ++k) {
+            const int32_t v = m.triangleArray[t][k];
+            if (used[size_t(v)] < 0) {
+                used[size_t(v)] = int32_t(usedPos.size());
+                usedPos.push_back(m.positionArray[v]);
+            }
+        }
+    s->snap = SnapDistance(usedPos);
+    s->onEdge = tol::kOnEdgeOfSnap * s->snap;
+    std::vector<int32_t> reps;
+    const std::vector<int32_t> id = SnapPositions(usedPos, s->snap, &reps);
+    s->pos.reserve(reps.size());
+    s->posD.reserve(reps.size());
+    for (int32_t r : reps) {
+        s->pos.push_back(usedPos[size_t(r)]);
+        s->posD.push_back(ToD(usedPos[size_t(r)]));
+    }
+
+    // Without attributes every corner shares one empty set: the result's
+    // own corners name entry 0, points put on edges entry 1.
+    s->withAttrs = has.any();
+    if (s->withAttrs) {
+        s->attrs.reserve(size_t(nv));
+        for (int32_t v = 0; v < nv; ++v)
+            s->attrs.push_back(ReadAttr(m, v, has));
+    } else {
+        s->attrs.assign(2, ReadAttr(m, 0, has));
+    }
+
+    s->polys.corners.reserve(size_t(m.triangleArray.size()) * 3);
+    s->polys.start.reserve(size_t(m.triangleArray.size()) + 1);
+    for (int32_t t = 0; t < m.triangleArray.size(); ++t) {
+        const IndexTriple& tri = m.triangleArray[t];
+        int32_t c[3];
+        for (int k = 0; k < 3; ++k)
+            c[k] = id[size_t(used[size_t(tri[k])])];
+        if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0])
+            continue;
+        // The corner opposite the longest edge, against that edge.
+        int longest = 0;
+        double best = -1.0;
+        for (int k = 0; k < 3; ++k) {
+            const D3 e = Sub(s->posD[size_t(c[(k + 1) % 3])], s->posD[size_t(c[k])]);
+            const double l2 = Dot(e, e);
+            if (l2 > best) {
+                best = l2;
+                longest = k;
+            }
+        }
+        const D3& a = s->posD[size_t(c[longest])];
+        const D3& b = s->posD[size_t(c[(longest + 1) % 3])];
+        const D3& p = s->posD[size_t(c[(longest + 2) % 3])];
+        const D3 n = Cross(Sub(b, a), Sub(p, a));
+        if (!(std::sqrt(Dot(n, n)) > s->onEdge * std::sqrt(best)))
+            continue;  // flat: that corner lies on the opposite edge
+        for (int k = 0; k < 3; ++k)
+            s->polys.corners.push_back(Corner{c[k], s->withAttrs ? tri[k] : 0});
+        s->polys.close();
+    }
+}
+
+void SplitTJunctions(Surface* s)
+{
+    Polygons& polys = s->polys;
+    Edges edges;
+    edges.build(polys, int32_t(s->pos.size()));
+    std::vector<int32_t> open;  // corners whose edge is unmatched
+    for (int32_t c = 0; c < int32_t(polys.corners.size()); ++c)
+        if (edges.mate[size_t(c)] < 0)
+            open.push_back(c);
+    if (open.empty())
+        return;
+
+    // The ends of open edges, filed in a grid of cells about one typical
+    // open edge wide.
+    std::vector<int32_t> ends;
+    std::vector<double> lengths;
+    ends.reserve(open.size() * 2);
+    lengths.reserve(open.size());
+    for (int32_t c : open) {
+        const int32_t u = polys.corners[size_t(c)].pos;
+        const int32_t v = polys.corners[size_t(edges.nextOf[size_t(c)])].pos;
+        ends.push_back(u);
+        ends.push_back(v);
+        const D3 d = Sub(s->posD[size_t(v)], s->posD[size_t(u)]);
+        lengths.push_back(std::sqrt(Dot(d, d)));
+    }
+    std::sort(ends.begin(), ends.end());
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    std::nth_element(lengths.begin(), lengths.begin() + lengths.size() / 2, lengths.end());
+    const double cellSize = std::max(4.0 * s->snap, lengths[lengths.size() / 2]);
+    if (!(cellSize > 0.0) || !std::isfinite(cellSize))
+        return;
+    CellGrid grid(cellSize, ends.size());
+    for (size_t i = 0; i < ends.size(); ++i) {
+        const D3& p = s->posD[size_t(ends[i])];
+        grid.add(grid.cellOf(p.x, p.y, p.z), int32_t(i));
+    }
+
+    // Points found on each open edge, by corner.
+    std::vector<int32_t> splitOf(polys.corners.size(), -1);
+    struct Hit {
+        double t;
+        int32_t w;
+        double off2;
+    };
+    std::vector<std::vector<Hit>> splits;
+    std::vector<Hit> found;
+    for (int32_t c : open) {
+        const int32_t u = polys.corners[size_t(c)].pos;
+        const int32_t v = polys.corners[size_t(edges.nextOf[size_t(c)])].pos;
+        const D3 &a = s->posD[size_t(u)], &b = s->posD[size_t(v)];
+        found.clear();
+        auto visit = [&](const CellGrid::Cell& cell) {
+            for (int32_t i = grid.first(cell); i >= 0; i = grid.next(i)) {
+                const int32_t w = ends[size_t(i)];
+                double t = 0.0, off2 = 0.0;
+                if (w != u && w != v && OnSegment(a, b, s->posD[size_t(w)], s->onEdge, &t, &off2))
+                    found.push_back({t, w, off2});
+            }
+        };
+        const double r = s->onEdge;
+        const CellGrid::Cell lo = grid.cellOf(std::min(a.x, b.x) - r, std::min(a.y, b.y) - r, std::min(a.z, b.z) - r);
+        const CellGrid::Cell hi = grid.cellOf(std::max(a.x, b.x) + r, std::max(a.y, b.y) + r, std::max(a.z, b.z) + r);
+        const double cells = (double(hi.x) - double(lo.x) + 1.0) * (double(hi.y) - double(lo.y) + 1.0) *
+                             (double(hi.z) - double(lo.z) + 1.0);
+        if (cells <= 64.0) {
+            for (int32_t x = lo.x; x <= hi.x; ++x)
+                for (int32_t y = lo.y; y <= hi.y; ++y)
+                    for (int32_t z = lo.z; z <= hi.z; ++z)
+                        visit(CellGrid::Cell{x, y, z});
+        } else {
+            // A long edge: the cells around points half a cell apart along
+            // it, or every end when that is less work.
+            const D3 d = Sub(b, a);
+            const double len = std::sqrt(Dot(d, d));
+            const double walk = std::ceil(2.0 * len / cellSize) + 1.0;
+            if (walk * 27.0 > double(ends.size())) {
+                for (int32_t w : ends) {
+                    double t = 0.0, off2 = 0.0;
+                    if (w != u && w != v && OnSegment(a, b, s->posD[size_t(w)], s->onEdge, &t, &off2))
+                        found.push_back({t, w, off2});
+                }
+                goto gathered;
+            }
+            const int steps = int(walk);
+            CellGrid::Cell last{INT32_MIN, 0, 0};
+            for (int i = 0; i <= steps; ++i) {
+                const double f = double(i) / steps;
+                const CellGrid::Cell k = grid.cellOf(a.x + f * d.x, a.y + f * d.y, a.z + f * d.z);
+                if (k == last)
+                    continue;
+                last = k;
+                for (int dx = -1; dx <= 1; ++dx)
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dz = -1; dz <= 1; ++dz)
+                            visit(CellGrid::Cell{k.x + dx, k.y + dy, k.z + dz});
+            }
+        }
+    gathered:
+        if (found.empty())
+            continue;
+        std::sort(found.begin(), found.end(), [](const Hit& x, const Hit& y) {
+            return x.t < y.t || (x.t == y.t && x.w < y.w);
+        });
+        found.erase(std::unique(found.begin(), found.end(), [](const Hit& x, const Hit& y) { return x.w == y.w; }),
+                    found.end());
+        splitOf[size_t(c)] = int32_t(splits.size());
+        splits.push_back(found);
+    }
+    if (splits.empty())
+        return;
+
+    Polygons out;
+    out.corners.reserve(polys.corners.size() + open.size());
+    out.start.reserve(polys.start.size());
+    // A position that is a corner of the polygon already is not put on one
+    // of its edges as well (near a sharp corner it can lie within the snap
+    // distance of an edge).
+    auto keep = [&](int32_t p, const Hit& h) {
+        for (int32_t c = polys.start[size_t(p)]; c < polys.start[size_t(p) + 1]; ++c) {
+            if (polys.corners[size_t(c)].pos == h.w)
+                return false;
+        }
+        return true;
+    };
+    for (int32_t p = 0; p < polys.count(); ++p) {
+        for (int32_t c = polys.start[size_t(p)]; c < polys.start[size_t(p) + 1]; ++c) {
+            const Corner c0 = polys.corners[size_t(c)];
+            out.corners.push_back(c0);
+            if (splitOf[size_t(c)] < 0)
+                continue;
+            const Corner c1 = polys.corners[size_t(edges.nextOf[size_t(c)])];
+            for (const Hit& h : splits[size_t(splitOf[size_t(c)])]) {
+                if (!keep(p, h))
+                    continue;
+                if (s->withAttrs) {
+                    s->attrs.push_back(Lerp(s->attrs[size_t(c0.attr)], s->attrs[size_t(c1.attr)], float(h.t)));
+                    out.corners.push_back(Corner{h.w, int32_t(s->attrs.size()) - 1});
+                } else {
+                    out.corners.push_back(Corner{h.w, 1});
+                }
+            }
+        }
+        out.close();
+    }
+    polys.start.swap(out.start);
+    polys.corners.swap(out.corners);
+}
+
+}  // namespace conforming

@@ -1,0 +1,21 @@
+#pragma once
+
+// Shared seam points and T-junctions of a result in the conforming pass.
+
+#include <meshcsg/SingleMesh.h>
+
+#include "boolean/conforming_surface.h"
+
+namespace conforming {
+
+// Snapped positions and the result's triangles as three-corner polygons;
+// triangles with two corners in one position, or a corner on the line of
+// the other two, are left out. `m` has been checked: every index is valid
+// and every position finite.
+void ReadTriangles(const SingleMesh& m, const Presence& has, Surface* s);
+
+// Every position lying on an edge that no polygon walks the other way is
+// inserted into the polygons that walk it.
+void SplitTJunctions(Surface* s);
+
+}  // namespace conforming

@@ -1,0 +1,241 @@
+#pragma once
+
+// The working form of a result in the conforming pass: snapped positions,
+// corner attributes, polygons (triangles with the points that lie on their
+// edges) and the edges between them.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include <meshcsg/SingleMesh.h>
+
+#include "geometry/polygon_triangulation.h"
+#include "geometry/tolerances.h"
+
+namespace conforming {
+
+// Every per-vertex attribute of one corner: normal (0..2), colour 1 (3..6),
+// colour 2 (7..10), texture coordinate (11..12). Absent sets stay zero.
+constexpr int kAttrFloats = 13;
+struct Attr {
+    float v[kAttrFloats];
+};
+
+struct Presence {
+    bool normals = false, colours1 = false, colours2 = false, tex = false;
+    bool any() const { return normals || colours1 || colours2 || tex; }
+};
+
+inline Attr ReadAttr(const SingleMesh& m, int32_t vtx, const Presence& has)
+{
+    Attr a;
+    std::memset(a.v, 0, sizeof a.v);
+    if (has.normals) {
+        const Vector3& n = m.normalArray[vtx];
+        a.v[0] = n.x;
+        a.v[1] = n.y;
+        a.v[2] = n.z;
+    }
+    if (has.colours1) {
+        const ColourValue& c = m.colour1Array[vtx];
+        a.v[3] = c.r;
+        a.v[4] = c.g;
+        a.v[5] = c.b;
+        a.v[6] = c.a;
+    }
+    if (has.colours2) {
+        const ColourValue& c = m.colour2Array[vtx];
+        a.v[7] = c.r;
+        a.v[8] = c.g;
+        a.v[9] = c.b;
+        a.v[10] = c.a;
+    }
+    if (has.tex) {
+        const Vector2& t = m.texture0Array[vtx];
+        a.v[11] = t.x;
+        a.v[12] = t.y;
+    }
+    return a;
+}
+
+inline bool SameAttr(const Attr& a, const Attr& b) { return std::memcmp(a.v, b.v, sizeof a.v) == 0; }
+
+inline bool NearAttr(const Attr& a, const Attr& b)
+{
+    for (int k = 0; k < kAttrFloats; ++k) {
+        const double d = std::fabs(double(a.v[k]) - double(b.v[k]));
+        if (!(d <= tol::kAttributeMatch * std::max(1.0, std::fabs(double(a.v[k])))))
+            return false;
+    }
+    return true;
+}
+
+// The attributes at fraction t from a to b: texture and colours linear; the
+// normal linear and normalised again, or kept when both ends agree.
+inline Attr Lerp(const Attr& a, const Attr& b, float t)
+{
+    Attr r;
+    for (int k = 0; k < kAttrFloats; ++k)
+        r.v[k] = a.v[k] + t * (b.v[k] - a.v[k]);
+    if (a.v[0] == b.v[0] && a.v[1] == b.v[1] && a.v[2] == b.v[2]) {
+        r.v[0] = a.v[0];
+        r.v[1] = a.v[1];
+        r.v[2] = a.v[2];
+    } else {
+        const double len = std::sqrt(double(r.v[0]) * r.v[0] + double(r.v[1]) * r.v[1] + double(r.v[2]) * r.v[2]);
+        if (len > 0.0)
+            for (int k = 0; k < 3; ++k)
+                r.v[k] = float(r.v[k] / len);
+    }
+    return r;
+}
+
+struct D3 {
+    double x, y, z;
+};
+inline D3 ToD(const Vector3& v) { return {double(v.x), double(v.y), double(v.z)}; }
+inline D3 Sub(const D3& a, const D3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline double Dot(const D3& a, const D3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline D3 Cross(const D3& a, const D3& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+
+// Fraction along a -> b of the foot of p, when p lies on the open segment
+// within `dist` of it.
+inline bool OnSegment(const D3& a, const D3& b, const D3& p, double dist, double* t, double* off2 = nullptr)
+{
+    const D3 ab = Sub(b, a);
+    const double len2 = Dot(ab, ab);
+    if (!(len2 > 0.0))
+        return false;
+    const double s = Dot(Sub(p, a), ab) / len2;
+    if (!(s > 0.0 && s < 1.0))
+        return false;
+    const D3 foot{a.x + s * ab.x, a.y + s * ab.y, a.z + s * ab.z};
+    const D3 off = Sub(p, foot);
+    if (Dot(off, off) > dist * dist)
+        return false;
+    *t = s;
+    if (off2)
+        *off2 = Dot(off, off);
+    return true;
+}
+
+// One corner of a polygon: a snapped position and the corner's attributes.
+struct Corner {
+    int32_t pos;
+    int32_t attr;
+};
+
+// Polygons, counter-clockwise seen from the front, in one array: polygon p
+// holds corners start[p] .. start[p + 1] - 1.
+struct Polygons {
+    std::vector<int32_t> start{0};
+    std::vector<Corner> corners;
+    int32_t count() const { return int32_t(start.size()) - 1; }
+    int32_t size(int32_t p) const { return start[size_t(p) + 1] - start[size_t(p)]; }
+    void close() { start.push_back(int32_t(corners.size())); }
+};
+
+// The edges of a set of polygons by their first corner: out(v) lists the
+// corners (indices into Polygons::corners) at which an edge leaves v, with
+// the position each such edge runs to; mate[c] is a corner whose edge runs
+// back along the edge of corner c, or -1.
+struct Edges {
+    std::vector<int32_t> polyOf;  // corner -> polygon
+    std::vector<int32_t> nextOf;  // corner -> next corner of its polygon
+    std::vector<int32_t> outStart, outList, outTo;
+    std::vector<int32_t> mate;
+
+    void build(const Polygons& polys, int32_t positions)
+    {
+        const size_t n = polys.corners.size();
+        polyOf.resize(n);
+        nextOf.resize(n);
+        outStart.assign(size_t(positions) + 1, 0);
+        for (int32_t p = 0; p < polys.count(); ++p) {
+            const int32_t b = polys.start[size_t(p)], e = polys.start[size_t(p) + 1];
+            for (int32_t c = b; c < e; ++c) {
+                polyOf[size_t(c)] = p;
+                nextOf[size_t(c)] = c + 1 < e ? c + 1 : b;
+                ++outStart[size_t(polys.corners[size_t(c)].pos) + 1];
+            }
+        }
+        for (size_t v = 0; v < size_t(positions); ++v)
+            outStart[v + 1] += outStart[v];
+        outList.resize(n);
+        outTo.resize(n);
+        std::vector<int32_t> fill(outStart.begin(), outStart.end() - 1);
+        for (size_t c = 0; c < n; ++c) {
+            const int32_t slot = fill[size_t(polys.corners[c].pos)]++;
+            outList[size_t(slot)] = int32_t(c);
+            outTo[size_t(slot)] = polys.corners[size_t(nextOf[c])].pos;
+        }
+        mate.resize(n);
+        for (size_t c = 0; c < n; ++c)
+            mate[c] = find(polys.corners[size_t(nextOf[c])].pos, polys.corners[c].pos);
+    }
+
+    // A corner whose edge runs from `from` to `to`, or -1.
+    int32_t find(int32_t from, int32_t to) const
+    {
+        for (int32_t i = outStart[size_t(from)]; i < outStart[size_t(from) + 1]; ++i)
+            if (outTo[size_t(i)] == to)
+                return outList[size_t(i)];
+        return -1;
+    }
+};
+
+struct Surface {
+    std::vector<Vector3> pos;  // snapped positions
+    std::vector<D3> posD;
+    std::vector<Attr> attrs;
+    Polygons polys;
+    double snap = 0.0;
+    double onEdge = 0.0;  // a position this close to an edge lies on it
+    bool withAttrs = false;
+};
+
+// Newell's normal of a polygon (its length is twice the area).
+inline D3 PolygonNormal(const Surface& s, int32_t p)
+{
+    const Polygons& polys = s.polys;
+    D3 n{0, 0, 0};
+    const int32_t b = polys.start[size_t(p)], e = polys.start[size_t(p) + 1];
+    for (int32_t c = b; c < e; ++c) {
+        const D3& a = s.posD[size_t(polys.corners[size_t(c)].pos)];
+        const D3& q = s.posD[size_t(polys.corners[size_t(c + 1 < e ? c + 1 : b)].pos)];
+        n.x += (a.y - q.y) * (a.z + q.z);
+        n.y += (a.z - q.z) * (a.x + q.x);
+        n.z += (a.x - q.x) * (a.y + q.y);
+    }
+    return n;
+}
+
+// Projection of a face's points into its plane, seen from the front: the
+// coordinate along the normal's largest component is dropped, and the other
+// two are taken in the order that keeps counter-clockwise loops so.
+struct Projection {
+    int axis = 2;
+    bool swap = false;
+    explicit Projection(const D3& normal)
+    {
+        const double an[3] = {std::fabs(normal.x), std::fabs(normal.y), std::fabs(normal.z)};
+        axis = 0;
+        if (an[1] > an[axis])
+            axis = 1;
+        if (an[2] > an[axis])
+            axis = 2;
+        const double along = axis == 0 ? normal.x : axis == 1 ? normal.y : normal.z;
+        swap = along < 0.0;
+    }
+    PolygonPoint operator()(const D3& p) const
+    {
+        const double u = axis == 0 ? p.y : axis == 1 ? p.z : p.x;
+        const double v = axis == 0 ? p.z : axis == 1 ? p.x : p.y;
+        return swap ? PolygonPoint{v, u} : PolygonPoint{u, v};
+    }
+};
+
+}  // namespace conforming

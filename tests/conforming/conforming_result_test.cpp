@@ -1,0 +1,424 @@
+// The conforming form of Boolean results: closed and consistently wound
+// after exact position matching, no degenerate triangle, the volume kept,
+// vertices merged and none unreferenced, attributes carried, and usable as
+// the input of a further Boolean.
+
+#include <cmath>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <meshcsg/CSGOperation.h>
+#include <meshcsg/ConformingResult.h>
+
+#include "conforming/conformity_checks.h"
+#include "geometry/log_capture.h"
+#include "mesh_builders.h"
+#include "mesh_checks.h"
+#include "random_meshes.h"
+
+namespace {
+
+using namespace meshtest;
+
+const double kPi = 3.14159265358979323846;
+
+double PrismArea(int sides, double r) { return 0.5 * sides * r * r * std::sin(2.0 * kPi / sides); }
+
+// The raw result of one Boolean and its conforming form.
+struct Outcome {
+    int32_t status = 0;
+    int32_t conformingStatus = 0;
+    SingleMesh raw{"raw"};
+    SingleMesh conforming{"conforming"};
+};
+
+Outcome RunBoolean(CSG_OperationType kind, const SingleMesh& a, const SingleMesh& b)
+{
+    Outcome o;
+    CSGOperation op;
+    SingleMesh inA = a, inB = b;
+    o.status = op.ExecuteCSGOperation(kind, &inA, &inB, &o.raw);
+    o.conformingStatus = MakeConformingResult(op, o.raw, &o.conforming);
+    return o;
+}
+
+// Where the true result is non-manifold, the non-manifold edges lie on the
+// line through p and q.
+struct TouchLine {
+    bool any = false;
+    Vector3 p, q;
+};
+
+bool OnLine(const Vector3& x, const TouchLine& line, double tol)
+{
+    const DVec d = Sub(ToD(line.q), ToD(line.p));
+    const DVec e = Sub(ToD(x), ToD(line.p));
+    return Len(Cross(d, e)) <= tol * Len(d);
+}
+
+// Whether the raw result encloses a volume at all: the volume of a surface
+// with a hole depends on the point it is measured about.
+bool RawComplete(const Outcome& o, double volumeScale)
+{
+    const AxisAlignedBox box = BoundingBox(o.raw);
+    const Vector3 ref1 = box.isNull() ? Vector3() : box.getCenter();
+    const Vector3 ref2 = ref1 + Vector3(3.0f, -2.0f, 5.0f) * float(std::cbrt(volumeScale));
+    // Rounding alone moves it by about 1e-7 of the solids' volume.
+    return std::fabs(SignedVolume(o.raw, ref1) - SignedVolume(o.raw, ref2)) <= 1e-6 * volumeScale;
+}
+
+// The conforming result is closed wherever the raw result is complete; a raw
+// result that misses surface (a fault of the cutting or the classification,
+// not of the conforming pass) is reported and its closedness not asserted.
+void ExpectConforming(const Outcome& o, double wantVolume, double volumeScale, double rel, const TouchLine& touch,
+                      const std::string& tag, bool requireComplete = true)
+{
+    ASSERT_EQ(o.conformingStatus, 1) << tag;
+    const Conformity c = CheckConformity(o.conforming);
+    if (!RawComplete(o, volumeScale)) {
+        EXPECT_FALSE(requireComplete) << tag << ": the raw result misses surface";
+        std::cout << "[ note ] " << tag << ": the raw result misses surface; " << c.openEdges
+                  << " open edges in the conforming form\n";
+        EXPECT_EQ(c.degenerateTriangles, 0) << tag;
+        EXPECT_EQ(c.unreferencedVertices, 0) << tag;
+        return;
+    }
+    EXPECT_EQ(c.openEdges, 0) << tag;
+    EXPECT_EQ(c.misorientedEdges, 0) << tag;
+    EXPECT_EQ(c.degenerateTriangles, 0) << tag;
+    EXPECT_EQ(c.unreferencedVertices, 0) << tag;
+    EXPECT_EQ(c.duplicateVertices, 0) << tag;
+    if (!touch.any) {
+        EXPECT_EQ(c.nonManifoldEdges, 0) << tag;
+    } else {
+        for (const auto& e : c.nonManifold)
+            EXPECT_TRUE(OnLine(e[0], touch, 1e-6 * volumeScale) && OnLine(e[1], touch, 1e-6 * volumeScale))
+                << tag << ": a non-manifold edge off the line where the solids touch";
+    }
+    // The volume, about two reference points (a hole would make them differ).
+    const AxisAlignedBox box = BoundingBox(o.raw);
+    const Vector3 ref1 = box.isNull() ? Vector3() : box.getCenter();
+    const Vector3 ref2 = ref1 + Vector3(3.0f, -2.0f, 5.0f) * float(std::cbrt(volumeScale));
+    const double v1 = SignedVolume(o.conforming, ref1), v2 = SignedVolume(o.conforming, ref2);
+    EXPECT_NEAR(v1, wantVolume, rel * volumeScale) << tag << " volume";
+    EXPECT_NEAR(v2, v1, rel * volumeScale) << tag << " volume about another point";
+    EXPECT_NEAR(v1, SignedVolume(o.raw, ref1), rel * volumeScale) << tag << " volume against the raw result";
+    EXPECT_LE(o.conforming.vertexCount(), o.raw.vertexCount()) << tag;
+}
+
+struct Case {
+    std::string name;
+    std::function<SingleMesh()> a, b;
+    double vInter, vUnion, vDiff;
+    TouchLine touch;  // where the union is non-manifold in truth
+};
+
+std::vector<Case> Cases()
+{
+    const double cyl12 = PrismArea(12, 0.5), cyl16 = PrismArea(16, 0.4);
+    const double oct = 2.0 * (std::sqrt(2.0) - 1.0);  // unit square and the same turned by 45 degrees
+    return {
+        {"CornerOverlap", [] { return MakeBox({0, 0, 0}, {1, 1, 1}); },
+         [] { return MakeBox({0.5f, 0.5f, 0.5f}, {1.5f, 1.5f, 1.5f}); }, 0.125, 1.875, 0.875, {}},
+        {"SharedFacePlanes", [] { return MakeBox({0, 0, 0}, {2, 2, 2}); },
+         [] { return MakeBox({1, 0, 0}, {3, 2, 2}); }, 4.0, 12.0, 4.0, {}},
+        {"PartOfAFace", [] { return MakeBox({0, 0, 0}, {2, 2, 1}); },
+         [] { return MakeBox({1, 1, 0}, {3, 3, 1}); }, 1.0, 7.0, 3.0, {}},
+        {"SharedFace", [] { return MakeBox({0, 0, 0}, {1, 1, 1}); },
+         [] { return MakeBox({1, 0, 0}, {2, 1, 1}); }, 0.0, 2.0, 1.0, {}},
+        {"SharedEdge", [] { return MakeBox({0, 0, 0}, {1, 1, 1}); },
+         [] { return MakeBox({1, 1, 0}, {2, 2, 1}); }, 0.0, 2.0, 1.0, {true, {1, 1, 0}, {1, 1, 1}}},
+        {"SharedCorner", [] { return MakeBox({0, 0, 0}, {1, 1, 1}); },
+         [] { return MakeBox({1, 1, 1}, {2, 2, 2}); }, 0.0, 2.0, 1.0, {}},
+        {"Identical", [] { return MakeBox({0, 0, 0}, {1, 2, 3}); },
+         [] { return MakeBox({0, 0, 0}, {1, 2, 3}); }, 6.0, 6.0, 0.0, {}},
+        {"Nested", [] { return MakeBox({0, 0, 0}, {4, 4, 4}); },
+         [] { return MakeBox({1, 1, 1}, {2, 2, 2}); }, 1.0, 64.0, 63.0, {}},
+        {"TurnedAboutZ", [] { return MakeBox({0, 0, 0}, {1, 1, 1}); },
+         [] { return MakeTurnedBox({0, 0, 0}, {1, 1, 1}, {0, 0, 1}, kPi / 4.0); }, oct, 2.0 - oct, 1.0 - oct, {}},
+        {"DrilledThrough", [] { return MakeBox({-1, -1, -1}, {1, 1, 1}); },
+         [] { return MakeCylinder({0.1f, 0.2f, -2}, {0.1f, 0.2f, 2}, 0.5f, 12); }, 2.0 * cyl12, 8.0 + 2.0 * cyl12,
+         8.0 - 2.0 * cyl12, {}},
+        {"DrilledFlush", [] { return MakeBox({-1, -1, -1}, {1, 1, 1}); },
+         [] { return MakeCylinder({0.1f, 0.2f, -1}, {0.1f, 0.2f, 2}, 0.4f, 16); }, 2.0 * cyl16, 8.0 + cyl16,
+         8.0 - 2.0 * cyl16, {}},
+        {"DrilledBlind", [] { return MakeBox({-1, -1, -1}, {1, 1, 1}); },
+         [] { return MakeCylinder({0.1f, 0.2f, 0}, {0.1f, 0.2f, 2}, 0.4f, 16); }, cyl16, 8.0 + cyl16,
+         8.0 - cyl16, {}},
+    };
+}
+
+// Each case scaled about the origin and moved, for the three Booleans and
+// both one-sided selections.
+void CheckCase(const Case& c, double scale, const Vector3& shift, double rel, bool requireComplete)
+{
+    Affine map;
+    for (int k = 0; k < 3; ++k) {
+        map.m[k][k] = scale;
+        map.t[k] = shift[k];
+    }
+    const SingleMesh a = Transformed(c.a(), map), b = Transformed(c.b(), map);
+    const double s3 = scale * scale * scale;
+    const double vScale = c.vUnion * s3;
+    TouchLine touch = c.touch;
+    touch.p = map.apply(touch.p);
+    touch.q = map.apply(touch.q);
+    const std::string tag = c.name + " scaled by " + std::to_string(scale) + " moved by " + std::to_string(shift.x);
+    const struct {
+        CSG_OperationType kind;
+        double want;
+        const char* label;
+        bool touching;
+    } runs[] = {{CSG_Intersection, c.vInter, "intersection", false},
+                {CSG_Union, c.vUnion, "union", true},
+                {CSG_Difference, c.vDiff, "difference", true}};
+    for (const auto& r : runs)
+        ExpectConforming(RunBoolean(r.kind, a, b), r.want * s3, vScale, rel, r.touching ? touch : TouchLine{},
+                         tag + " " + r.label, requireComplete);
+    // One-sided selections are open surfaces: still no degenerate triangle,
+    // no unreferenced or doubled vertex, and no T-junction inside.
+    for (CSG_OperationType kind : {CSG_AinB, CSG_AoutB}) {
+        const Outcome o = RunBoolean(kind, a, b);
+        ASSERT_EQ(o.conformingStatus, 1) << tag;
+        const Conformity cf = CheckConformity(o.conforming);
+        EXPECT_EQ(cf.degenerateTriangles, 0) << tag << " one-sided " << int(kind);
+        EXPECT_EQ(cf.unreferencedVertices, 0) << tag << " one-sided " << int(kind);
+        EXPECT_EQ(cf.duplicateVertices, 0) << tag << " one-sided " << int(kind);
+        EXPECT_NEAR(Area(o.conforming), Area(o.raw), rel * Area(a)) << tag << " one-sided area " << int(kind);
+    }
+}
+
+class ConformingCatalogue : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ConformingCatalogue, ClosedWithTheVolumeKept)
+{
+    CheckCase(GetParam(), 1.0, Vector3(), 1e-5, true);
+}
+
+TEST_P(ConformingCatalogue, AtEveryScaleAndPlace)
+{
+    const struct {
+        double scale;
+        Vector3 shift;
+        double rel;
+    } places[] = {{0.001, Vector3(), 1e-5},
+                  {1000.0, Vector3(), 1e-5},
+                  {1.0, Vector3(-3.5f, 2.25f, 7.0f), 1e-5},
+                  {100.0, Vector3(10000.0f, -10000.0f, 10000.0f), 1e-4}};
+    // Today's cutting loses surface on some of these (the drilled boxes at a
+    // millimetre's scale); those are noted, not held against the pass.
+    for (const auto& p : places)
+        CheckCase(GetParam(), p.scale, p.shift, p.rel, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Solids, ConformingCatalogue, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// Curved solids: every face of both spheres is cut somewhere near the seam.
+TEST(ConformingResult, SpheresAndSphereAgainstBox)
+{
+    const SingleMesh s1 = MakeIcosphere({0, 0, 0}, 1.0f, 3), s2 = MakeIcosphere({0.5f, 0.31f, 0.17f}, 1.0f, 3);
+    const SingleMesh box = MakeBox({0.2f, 0.1f, -0.3f}, {1.7f, 1.3f, 1.1f});
+    for (const auto& pair : {std::make_pair(&s1, &s2), std::make_pair(&s1, &box)}) {
+        double v[3];
+        const CSG_OperationType kinds[3] = {CSG_Intersection, CSG_Union, CSG_Difference};
+        for (int k = 0; k < 3; ++k) {
+            const Outcome o = RunBoolean(kinds[k], *pair.first, *pair.second);
+            v[k] = SignedVolume(o.raw);
+            ExpectConforming(o, v[k], 8.0, 1e-5, {}, "sphere case kind " + std::to_string(k));
+        }
+        // vol(A) = vol(A minus B) + vol(A and B); vol(A or B) + vol(A and B) = vol(A) + vol(B).
+        EXPECT_NEAR(SignedVolume(*pair.first), v[2] + v[0], 1e-5 * 8.0);
+        EXPECT_NEAR(v[1] + v[0], SignedVolume(*pair.first) + SignedVolume(*pair.second), 1e-5 * 8.0);
+    }
+}
+
+// The identities on one solid: A or A, A and A, A minus A.
+TEST(ConformingResult, IdentitiesOnOneSolid)
+{
+    const SingleMesh s = MakeIcosphere({0.1f, 0.2f, 0.3f}, 1.0f, 2);
+    const double v = SignedVolume(s);
+    ExpectConforming(RunBoolean(CSG_Union, s, s), v, v, 1e-5, {}, "sphere or itself");
+    ExpectConforming(RunBoolean(CSG_Intersection, s, s), v, v, 1e-5, {}, "sphere and itself");
+    ExpectConforming(RunBoolean(CSG_Difference, s, s), 0.0, v, 1e-5, {}, "sphere minus itself");
+}
+
+// Ten holes drilled one after the other, each Boolean fed the conforming
+// result of the one before, then two drilled blocks united.
+TEST(ConformingResult, ChainOfTenBooleansStaysClosed)
+{
+    const double area = PrismArea(20, 0.25);
+    SingleMesh block = MakeBox({-2, -1, -1}, {2, 1, 1});
+    double volume = 16.0;
+    for (int i = 0; i < 10; ++i) {
+        const float x = -1.5f + 0.75f * float(i % 5) + 0.02f * float(i), y = i < 5 ? -0.45f : 0.45f;
+        const SingleMesh drill = MakeCylinder({x, y, -1.5f}, {x, y, 1.5f}, 0.25f, 20);
+        const Outcome o = RunBoolean(CSG_Difference, block, drill);
+        volume -= 2.0 * area;
+        ExpectConforming(o, volume, 16.0, 1e-5, {}, "drill " + std::to_string(i));
+        block = o.conforming;
+    }
+    SingleMesh other = block;
+    Translate(other, Vector3(1.3f, 0.7f, 0.4f));
+    const Outcome both = RunBoolean(CSG_Intersection, block, other);
+    const Outcome united = RunBoolean(CSG_Union, block, other);
+    const double vBoth = SignedVolume(both.conforming);
+    ExpectConforming(both, SignedVolume(both.raw), 32.0, 1e-5, {}, "two drilled blocks, intersection");
+    ExpectConforming(united, 2.0 * volume - vBoth, 32.0, 1e-5, {}, "two drilled blocks, union");
+}
+
+// Texture coordinates, normals and colours come through: every vertex of
+// the drilled box's top face keeps the face's texture map, colour 1 follows
+// the position everywhere, and a box corner keeps one vertex per face.
+TEST(ConformingResult, AttributesCarriedAndSeamsKept)
+{
+    const SingleMesh box = MakeBox({-1, -1, -1}, {1, 1, 1}, AllAttributes());
+    const SingleMesh drill = MakeCylinder({0.1f, 0.2f, -2}, {0.1f, 0.2f, 2}, 0.5f, 12, AllAttributes());
+    const Outcome o = RunBoolean(CSG_Difference, box, drill);
+    ExpectConforming(o, 8.0 - 2.0 * PrismArea(12, 0.5), 8.0, 1e-5, {}, "drilled box with attributes");
+    const SingleMesh& m = o.conforming;
+    ASSERT_TRUE(m.hasNormals() && m.hasTexCoords() && m.hasColours1() && m.hasColours2());
+    int32_t top = 0, corner = 0;
+    for (int32_t v = 0; v < m.vertexCount(); ++v) {
+        const Vector3& p = m.positionArray[v];
+        const ColourValue want = ColourValue(0.5f + 0.1f * p.x, 0.5f + 0.07f * p.y, 0.5f + 0.05f * p.z, 1.0f);
+        const ColourValue& got = m.colour1Array[v];
+        EXPECT_NEAR(got.r, want.r, 1e-5);
+        EXPECT_NEAR(got.g, want.g, 1e-5);
+        EXPECT_NEAR(got.b, want.b, 1e-5);
+        if (p.z == 1.0f && m.normalArray[v].z == 1.0f) {
+            ++top;
+            EXPECT_NEAR(m.texture0Array[v].x, (p.x + 1.0f) / 2.0f, 1e-5);
+            EXPECT_NEAR(m.texture0Array[v].y, (p.y + 1.0f) / 2.0f, 1e-5);
+        }
+        if (p.x == 1.0f && p.y == 1.0f && p.z == 1.0f)
+            ++corner;
+    }
+    EXPECT_GE(top, 4 + 12);
+    EXPECT_EQ(corner, 3);
+}
+
+// A face cut many times comes back as few triangles: the drilled cube's top
+// face is one square with one hole, so its triangles number the corners of
+// the two loops (4 + 12) plus two for the bridge.
+TEST(ConformingResult, CutFaceIsTriangulatedFromItsOutline)
+{
+    const Outcome o = RunBoolean(CSG_Difference, MakeBox({-1, -1, -1}, {1, 1, 1}),
+                          MakeCylinder({0.1f, 0.2f, -2}, {0.1f, 0.2f, 2}, 0.5f, 12));
+    int32_t top = 0;
+    for (int32_t t = 0; t < o.conforming.triangleCount(); ++t) {
+        const auto c = Corners(o.conforming, t);
+        top += (c[0].z == 1.0 && c[1].z == 1.0 && c[2].z == 1.0) ? 1 : 0;
+    }
+    EXPECT_EQ(top, 4 + 12);
+    // Four side faces of two triangles, two drilled faces, twelve walls of two.
+    EXPECT_EQ(o.conforming.triangleCount(), 4 * 2 + 2 * 16 + 12 * 2);
+    EXPECT_LT(o.conforming.triangleCount(), o.raw.triangleCount());
+}
+
+class ConformingErrors : public LogCaptureTest {};
+
+TEST_F(ConformingErrors, NullMalformedAndAliasedArguments)
+{
+    CSGOperation op;
+    SingleMesh a = MakeBox({0, 0, 0}, {1, 1, 1}), b = MakeBox({0.5f, 0.5f, 0.5f}, {2, 2, 2});
+    SingleMesh result("result");
+    ASSERT_EQ(op.ExecuteCSGOperation(CSG_Union, &a, &b, &result), 1);
+    EXPECT_EQ(MakeConformingResult(op, result, nullptr), -1);
+    EXPECT_TRUE(Messages().empty());
+
+    // A triangle naming a vertex that does not exist: a copy, one line.
+    SingleMesh broken = result;
+    broken.triangleArray.add(IndexTriple(0, 1, broken.vertexCount() + 5));
+    SingleMesh out("out");
+    EXPECT_EQ(MakeConformingResult(op, broken, &out), 0);
+    EXPECT_EQ(out.triangleCount(), broken.triangleCount());
+    EXPECT_EQ(out.vertexCount(), broken.vertexCount());
+    EXPECT_EQ(out.name, "out");
+    EXPECT_EQ(Messages().size(), 1u);
+    ClearMessages();
+
+    // A position that is not a number.
+    broken = result;
+    broken.positionArray[broken.triangleArray[0][1]].y = std::nanf("");
+    EXPECT_EQ(MakeConformingResult(op, broken, &out), 0);
+    EXPECT_EQ(out.triangleCount(), broken.triangleCount());
+    EXPECT_EQ(Messages().size(), 1u);
+    ClearMessages();
+
+    // The result mesh itself as the target; an empty result.
+    SingleMesh same = result;
+    EXPECT_EQ(MakeConformingResult(op, same, &same), 1);
+    EXPECT_TRUE(CheckConformity(same).closed());
+    EXPECT_NEAR(SignedVolume(same), SignedVolume(result), 1e-6);
+    SingleMesh empty("empty");
+    EXPECT_EQ(MakeConformingResult(op, empty, &out), 1);
+    EXPECT_EQ(out.triangleCount(), 0);
+    EXPECT_EQ(out.vertexCount(), 0);
+    EXPECT_TRUE(Messages().empty());
+}
+
+// The default result form is untouched: the conforming pass reads the
+// result and writes only the mesh it is given.
+TEST(ConformingResult, RawResultUnchanged)
+{
+    CSGOperation op;
+    SingleMesh a = MakeIcosphere({0, 0, 0}, 1.0f, 2), b = MakeIcosphere({0.4f, 0.3f, 0.2f}, 1.0f, 2);
+    SingleMesh result("result"), conforming("c");
+    op.ExecuteCSGOperation(CSG_Union, &a, &b, &result);
+    const SingleMesh before = result;
+    ASSERT_EQ(MakeConformingResult(op, result, &conforming), 1);
+    ASSERT_EQ(result.vertexCount(), before.vertexCount());
+    ASSERT_EQ(result.triangleCount(), before.triangleCount());
+    for (int32_t v = 0; v < result.vertexCount(); ++v)
+        ASSERT_TRUE(result.positionArray[v] == before.positionArray[v]);
+    for (int32_t t = 0; t < result.triangleCount(); ++t)
+        ASSERT_TRUE(result.triangleArray[t] == before.triangleArray[t]);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace meshtest;
+
+// Whatever the host hands in as a result: soups of crossing and coplanar
+// triangles, duplicated and degenerate triangles, a mesh at the float
+// range's edge. The pass returns a status, writes only valid indices and
+// keeps every attribute array the size of the positions.
+TEST(ConformingResult, ArbitraryMeshesAreHandledSafely)
+{
+    CSGOperation op;
+    std::vector<SingleMesh> meshes;
+    for (unsigned seed = 1; seed <= 6; ++seed)
+        meshes.push_back(RandomSoup(seed, 300, 0.2f, int(seed % 3)));
+    SingleMesh dup = MakeBox({0, 0, 0}, {1, 1, 1}, AllAttributes());
+    const int32_t n = dup.triangleCount();
+    for (int32_t t = 0; t < n; ++t)
+        dup.triangleArray.add(dup.triangleArray[t]);                  // every triangle twice
+    dup.triangleArray.add(IndexTriple(0, 0, 1));                      // two corners alike
+    dup.triangleArray.add(IndexTriple(0, 1, 1));
+    meshes.push_back(dup);
+    SingleMesh huge = MakeBox({-3e38f, -3e38f, -3e38f}, {3e38f, 3e38f, 3e38f});
+    meshes.push_back(huge);
+    SingleMesh tiny = MakeBox({0, 0, 0}, {1e-30f, 1e-30f, 1e-30f});
+    meshes.push_back(tiny);
+    SingleMesh point = MakeBox({2, 2, 2}, {2, 2, 2});                // every corner in one place
+    meshes.push_back(point);
+    for (const SingleMesh& m : meshes) {
+        SingleMesh out("out");
+        const int32_t status = MakeConformingResult(op, m, &out);
+        EXPECT_TRUE(status == 0 || status == 1);
+        for (int32_t t = 0; t < out.triangleCount(); ++t)
+            for (int k = 0; k < 3; ++k)
+                ASSERT_TRUE(out.triangleArray[t][k] >= 0 && out.triangleArray[t][k] < out.vertexCount());
+        for (int32_t size : {out.normalArray.size(), out.texture0Array.size(), out.colour1Array.size(),
+                             out.colour2Array.size()})
+            EXPECT_TRUE(size == 0 || size == out.vertexCount());
+    }
+}
+
+}  // namespace
