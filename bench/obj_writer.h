@@ -1,8 +1,8 @@
 #pragma once
 
 // Writes a benchmark input as OBJ for timing other libraries on the same
-// solid: vertices welded by position, every float written with enough digits
-// to be read back exactly.
+// solid: vertices welded by position, every float written as the double it
+// equals, so that a reader in double precision gets the float exactly.
 
 #include <fstream>
 #include <limits>
@@ -18,7 +18,7 @@ namespace benchobj {
 inline void WriteObj(const SingleMesh& m, const std::string& path)
 {
     std::ofstream out(path);
-    out.precision(std::numeric_limits<float>::max_digits10);
+    out.precision(std::numeric_limits<double>::max_digits10);
     std::map<std::tuple<float, float, float>, int> ids;
     std::vector<int> id(static_cast<size_t>(m.positionArray.size()));
     for (int32_t v = 0; v < m.positionArray.size(); ++v) {
@@ -27,7 +27,7 @@ inline void WriteObj(const SingleMesh& m, const std::string& path)
         auto it = ids.find(key);
         if (it == ids.end()) {
             it = ids.emplace(key, int(ids.size()) + 1).first;
-            out << "v " << p.x << ' ' << p.y << ' ' << p.z << '\n';
+            out << "v " << double(p.x) << ' ' << double(p.y) << ' ' << double(p.z) << '\n';
         }
         id[size_t(v)] = it->second;
     }
