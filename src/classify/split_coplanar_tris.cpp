@@ -5,6 +5,7 @@
 
 #include <meshcsg/Radian.h>
 
+#include "classify/partner_cover.h"
 #include "cutting/tri_box_tree.h"
 #include "geometry/tolerances.h"
 #include "geometry/tri_plane.h"
@@ -95,42 +96,23 @@ struct Partners {
 struct Scratch {
     Partners partners;
     std::vector<int32_t> candidates;
-    TriangleList remainder;
-    TriangleList next;
-    TriangleList dropped;
+    PartnerCover cover;
     double touch = 0.0;  // kCoplanarTouchRelative times the scale
 };
 
-// Clips t against its partners in order; covered pieces go to the list of the
-// partner's orientation, the rest to uncovered.
+// Splits t by its partners: whole to the first partner that contains it, else
+// cut along the outline of the partners' union.
 void ClipByPartners(const CTriangle& t, Scratch& s, TriangleList& covered, TriangleList* coveredOpposite,
                     TriangleList& uncovered)
 {
-    s.remainder.clear();
-    s.remainder.push_back(t);
-    for (size_t k = 0; k < s.partners.tris.size() && !s.remainder.empty(); ++k) {
-        const bool reversed = s.partners.opposite[k];
-        TriangleList* inside = reversed ? coveredOpposite : &covered;
-        if (inside == nullptr) {
-            s.dropped.clear();
-            inside = &s.dropped;
+    for (size_t k = 0; k < s.partners.tris.size(); ++k)
+        if (Contains(s.partners.tris[k], t, s.touch)) {
+            TriangleList* inside = s.partners.opposite[k] ? coveredOpposite : &covered;
+            if (inside)
+                inside->push_back(t);
+            return;
         }
-        s.next.clear();
-        for (const CTriangle& piece : s.remainder) {
-            // Clipping a piece by a partner that contains it gives the piece
-            // whole; skip the work.
-            if (Contains(s.partners.tris[k], piece, s.touch)) {
-                inside->push_back(piece);
-                continue;
-            }
-            // A partner that contains t contains its pieces, so a failure here is
-            // a degenerate cutter; the piece then goes on as if it had missed.
-            if (CTriSplitter::SplitOneTriByCOTri(piece, s.partners.tris[k], *inside, s.next, reversed) == 0)
-                s.next.push_back(piece);
-        }
-        s.remainder.swap(s.next);
-    }
-    uncovered.insert(uncovered.end(), s.remainder.begin(), s.remainder.end());
+    s.cover.Split(t, s.partners.tris, s.partners.opposite, s.touch, &covered, coveredOpposite, uncovered);
 }
 
 void SplitPass(const SingleMesh& mine, const SingleMesh& theirs, float pad, double touch, Scratch& s,
