@@ -1,0 +1,147 @@
+// Splitting a triangle by many coplanar partners along the outline of their
+// union: areas by facing, few pieces however finely the partners tile, edges
+// shared from one side still cutting, and overlapping partners covering once.
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "classify/partner_cover.h"
+
+namespace {
+
+double Area(const TriangleList& l)
+{
+    double sum = 0.0;
+    for (const CTriangle& t : l)
+        sum += 0.5 * double((t.vertex[1] - t.vertex[0]).crossProduct(t.vertex[2] - t.vertex[0]).length());
+    return sum;
+}
+
+bool AllFaceUp(const TriangleList& l)
+{
+    for (const CTriangle& t : l)
+        if (!(t.normal.z > 0.99f))
+            return false;
+    return true;
+}
+
+CTriangle Tri(float ax, float ay, float bx, float by, float cx, float cy)
+{
+    CTriangle t;
+    t.SetVertices(Vector3(ax, ay, 0), Vector3(bx, by, 0), Vector3(cx, cy, 0));
+    return t;
+}
+
+struct Partners {
+    TriangleList tris;
+    std::vector<bool> opposite;
+    void add(const CTriangle& t, bool down)
+    {
+        // A partner facing down winds clockwise seen from above.
+        tris.push_back(down ? Tri(t.vertex[0].x, t.vertex[0].y, t.vertex[2].x, t.vertex[2].y, t.vertex[1].x,
+                                  t.vertex[1].y)
+                            : t);
+        opposite.push_back(down);
+    }
+};
+
+// k x k squares of two triangles over [x0, x0 + w]^2; squares left of
+// `downBefore` face down.
+void AddGrid(Partners& p, float x0, float w, int k, float downBefore = -1e9f)
+{
+    const float h = w / k;
+    for (int i = 0; i < k; ++i)
+        for (int j = 0; j < k; ++j) {
+            const float x = x0 + i * h, y = x0 + j * h;
+            const bool down = x + 0.5f * h < downBefore;
+            p.add(Tri(x, y, x + h, y, x + h, y + h), down);
+            p.add(Tri(x, y, x + h, y + h, x, y + h), down);
+        }
+}
+
+TEST(PartnerCover, AreasByFacingAndFewPieces)
+{
+    const CTriangle t = Tri(0, 0, 8, 0, 0, 8);  // area 32
+    struct Case {
+        const char* what;
+        Partners partners;
+        double same, opposite;
+        size_t maxPieces;
+    };
+    std::vector<Case> cases;
+    {
+        Case c{"fine grid inside", {}, 4.0, 0.0, 24};
+        AddGrid(c.partners, 1.0f, 2.0f, 8);
+        cases.push_back(c);
+    }
+    {
+        Case c{"fine grid, left half facing down", {}, 2.0, 2.0, 32};
+        AddGrid(c.partners, 1.0f, 2.0f, 8, 2.0f);
+        cases.push_back(c);
+    }
+    {
+        Case c{"grid over two edges of t", {}, 9.0, 0.0, 24};
+        AddGrid(c.partners, -1.0f, 4.0f, 4);
+        cases.push_back(c);
+    }
+    {
+        // The same triangle twice covers once, by the first of them.
+        Case c{"one partner twice", {}, 2.0, 0.0, 16};
+        c.partners.add(Tri(1, 1, 3, 1, 1, 3), false);
+        c.partners.add(Tri(1, 1, 3, 1, 1, 3), true);
+        cases.push_back(c);
+    }
+    {
+        // Two partners on the same side of their common edge: the edge still
+        // bounds the cover.
+        Case c{"edge shared from one side", {}, 2.0, 0.0, 16};
+        c.partners.add(Tri(1, 1, 3, 1, 2, 3), false);
+        c.partners.add(Tri(1, 1, 3, 1, 2, 2), false);
+        cases.push_back(c);
+    }
+    {
+        Case c{"partner beside t", {}, 0.0, 0.0, 1};
+        c.partners.add(Tri(9, 0, 12, 0, 9, 3), false);
+        cases.push_back(c);
+    }
+    PartnerCover cover;
+    for (const Case& c : cases) {
+        TriangleList same, opposite, uncovered;
+        cover.Split(t, c.partners.tris, c.partners.opposite, 1e-7, &same, &opposite, uncovered);
+        EXPECT_NEAR(Area(same), c.same, 1e-5) << c.what;
+        EXPECT_NEAR(Area(opposite), c.opposite, 1e-5) << c.what;
+        EXPECT_NEAR(Area(uncovered), 32.0 - c.same - c.opposite, 1e-5) << c.what;
+        EXPECT_TRUE(AllFaceUp(same) && AllFaceUp(opposite) && AllFaceUp(uncovered)) << c.what;
+        EXPECT_LE(same.size() + opposite.size() + uncovered.size(), c.maxPieces) << c.what;
+
+        // A null list drops its pieces and changes nothing else.
+        TriangleList uncovered2;
+        cover.Split(t, c.partners.tris, c.partners.opposite, 1e-7, nullptr, nullptr, uncovered2);
+        EXPECT_EQ(uncovered2.size(), uncovered.size()) << c.what;
+    }
+}
+
+// A partner tiling finer than t both ways: the piece count follows the
+// outline of the tiled region inside t, not the number of partners.
+TEST(PartnerCover, PiecesDoNotGrowWithThePartnerCount)
+{
+    const CTriangle t = Tri(0, 0, 8, 0, 0, 8);
+    size_t pieces[2] = {0, 0};
+    const int k[2] = {4, 64};
+    for (int r = 0; r < 2; ++r) {
+        Partners p;
+        AddGrid(p, 0.5f, 3.0f, k[r]);
+        TriangleList same, uncovered;
+        PartnerCover cover;
+        cover.Split(t, p.tris, p.opposite, 1e-7, &same, nullptr, uncovered);
+        EXPECT_NEAR(Area(same), 9.0, 1e-4);
+        EXPECT_NEAR(Area(uncovered), 23.0, 1e-4);
+        pieces[r] = same.size() + uncovered.size();
+    }
+    EXPECT_LE(pieces[1], pieces[0] + 8);
+}
+
+}  // namespace
