@@ -1,5 +1,6 @@
 #include "cutting/cut_intersect_meshes.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <meshcsg/TriTriIntersect.h>
@@ -18,6 +19,18 @@ void PieceCorners(const CTriangle& t, float out[3][3])
         out[c][1] = t.vertex[c].y;
         out[c][2] = t.vertex[c].z;
     }
+}
+
+// Box of a piece's corners widened by pad, as the boxes of whole triangles
+// are for the contact search.
+TriBox PieceBox(const float p[3][3], float pad)
+{
+    TriBox b;
+    for (int k = 0; k < 3; ++k) {
+        b.mn[k] = std::min(p[0][k], std::min(p[1][k], p[2][k])) - pad;
+        b.mx[k] = std::max(p[0][k], std::max(p[1][k], p[2][k])) + pad;
+    }
+    return b;
 }
 
 // Lists reused for every triangle, so that cutting allocates only while they grow.
@@ -58,11 +71,15 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, Tr
                 s.working.push_back(wholeTri);
             cutTri.SetFromMesh(&cutter, j);
             plane.SetFromTriangle(&cutTri);
+            // Widened boxes that miss each other: the piece cannot touch the
+            // cutter, and passes on without the overlap test.
+            const TriBox cutBox = TriangleBox(cutter, j, pad);
             while (!s.working.empty()) {
                 const CTriangle p = s.working.back();
                 s.working.pop_back();
                 PieceCorners(p, piece);
-                if (nodiv_tri_tri_intersect(piece[0], piece[1], piece[2], cut[0], cut[1], cut[2]) == 0) {
+                if (!PieceBox(piece, pad).Overlaps(cutBox) ||
+                    nodiv_tri_tri_intersect(piece[0], piece[1], piece[2], cut[0], cut[1], cut[2]) == 0) {
                     s.fresh.push_back(p);
                 } else if (p.JudeSideOfPlane(&plane) == TRI_PLANE_COPLANE) {
                     // Lying in the cutting plane, the piece has nothing to be cut
