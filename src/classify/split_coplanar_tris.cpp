@@ -1,5 +1,6 @@
 #include "classify/split_coplanar_tris.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -130,15 +131,21 @@ void SplitPass(const SingleMesh& mine, const SingleMesh& theirs, float pad, doub
         s.partners.tris.clear();
         s.partners.opposite.clear();
         s.candidates.clear();
-        theirTree.QuerySorted(TriangleBox(mine, i, pad), s.candidates);
+        theirTree.Query(TriangleBox(mine, i, pad), s.candidates);
+        // A neighbour that only touches t covers nothing; clipping by it
+        // would only cut t into more uncovered pieces. Tested first, on the
+        // corners alone, as it rejects most candidates of a face; the few
+        // that pass are put into index order.
+        size_t kept = 0;
         for (int32_t j : s.candidates) {
-            // A neighbour that only touches t covers nothing; clipping by it
-            // would only cut t into more uncovered pieces. Tested first, on
-            // the corners alone, as it rejects most candidates of a face.
             for (int c = 0; c < 3; ++c)
                 u.vertex[c] = theirs.positionArray[theirs.triangleArray[j][c]];
-            if (!ShareArea(t, u, touch))
-                continue;
+            if (ShareArea(t, u, touch))
+                s.candidates[kept++] = j;
+        }
+        s.candidates.resize(kept);
+        std::sort(s.candidates.begin(), s.candidates.end());
+        for (int32_t j : s.candidates) {
             u.SetFromMesh(&theirs, j);
             const bool same = t.normal.directionEquals(u.normal, tolerance);
             const bool opposite = !same && t.normal.directionEquals(-u.normal, tolerance);
