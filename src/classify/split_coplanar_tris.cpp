@@ -8,9 +8,11 @@
 
 #include "classify/partner_cover.h"
 #include "cutting/tri_box_tree.h"
+#include "geometry/plane_side.h"
 #include "geometry/tolerances.h"
 #include "geometry/tri_plane.h"
 #include "geometry/triangle.h"
+#include "splitter/piece_builder.h"
 #include "splitter/tri_splitter.h"
 
 namespace {
@@ -98,7 +100,7 @@ struct Scratch {
     Partners partners;
     std::vector<int32_t> candidates;
     PartnerCover cover;
-    double touch = 0.0;  // kCoplanarTouchRelative times the scale
+    double touch = 0.0;  // the call's CoplanarTouch
 };
 
 // Splits t by its partners: whole to the first partner that contains it, else
@@ -121,7 +123,7 @@ void SplitPass(const SingleMesh& mine, const SingleMesh& theirs, float pad, doub
 {
     TriBoxTree theirTree;
     theirTree.Build(theirs, pad);
-    const Radian tolerance(tol::kAxisAngle);
+    const double band = tol::CallScale().PlaneSide();
     CTriangle t;
     CTriangle u;
     for (int32_t i = 0; i < mine.triangleArray.size(); ++i) {
@@ -146,18 +148,17 @@ void SplitPass(const SingleMesh& mine, const SingleMesh& theirs, float pad, doub
         s.candidates.resize(kept);
         std::sort(s.candidates.begin(), s.candidates.end());
         for (int32_t j : s.candidates) {
+            for (int c = 0; c < 3; ++c)
+                u.vertex[c] = theirs.positionArray[theirs.triangleArray[j][c]];
+            // A triangle in another plane (the far face of a box of equal
+            // height, a face meeting t at an angle) is no partner: it cannot
+            // cover any of t. The test is the call's coplanarity rule, the
+            // one the contact search sorted the pair by.
+            if (!CoplanarPair(t.vertex, u.vertex, band))
+                continue;
             u.SetFromMesh(&theirs, j);
-            const bool same = t.normal.directionEquals(u.normal, tolerance);
-            const bool opposite = !same && t.normal.directionEquals(-u.normal, tolerance);
-            if (!same && !opposite)
-                continue;
-            // A parallel triangle in another plane (the far face of a box of
-            // equal height) is no partner: it cannot cover any of t.
-            const CTriPlane plane(u.vertex[0], u.vertex[1], u.vertex[2]);
-            if (t.JudeSideOfPlane(&plane) != TRI_PLANE_COPLANE)
-                continue;
             s.partners.tris.push_back(u);
-            s.partners.opposite.push_back(opposite);
+            s.partners.opposite.push_back(t.normal.dotProduct(u.normal) < 0.0f);
         }
         if (s.partners.tris.empty())
             uncovered.push_back(t);
@@ -174,9 +175,9 @@ int32_t SplitCoplanarTris(const SingleMesh* coplaneA, const SingleMesh* coplaneB
 {
     if (!coplaneA || !coplaneB || !uncoveredA || !uncoveredB || !coveredA || !coveredB)
         return 0;
-    const float pad = ContactBoxPad(coplaneA, coplaneB);
-    // The same scale as the box widening: max(1, largest absolute coordinate).
-    const double touch = tol::kCoplanarTouchRelative * (double(pad) / tol::kContactBoxPadRelative);
+    const tol::StageScale stageScale(coplaneA, coplaneB);
+    const float pad = tol::CallScale().ContactBoxPad();
+    const double touch = tol::CallScale().CoplanarTouch();
     Scratch scratch;
     scratch.touch = touch;
     SplitPass(*coplaneA, *coplaneB, pad, touch, scratch, *uncoveredA, *coveredA, coveredOppositeA);

@@ -6,6 +6,7 @@
 #include <meshcsg/TriTriIntersect.h>
 
 #include "cutting/tri_box_tree.h"
+#include "geometry/tolerances.h"
 #include "geometry/tri_plane.h"
 #include "geometry/triangle.h"
 #include "splitter/tri_splitter.h"
@@ -81,7 +82,7 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, Tr
                 if (!PieceBox(piece, pad).Overlaps(cutBox) ||
                     nodiv_tri_tri_intersect(piece[0], piece[1], piece[2], cut[0], cut[1], cut[2]) == 0) {
                     s.fresh.push_back(p);
-                } else if (p.JudeSideOfPlane(&plane) == TRI_PLANE_COPLANE) {
+                } else if (p.JudeSideOfPlane(plane) == TRI_PLANE_COPLANE) {
                     // Lying in the cutting plane, the piece has nothing to be cut
                     // off: splitting it would only lose it.
                     s.fresh.push_back(p);
@@ -92,7 +93,7 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, Tr
                     // are turned to wind like the whole triangle; the pieces already
                     // cut stay as they are.
                     s.split.clear();
-                    CTriSplitter::SplitOneTriByPlane(p, &plane, s.split, s.split);
+                    CTriSplitter::SplitOneTriByPlane(p, plane, s.split, s.split);
                     CTriSplitter::OrientTriList(s.split, wholeTri.normal);
                     s.fresh.insert(s.fresh.end(), s.split.begin(), s.split.end());
                 }
@@ -112,7 +113,8 @@ int32_t CutIntersectMeshes(SingleMesh* x, SingleMesh* y)
 {
     if (!x || !y)
         return 0;
-    const float pad = ContactBoxPad(x, y);
+    const tol::StageScale stageScale(x, y);
+    const float pad = tol::CallScale().ContactBoxPad();
     Scratch scratch;
     TriangleList outX;
     TriangleList outY;
