@@ -3,6 +3,7 @@
 // shared from one side still cutting, and overlapping partners covering once.
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,102 @@ TEST(PartnerCover, PiecesDoNotGrowWithThePartnerCount)
         pieces[r] = same.size() + uncovered.size();
     }
     EXPECT_LE(pieces[1], pieces[0] + 8);
+}
+
+struct P2 {
+    double x, y;
+};
+
+double SignedArea(const std::vector<P2>& p)
+{
+    double s = 0.0;
+    for (size_t i = 0; i < p.size(); ++i)
+        s += p[i].x * p[(i + 1) % p.size()].y - p[i].y * p[(i + 1) % p.size()].x;
+    return 0.5 * s;
+}
+
+// Area of the intersection of two triangles of the plane z = 0, by
+// Sutherland-Hodgman clipping in double (either may wind either way).
+double OverlapArea(const CTriangle& a, const CTriangle& b)
+{
+    std::vector<P2> subject, clip;
+    for (int c = 0; c < 3; ++c) {
+        subject.push_back({a.vertex[c].x, a.vertex[c].y});
+        clip.push_back({b.vertex[c].x, b.vertex[c].y});
+    }
+    if (SignedArea(clip) < 0)
+        std::swap(clip[1], clip[2]);
+    for (size_t e = 0; e < 3 && !subject.empty(); ++e) {
+        const P2 p0 = clip[e], p1 = clip[(e + 1) % 3];
+        auto side = [&](const P2& q) { return (p1.x - p0.x) * (q.y - p0.y) - (p1.y - p0.y) * (q.x - p0.x); };
+        std::vector<P2> out;
+        for (size_t i = 0; i < subject.size(); ++i) {
+            const P2 q0 = subject[i], q1 = subject[(i + 1) % subject.size()];
+            const double s0 = side(q0), s1 = side(q1);
+            if (s0 >= 0)
+                out.push_back(q0);
+            if ((s0 >= 0) != (s1 >= 0)) {
+                const double t = s0 / (s0 - s1);
+                out.push_back({q0.x + t * (q1.x - q0.x), q0.y + t * (q1.y - q0.y)});
+            }
+        }
+        subject.swap(out);
+    }
+    return subject.size() < 3 ? 0.0 : std::fabs(SignedArea(subject));
+}
+
+// Random triangles against jittered grids of partners (shared corners, so
+// that their inner edges pair up), each cell facing up or down at random:
+// the areas by facing are those of exact clipping against every partner.
+TEST(PartnerCover, RandomTilingsMatchExactClipping)
+{
+    std::mt19937 rng(20261222);
+    std::uniform_real_distribution<float> u01(0.0f, 1.0f);
+    PartnerCover cover;
+    for (int round = 0; round < 60; ++round) {
+        const int k = 2 + int(u01(rng) * 10.0f);
+        const float x0 = -1.0f + 2.0f * u01(rng), w = 1.0f + 4.0f * u01(rng), h = w / k;
+        std::vector<Vector3> grid;
+        for (int i = 0; i <= k; ++i)
+            for (int j = 0; j <= k; ++j) {
+                const bool border = i == 0 || j == 0 || i == k || j == k;
+                const float jx = border ? 0.0f : (u01(rng) - 0.5f) * 0.6f * h;
+                const float jy = border ? 0.0f : (u01(rng) - 0.5f) * 0.6f * h;
+                grid.push_back(Vector3(x0 + i * h + jx, x0 + j * h + jy, 0));
+            }
+        auto at = [&](int i, int j) { return grid[size_t(i * (k + 1) + j)]; };
+        Partners p;
+        for (int i = 0; i < k; ++i)
+            for (int j = 0; j < k; ++j) {
+                const bool down = u01(rng) < 0.3f;
+                const bool diagonal = u01(rng) < 0.5f;
+                const Vector3 a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+                if (diagonal) {
+                    p.add(Tri(a.x, a.y, b.x, b.y, c.x, c.y), down);
+                    p.add(Tri(a.x, a.y, c.x, c.y, d.x, d.y), down);
+                } else {
+                    p.add(Tri(a.x, a.y, b.x, b.y, d.x, d.y), down);
+                    p.add(Tri(b.x, b.y, c.x, c.y, d.x, d.y), down);
+                }
+            }
+        CTriangle t;
+        do {
+            t = Tri(-2 + 8 * u01(rng), -2 + 8 * u01(rng), -2 + 8 * u01(rng), -2 + 8 * u01(rng), -2 + 8 * u01(rng),
+                    -2 + 8 * u01(rng));
+        } while (!(t.normal.z > 0.99f) ||
+                 (t.vertex[1] - t.vertex[0]).crossProduct(t.vertex[2] - t.vertex[0]).length() < 0.5f);
+        double wantSame = 0.0, wantOpposite = 0.0;
+        for (size_t q = 0; q < p.tris.size(); ++q)
+            (p.opposite[q] ? wantOpposite : wantSame) += OverlapArea(t, p.tris[q]);
+        const double area = 0.5 * double((t.vertex[1] - t.vertex[0]).crossProduct(t.vertex[2] - t.vertex[0]).length());
+        TriangleList same, opposite, uncovered;
+        cover.Split(t, p.tris, p.opposite, 1e-7, &same, &opposite, uncovered);
+        const std::string tag = "round " + std::to_string(round);
+        EXPECT_NEAR(Area(same), wantSame, 1e-5 * area) << tag;
+        EXPECT_NEAR(Area(opposite), wantOpposite, 1e-5 * area) << tag;
+        EXPECT_NEAR(Area(uncovered), area - wantSame - wantOpposite, 1e-5 * area) << tag;
+        EXPECT_TRUE(AllFaceUp(same) && AllFaceUp(opposite) && AllFaceUp(uncovered)) << tag;
+    }
 }
 
 }  // namespace
