@@ -10,7 +10,9 @@
 //             7 degrees about its axis (both caps shared);
 //   crossed   a box of twelve triangles whose top face is crossed by a UV
 //             sphere of about N triangles (one large triangle cut along a
-//             circle of small ones).
+//             circle of small ones);
+//   boss      a prism over an N-gon with fan caps standing on a box of
+//             twelve triangles (one large triangle covered by a fan).
 //
 //   meshcsg_bench --benchmark_filter=BM_SharedFace
 //
@@ -39,8 +41,8 @@ namespace {
 
 using namespace meshtest;
 
-enum Shape { kPlate = 0, kShifted = 1, kFan = 2, kCrossed = 3 };
-const char* kShapeName[] = {"plate", "shifted", "fan", "crossed"};
+enum Shape { kPlate = 0, kShifted = 1, kFan = 2, kCrossed = 3, kBoss = 4 };
+const char* kShapeName[] = {"plate", "shifted", "fan", "crossed", "boss"};
 
 std::pair<SingleMesh, SingleMesh> MakePair(int shape, int n)
 {
@@ -56,6 +58,8 @@ std::pair<SingleMesh, SingleMesh> MakePair(int shape, int n)
         SingleMesh a = MakeCylinder({0, 0, 0}, {0, 0, 1}, 1.0f, n);
         return {a, Transformed(a, Affine::Rotation({0, 0, 1}, 7.0 * kPi / 180.0))};
     }
+    case kBoss:
+        return {MakeBox({-2, -2, -1}, {2, 2, 0}), MakeCylinder({0.1f, 0.05f, 0}, {0.1f, 0.05f, 1}, 1.0f, n)};
     default: {
         const int segments = std::max(8, int(std::lround(std::sqrt(double(n)))));
         return {MakeBox({-1.5f, -1.5f, -1.5f}, {1.5f, 1.5f, 0.0f}),
@@ -115,6 +119,8 @@ void Ladder(benchmark::internal::Benchmark* b)
         b->Args({kFan, n});
     for (int n = 1000; n <= 256000; n *= 2)
         b->Args({kCrossed, n});
+    for (int n = 64; n <= 8192; n *= 2)
+        b->Args({kBoss, n});
     b->Unit(benchmark::kMillisecond);
 }
 
