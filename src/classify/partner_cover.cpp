@@ -35,6 +35,9 @@ bool PointLess(const Vector3& p, const Vector3& q)
 
 // Partners beyond this count are looked up through the grid.
 constexpr size_t kGridFrom = 16;
+// Pieces crossed by more outline edges than this are cut so that the edges
+// divide evenly.
+constexpr size_t kBalanceFrom = 8;
 constexpr int kMaxGrid = 512;
 
 }  // namespace
@@ -50,6 +53,9 @@ void PartnerCover::Split(const CTriangle& t, const TriangleList& partners, const
                                                                                           : 2;
     mAx = drop == 0 ? 1 : 0;
     mAy = drop == 2 ? 1 : 2;
+    mDrop = drop;
+    mPlaneNormal = n;
+    mPlaneD = -(double(n.x) * t.vertex[0].x + double(n.y) * t.vertex[0].y + double(n.z) * t.vertex[0].z);
     mTouch = touch;
     mPartnerCount = partners.size();
     mCorners.clear();
@@ -85,26 +91,118 @@ void PartnerCover::Split(const CTriangle& t, const TriangleList& partners, const
                 to->push_back(w.piece);
             continue;
         }
-        const int32_t line = mPool[w.first];
-        SplitByLineInto(w.piece, &mCutLines[size_t(line)], cut);
-        const int32_t made = cut.left.count + cut.right.count;
-        if (made == 0) {
+        const size_t count = w.last - w.first;
+        const size_t mark = mPool.size();
+        // The outline edge first in the list cuts the piece. Where many
+        // edges cross the piece and that cut settles few of them (an outline
+        // that curves around inside the piece, each edge's line missing the
+        // others), a cut across the piece at the median of the edges takes
+        // its place, so that each side keeps about half of them. A cut along
+        // a straight run of the outline settles the whole run and stands.
+        if (count > kBalanceFrom) {
+            const size_t most = CutAndFilter(w, mCutLines[size_t(mPool[w.first])], w.first + 1, cut);
+            if (count - most >= std::max<size_t>(2, count / 8)) {
+                PushPieces(cut);
+                continue;
+            }
+            mPool.resize(mark);
+            CLine across;
+            if (MedianLine(w, across)) {
+                const size_t half = CutAndFilter(w, across, w.first, cut);
+                if (cut.left.count + cut.right.count >= 2 && half < count) {
+                    PushPieces(cut);
+                    continue;
+                }
+            }
+            mPool.resize(mark);
+        }
+        CutAndFilter(w, mCutLines[size_t(mPool[w.first])], w.first + 1, cut);
+        if (cut.left.count + cut.right.count == 0) {
             // The cut could not place the piece (a sliver along the line): it
             // goes on whole to the remaining cuts.
             mStack.push_back(Pending{w.piece, w.first + 1, w.last});
             continue;
         }
-        for (int32_t i = 0; i < made; ++i) {
-            const CTriangle& sub = i < cut.left.count ? cut.left[i] : cut.right[i - cut.left.count];
-            const size_t begin = mPool.size();
-            for (size_t j = w.first + 1; j < w.last; ++j) {
-                const int32_t c = mPool[j];
-                if (Crosses(sub, c))
-                    mPool.push_back(c);
-            }
-            mStack.push_back(Pending{sub, begin, mPool.size()});
+        PushPieces(cut);
+    }
+}
+
+size_t PartnerCover::CutAndFilter(const Pending& w, const CLine& line, size_t from, LinePieces& cut)
+{
+    SplitByLineInto(w.piece, &line, cut);
+    mSubRanges.clear();
+    size_t most = 0;
+    const int32_t made = cut.left.count + cut.right.count;
+    for (int32_t i = 0; i < made; ++i) {
+        const CTriangle& sub = i < cut.left.count ? cut.left[i] : cut.right[i - cut.left.count];
+        const size_t begin = mPool.size();
+        for (size_t j = from; j < w.last; ++j) {
+            const int32_t c = mPool[j];
+            if (Crosses(sub, c))
+                mPool.push_back(c);
+        }
+        mSubRanges.emplace_back(begin, mPool.size());
+        most = std::max(most, mPool.size() - begin);
+    }
+    return most;
+}
+
+void PartnerCover::PushPieces(const LinePieces& cut)
+{
+    const int32_t made = cut.left.count + cut.right.count;
+    for (int32_t i = 0; i < made; ++i) {
+        const CTriangle& sub = i < cut.left.count ? cut.left[i] : cut.right[i - cut.left.count];
+        mStack.push_back(Pending{sub, mSubRanges[size_t(i)].first, mSubRanges[size_t(i)].second});
+    }
+}
+
+bool PartnerCover::MedianLine(const Pending& w, CLine& out)
+{
+    // The piece's box and the spread of the edges' midpoints, in projection.
+    double lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
+    for (int c = 0; c < 3; ++c) {
+        const Point2 q = Project(w.piece.vertex[c]);
+        lo[0] = std::min(lo[0], q.x);
+        hi[0] = std::max(hi[0], q.x);
+        lo[1] = std::min(lo[1], q.y);
+        hi[1] = std::max(hi[1], q.y);
+    }
+    double mlo[2] = {INFINITY, INFINITY}, mhi[2] = {-INFINITY, -INFINITY};
+    for (size_t j = w.first; j < w.last; ++j) {
+        const Point2& a = mCutEnds[size_t(mPool[j]) * 2];
+        const Point2& b = mCutEnds[size_t(mPool[j]) * 2 + 1];
+        const double m[2] = {0.5 * (a.x + b.x), 0.5 * (a.y + b.y)};
+        for (int k = 0; k < 2; ++k) {
+            mlo[k] = std::min(mlo[k], m[k]);
+            mhi[k] = std::max(mhi[k], m[k]);
         }
     }
+    const int axis = (mhi[0] - mlo[0]) >= (mhi[1] - mlo[1]) ? 0 : 1;
+    mMedian.clear();
+    for (size_t j = w.first; j < w.last; ++j) {
+        const Point2& a = mCutEnds[size_t(mPool[j]) * 2];
+        const Point2& b = mCutEnds[size_t(mPool[j]) * 2 + 1];
+        mMedian.push_back(axis == 0 ? 0.5 * (a.x + b.x) : 0.5 * (a.y + b.y));
+    }
+    std::nth_element(mMedian.begin(), mMedian.begin() + std::ptrdiff_t(mMedian.size() / 2), mMedian.end());
+    const double at = mMedian[mMedian.size() / 2];
+    if (!(at > lo[axis] && at < hi[axis]))
+        return false;
+    // A line across the piece at `at`, its ends beyond the piece's box,
+    // lifted into the piece's plane along the dropped axis.
+    const int other = 1 - axis;
+    const double reach = hi[other] - lo[other];
+    const Vector3& n = mPlaneNormal;
+    auto lift = [&](double u, double v) {
+        Vector3 p;
+        const double x = axis == 0 ? u : v, y = axis == 0 ? v : u;
+        p[mAx] = float(x);
+        p[mAy] = float(y);
+        p[mDrop] = float(-(double(n[mAx]) * x + double(n[mAy]) * y + mPlaneD) / double(n[mDrop]));
+        return p;
+    };
+    out = CLine(lift(at, lo[other] - reach), lift(at, hi[other] + reach));
+    return out.IsValid();
 }
 
 void PartnerCover::CollectCuts(const TriangleList& partners, const std::vector<bool>& opposite)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "geometry/line.h"
 #include "geometry/triangle.h"
+#include "splitter/piece_builder.h"
 #include "splitter/triangle_list.h"
 
 // The part of a triangle that its coplanar partners cover, and the part they
@@ -49,12 +51,25 @@ private:
     };
 
     Point2 Project(const Vector3& p) const { return Point2{p[mAx], p[mAy]}; }
+    // Cuts w's piece by `line` and gives each resulting piece the candidates
+    // from mPool[from, w.last) that cross it (ranges in mSubRanges); returns
+    // the largest of those counts.
+    size_t CutAndFilter(const Pending& w, const CLine& line, size_t from, splitter_internal::LinePieces& cut);
+    void PushPieces(const splitter_internal::LinePieces& cut);
+    // A line across w's piece, perpendicular to the axis along which the
+    // midpoints of its candidate edges spread most, through their median;
+    // false when that median does not lie inside the piece.
+    bool MedianLine(const Pending& w, CLine& out);
     void CollectCuts(const TriangleList& partners, const std::vector<bool>& opposite);
     bool Crosses(const CTriangle& piece, int32_t cut) const;
     int32_t CoveringPartner(const Point2& p) const;
     void BuildGrid(const CTriangle& t, const TriangleList& partners);
 
-    int mAx = 0, mAy = 1;
+    int mAx = 0, mAy = 1, mDrop = 2;
+    Vector3 mPlaneNormal;
+    double mPlaneD = 0.0;  // plane of t: normal . p + d = 0
+    std::vector<std::pair<size_t, size_t>> mSubRanges;
+    std::vector<double> mMedian;
     double mTouch = 0.0;
     std::vector<Point2> mCorners;  // three per partner
     std::vector<EdgeRecord> mEdges;

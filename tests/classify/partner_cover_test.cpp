@@ -13,6 +13,10 @@
 
 namespace {
 
+// The in-plane touch distance a Boolean uses for coordinates up to about 8:
+// 1e-7 of their size.
+constexpr double kTouch = 8e-7;
+
 double Area(const TriangleList& l)
 {
     double sum = 0.0;
@@ -111,7 +115,7 @@ TEST(PartnerCover, AreasByFacingAndFewPieces)
     PartnerCover cover;
     for (const Case& c : cases) {
         TriangleList same, opposite, uncovered;
-        cover.Split(t, c.partners.tris, c.partners.opposite, 1e-7, &same, &opposite, uncovered);
+        cover.Split(t, c.partners.tris, c.partners.opposite, kTouch, &same, &opposite, uncovered);
         EXPECT_NEAR(Area(same), c.same, 1e-5) << c.what;
         EXPECT_NEAR(Area(opposite), c.opposite, 1e-5) << c.what;
         EXPECT_NEAR(Area(uncovered), 32.0 - c.same - c.opposite, 1e-5) << c.what;
@@ -120,7 +124,7 @@ TEST(PartnerCover, AreasByFacingAndFewPieces)
 
         // A null list drops its pieces and changes nothing else.
         TriangleList uncovered2;
-        cover.Split(t, c.partners.tris, c.partners.opposite, 1e-7, nullptr, nullptr, uncovered2);
+        cover.Split(t, c.partners.tris, c.partners.opposite, kTouch, nullptr, nullptr, uncovered2);
         EXPECT_EQ(uncovered2.size(), uncovered.size()) << c.what;
     }
 }
@@ -137,7 +141,7 @@ TEST(PartnerCover, PiecesDoNotGrowWithThePartnerCount)
         AddGrid(p, 0.5f, 3.0f, k[r]);
         TriangleList same, uncovered;
         PartnerCover cover;
-        cover.Split(t, p.tris, p.opposite, 1e-7, &same, nullptr, uncovered);
+        cover.Split(t, p.tris, p.opposite, kTouch, &same, nullptr, uncovered);
         EXPECT_NEAR(Area(same), 9.0, 1e-4);
         EXPECT_NEAR(Area(uncovered), 23.0, 1e-4);
         pieces[r] = same.size() + uncovered.size();
@@ -232,7 +236,7 @@ TEST(PartnerCover, RandomTilingsMatchExactClipping)
             (p.opposite[q] ? wantOpposite : wantSame) += OverlapArea(t, p.tris[q]);
         const double area = 0.5 * double((t.vertex[1] - t.vertex[0]).crossProduct(t.vertex[2] - t.vertex[0]).length());
         TriangleList same, opposite, uncovered;
-        cover.Split(t, p.tris, p.opposite, 1e-7, &same, &opposite, uncovered);
+        cover.Split(t, p.tris, p.opposite, kTouch, &same, &opposite, uncovered);
         const std::string tag = "round " + std::to_string(round);
         EXPECT_NEAR(Area(same), wantSame, 1e-5 * area) << tag;
         EXPECT_NEAR(Area(opposite), wantOpposite, 1e-5 * area) << tag;
