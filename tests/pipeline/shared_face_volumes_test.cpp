@@ -1,7 +1,8 @@
 // Booleans of solids that share face planes with many triangles on one side:
 // a finely gridded plate under a box of twelve triangles (standing on it, or
 // sunk into it), a tessellated box against itself shifted by a quarter of its
-// width, and a fan-capped prism against itself turned 7 degrees. Volumes
+// width, a fan-capped prism against itself turned 7 degrees, and such a prism
+// standing on a box of twelve triangles. Volumes
 // against analytic values or exact double clipping of the two prisms' caps;
 // the result is measured about two points, so missing surface shows. Each
 // case also runs scaled, moved away from the origin and turned, and the
@@ -73,14 +74,14 @@ std::vector<P2> ClipConvex(std::vector<P2> subject, const std::vector<P2>& clip)
     return subject;
 }
 
-// The rim of the top cap of MakeCylinder about the z axis, counter-clockwise,
-// as the float corners of the mesh give it.
-std::vector<P2> TopRim(const SingleMesh& m, float top)
+// The rim of the top cap of MakeCylinder standing along z on (cx, cy),
+// counter-clockwise, as the float corners of the mesh give it.
+std::vector<P2> TopRim(const SingleMesh& m, float top, float cx = 0.0f, float cy = 0.0f)
 {
     std::vector<P2> rim;
     for (int32_t v = 0; v < m.positionArray.size(); ++v) {
         const Vector3& p = m.positionArray[v];
-        if (p.z == top && (p.x != 0.0f || p.y != 0.0f))
+        if (p.z == top && (p.x != cx || p.y != cy))
             rim.push_back({p.x, p.y});
     }
     return rim;
@@ -103,6 +104,9 @@ std::vector<Case> Cases()
     const double fanArea = PolygonArea(rimA);
     const double fanInter = PolygonArea(ClipConvex(rimA, rimB));
     const double overlap = 0.7 * 0.73 * 0.1;  // the sunk box inside the plate
+    const int bossSides = 200;
+    auto boss = [=] { return MakeCylinder({0.1f, 0.05f, 0}, {0.1f, 0.05f, 1}, 1.0f, bossSides); };
+    const double bossVolume = PolygonArea(TopRim(boss(), 1.0f, 0.1f, 0.05f));
     return {
         {"BoxStandingOnGridPlate", [] { return MakeGridPlate(32); },
          [] { return MakeBox({0.3f, 0.27f, 0.0f}, {1.3f, 1.27f, 1.0f}); }, 0.1, 1.0, 0.0, 2 * 2048 + 600},
@@ -111,6 +115,8 @@ std::vector<Case> Cases()
         {"TessellatedBoxShiftedByAQuarter", [] { return MakeTessellatedBox({0, 0, 0}, {1, 1, 1}, 6); },
          [] { return MakeTessellatedBox({0.25f, 0, 0}, {1.25f, 1, 1}, 6); }, 1.0, 1.0, 0.75, 2 * 432 + 400},
         {"FanTurnedSevenDegrees", fan, turned, fanArea, fanArea, fanInter, 10 * 4 * fanSides},
+        {"FanCappedPrismStandingOnABox", [] { return MakeBox({-2, -2, -1}, {2, 2, 0}); }, boss, 16.0, bossVolume,
+         0.0, 4 * 4 * bossSides},
     };
 }
 
