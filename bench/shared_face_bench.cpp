@@ -12,7 +12,10 @@
 //             sphere of about N triangles (one large triangle cut along a
 //             circle of small ones);
 //   boss      a prism over an N-gon with fan caps standing on a box of
-//             twelve triangles (one large triangle covered by a fan).
+//             twelve triangles (one large triangle covered by a fan);
+//   cluster   a box of twelve triangles whose top face N x N small UV
+//             spheres of 576 triangles cross (one large triangle cut along
+//             many circles).
 //
 //   meshcsg_bench --benchmark_filter=BM_SharedFace
 //
@@ -41,8 +44,8 @@ namespace {
 
 using namespace meshtest;
 
-enum Shape { kPlate = 0, kShifted = 1, kFan = 2, kCrossed = 3, kBoss = 4 };
-const char* kShapeName[] = {"plate", "shifted", "fan", "crossed", "boss"};
+enum Shape { kPlate = 0, kShifted = 1, kFan = 2, kCrossed = 3, kBoss = 4, kCluster = 5 };
+const char* kShapeName[] = {"plate", "shifted", "fan", "crossed", "boss", "cluster"};
 
 std::pair<SingleMesh, SingleMesh> MakePair(int shape, int n)
 {
@@ -57,6 +60,21 @@ std::pair<SingleMesh, SingleMesh> MakePair(int shape, int n)
     case kFan: {
         SingleMesh a = MakeCylinder({0, 0, 0}, {0, 0, 1}, 1.0f, n);
         return {a, Transformed(a, Affine::Rotation({0, 0, 1}, 7.0 * kPi / 180.0))};
+    }
+    case kCluster: {
+        SingleMesh spheres("spheres");
+        for (int a = 0; a < n; ++a)
+            for (int b = 0; b < n; ++b) {
+                const Vector3 c(-1.2f + 2.4f * (a + 0.5f) / n + 0.003f * b, -1.2f + 2.4f * (b + 0.5f) / n + 0.002f * a,
+                                0.013f);
+                const SingleMesh one = MakeUvSphere(c, 0.9f / n, 12, 24);
+                const int32_t base = spheres.positionArray.size();
+                for (const Vector3& p : one.positionArray)
+                    spheres.positionArray.add(p);
+                for (const IndexTriple& t : one.triangleArray)
+                    spheres.triangleArray.add(IndexTriple(base + t[0], base + t[1], base + t[2]));
+            }
+        return {MakeBox({-1.5f, -1.5f, -1.5f}, {1.5f, 1.5f, 0.0f}), spheres};
     }
     case kBoss:
         return {MakeBox({-2, -2, -1}, {2, 2, 0}), MakeCylinder({0.1f, 0.05f, 0}, {0.1f, 0.05f, 1}, 1.0f, n)};
@@ -121,6 +139,8 @@ void Ladder(benchmark::internal::Benchmark* b)
         b->Args({kCrossed, n});
     for (int n = 64; n <= 8192; n *= 2)
         b->Args({kBoss, n});
+    for (int n = 2; n <= 32; n *= 2)
+        b->Args({kCluster, n});
     b->Unit(benchmark::kMillisecond);
 }
 
