@@ -9,6 +9,13 @@ set(MESHCSG_INSTALLED_TARGETS meshcsg ${MESHCSG_HOST_LIBRARIES})
 # Installed libraries find their siblings in their own directory.
 set_target_properties(${MESHCSG_INSTALLED_TARGETS} PROPERTIES INSTALL_RPATH "$ORIGIN")
 
+# Programs in the prefix's bin directory find the libraries through a run
+# path relative to their own place, so an installation runs from any prefix
+# without a library path: the tool, and programs that link the package
+# (CMake or pkg-config) and are installed beside it.
+file(RELATIVE_PATH MESHCSG_BIN_TO_LIB /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${CMAKE_INSTALL_LIBDIR})
+set(MESHCSG_PROGRAM_RPATH "$ORIGIN/${MESHCSG_BIN_TO_LIB}")
+
 install(TARGETS ${MESHCSG_INSTALLED_TARGETS}
   EXPORT meshcsgTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -27,7 +34,12 @@ configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/meshcsgConfig.cmake.in
   INSTALL_DESTINATION ${MESHCSG_CMAKE_DIR})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/meshcsgConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+# The package hands that run path to the linker in a response file: CMake's
+# generators escape a '$' in link options twice, so "$ORIGIN" cannot be
+# passed on the command line itself.
+file(WRITE ${PROJECT_BINARY_DIR}/meshcsg-run-path.rsp "-rpath ${MESHCSG_PROGRAM_RPATH}\n")
 install(FILES ${PROJECT_BINARY_DIR}/meshcsgConfig.cmake ${PROJECT_BINARY_DIR}/meshcsgConfigVersion.cmake
+  ${PROJECT_BINARY_DIR}/meshcsg-run-path.rsp
   DESTINATION ${MESHCSG_CMAKE_DIR})
 
 # The .pc file names its prefix relative to its own place, so that an

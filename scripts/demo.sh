@@ -7,9 +7,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 cmake -S . -B build -G Ninja
-cmake --build build -j "$(nproc)"
-if [ -x build/tools/meshcsg ]; then
+# Only the program that runs is built, not the tests and benchmarks.
+targets=$(cmake --build build --target help)
+if grep -q '^meshcsg_tool:' <<<"$targets"; then
+  cmake --build build -j "$(nproc)" --target meshcsg_tool
   build/tools/meshcsg demo "$@"
 else
+  cmake --build build -j "$(nproc)" --target disjoint_cubes
   build/examples/disjoint_cubes
 fi

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libassimp-dev libcli11-dev binutils)
+          libassimp-dev libcli11-dev nlohmann-json3-dev binutils)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -24,14 +24,9 @@ if [ "$(id -u)" -ne 0 ]; then
   fi
 fi
 
-if [ "$(id -u)" -eq 0 ] || [ ${#missing[@]} -gt 0 ]; then
-  # A stale package list only matters when something must be installed.
-  if ! "${as_root[@]}" apt-get update -q; then
-    [ ${#missing[@]} -eq 0 ] || exit 1
-    echo "deps: apt-get update failed; every package is present, going on" >&2
-  fi
-fi
 if [ ${#missing[@]} -gt 0 ]; then
+  # The package list is only refreshed when something must be installed.
+  "${as_root[@]}" apt-get update -q
   echo "deps: installing ${missing[*]}"
   DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 else

@@ -8,9 +8,10 @@
 
 #include <meshcsg/SuperMesh.h>
 
-#include "library_log.h"
+#include "input_solid.h"
 #include "mesh_io.h"
 #include "mesh_stats.h"
+#include "operation.h"
 #include "summary.h"
 #include "tool_error.h"
 #include "weld.h"
@@ -24,9 +25,8 @@ double millisecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The solid a super mesh stands for, gathered the way the super-mesh
-// operation gathers it: the first mesh, then every further one that is part
-// of the solid.
+// The solid a file stands for: all of its meshes together, as the
+// super-mesh operation gathers them.
 SingleMesh gatherSolid(const SuperMesh& file)
 {
     SingleMesh solid("solid");
@@ -39,30 +39,116 @@ SingleMesh gatherSolid(const SuperMesh& file)
     return solid;
 }
 
-InputSummary describeInput(const std::string& path, const SuperMesh& file, const SingleMesh& solid)
+// Overlapping parts of one operand are united with the same pass as the
+// operation itself, conforming, so that the operand stays a closed surface.
+bool uniteParts(const SingleMesh& a, const SingleMesh& b, SingleMesh* united, std::string* why)
 {
-    InputSummary in;
-    in.file = path;
-    in.meshes = file.getSingleMeshNum();
-    in.triangles = solid.triangleCount();
-    in.vertices = solid.vertexCount();
-    return in;
+    const OperationOutcome o = RunOperation(CSG_Union, a, b, false, united);
+    if (o.status < 0) {
+        *why = o.log.empty() ? "the library refused" : o.log;
+        return false;
+    }
+    return true;
 }
 
-// Refuses, naming the file, a solid that the library would not take.
-void requireUsable(const std::string& path, SingleMesh& solid)
+struct Operand {
+    std::string path;
+    InputSummary summary;
+    SingleMesh mesh;
+};
+
+void note(const std::string& kind, const std::string& subject, const std::string& text,
+          std::vector<std::string>* list)
 {
-    CSGOperation op;
-    const int32_t verdict = op.CheckSingleMesh(&solid);
-    if (verdict != 1)
-        throw ToolError(path, "the library rejects this mesh: " + VerdictMeaning(verdict) +
-                                  " (run 'meshcsg check " + path + "' for details)");
-    for (int32_t i = 0; i < solid.vertexCount(); ++i) {
-        const Vector3& p = solid.positionArray[i];
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
-            throw ToolError(path, "unusable as a solid: vertex " + std::to_string(i) +
-                                      " has a position that is not a finite number");
+    std::fprintf(stderr, "meshcsg: %s: %s: %s\n", kind.c_str(), subject.c_str(), text.c_str());
+    list->push_back(subject + ": " + text);
+}
+
+std::string joinedFaults(const std::vector<std::string>& faults)
+{
+    std::string all;
+    for (const std::string& f : faults)
+        all += (all.empty() ? "" : "; ") + f;
+    return all;
+}
+
+// Reads, places, checks and prepares one operand.
+Operand loadOperand(const std::string& path, const Placement* placement, bool force, BooleanSummary& s)
+{
+    Operand op;
+    op.path = path;
+    SuperMesh file;
+    ReadMeshFile(path, file);
+    SingleMesh solid = gatherSolid(file);
+    if (placement)
+        ApplyPlacement(*placement, solid);
+    op.summary.file = path;
+    op.summary.meshes = file.getSingleMeshNum();
+    op.summary.triangles = solid.triangleCount();
+    op.summary.vertices = solid.vertexCount();
+
+    PreparedSolid prepared = PrepareSolid(solid, uniteParts);
+    op.summary.parts = prepared.parts;
+    if (!prepared.faults.empty()) {
+        const std::string faults = joinedFaults(prepared.faults);
+        if (!force)
+            throw ToolError(path, "unfit as a solid: " + faults + " (run 'meshcsg check " + path +
+                                      "' for details, or --force to run anyway)");
+        note("warning", path, "unfit as a solid: " + faults + "; running anyway (--force), the result may be wrong",
+             &s.warnings);
     }
+    for (const std::string& n : prepared.notes)
+        note("note", path, n, &s.notes);
+    op.mesh = prepared.mesh;
+
+    CSGOperation check;
+    const int32_t verdict = check.CheckSingleMesh(&op.mesh);
+    if (verdict != 1)
+        throw ToolError(path, "the library rejects this mesh: " + VerdictMeaning(verdict) + " (run 'meshcsg check " +
+                                  path + "' for details)");
+    return op;
+}
+
+// One operation of the fold; throws when the library refuses.
+SingleMesh combine(CSG_OperationType kind, const SingleMesh& a, const SingleMesh& b, const std::string& what,
+                   bool raw, BooleanSummary& s)
+{
+    SingleMesh result("result");
+    const OperationOutcome o = RunOperation(kind, a, b, raw, &result);
+    s.operationMs += o.milliseconds;
+    s.status = o.status;
+    s.conforming = o.conformed;
+    if (o.status < 0)
+        throw ToolError(what, "the library rejected the input (status " + std::to_string(o.status) +
+                                  (o.log.empty() ? ")" : "): " + o.log));
+    if (!raw && !o.conformed)
+        note("warning", what,
+             "the conforming form could not be built" + (o.log.empty() ? std::string() : " (" + o.log + ")") +
+                 "; the library's plain form is used",
+             &s.warnings);
+    return result;
+}
+
+// Balanced fold: neighbours first, then pairs of those, so that no operand
+// waits through a long chain of growing intermediate results.
+SingleMesh foldBalanced(CSG_OperationType kind, std::vector<SingleMesh> level, std::vector<std::string> names,
+                        bool raw, BooleanSummary& s)
+{
+    while (level.size() > 1) {
+        std::vector<SingleMesh> next;
+        std::vector<std::string> nextNames;
+        for (size_t i = 0; i + 1 < level.size(); i += 2) {
+            next.push_back(combine(kind, level[i], level[i + 1], names[i] + " and " + names[i + 1], raw, s));
+            nextNames.push_back("(" + names[i] + " and " + names[i + 1] + ")");
+        }
+        if (level.size() % 2 == 1) {
+            next.push_back(level.back());
+            nextNames.push_back(names.back());
+        }
+        level.swap(next);
+        names.swap(nextNames);
+    }
+    return level[0];
 }
 
 }  // namespace
@@ -73,63 +159,53 @@ int RunBoolean(const BooleanOptions& o)
     try {
         CheckWritablePath(o.output);
 
-        SuperMesh fileA, fileB;
-        ReadMeshFile(o.a, fileA);
-        ReadMeshFile(o.b, fileB);
-        SingleMesh solidA = gatherSolid(fileA);
-        SingleMesh solidB = gatherSolid(fileB);
-        requireUsable(o.a, solidA);
-        requireUsable(o.b, solidB);
-
-        LibraryLog log;
-        CSGOperation op;
-        SingleMesh singleResult("result");
-        SuperMesh superResult;
-        const SingleMesh* result = &singleResult;
-        const Clock::time_point opStart = Clock::now();
-        int32_t status;
-        if (fileA.getSingleMeshNum() == 1 && fileB.getSingleMeshNum() == 1) {
-            status = op.ExecuteCSGOperation(o.kind, fileA.getSingleMesh(0), fileB.getSingleMesh(0), &singleResult);
-        } else {
-            status = op.ExecuteCSGOperation(o.kind, &fileA, &fileB, &superResult);
-            result = superResult.getSingleMesh(superResult.getSingleMeshNum() - 1);
-        }
-        const double opMs = millisecondsSince(opStart);
-        if (status < 0 || !result) {
-            const std::string why = log.joined();
-            throw ToolError(o.a + " and " + o.b, "the library rejected the input (status " + std::to_string(status) +
-                                                     (why.empty() ? ")" : "): " + why));
-        }
-
-        SingleMesh welded;
-        if (o.weld) {
-            welded = WeldVertices(*result);
-            result = &welded;
-        }
-        const MeshStats stats = ComputeMeshStats(*result);
-        WriteMeshFile(o.output, *result);
-
         BooleanSummary s;
         s.operation = o.command;
-        s.a = describeInput(o.a, fileA, solidA);
-        s.b = describeInput(o.b, fileB, solidB);
-        s.output = o.output;
-        s.triangles = stats.triangles;
-        s.vertices = stats.vertices;
-        s.volume = stats.volume;
-        s.area = stats.area;
-        s.closed = stats.closed();
+        s.oneSided = o.kind == CSG_AinB || o.kind == CSG_AoutB;
+        std::vector<Operand> operands;
+        for (size_t i = 0; i < o.operands.size(); ++i) {
+            operands.push_back(loadOperand(o.operands[i], i == 1 ? &o.placement : nullptr, o.force, s));
+            s.operands.push_back(operands.back().summary);
+        }
+
+        SingleMesh result("result");
+        if (operands.size() == 2) {
+            result = combine(o.kind, operands[0].mesh, operands[1].mesh, o.operands[0] + " and " + o.operands[1],
+                             o.raw, s);
+        } else if (o.kind == CSG_Difference) {
+            std::vector<SingleMesh> rest;
+            std::vector<std::string> names;
+            for (size_t i = 1; i < operands.size(); ++i) {
+                rest.push_back(operands[i].mesh);
+                names.push_back(operands[i].path);
+            }
+            const SingleMesh cutter = foldBalanced(CSG_Union, rest, names, o.raw, s);
+            result = combine(CSG_Difference, operands[0].mesh, cutter, o.operands[0] + " and the others", o.raw, s);
+        } else {
+            std::vector<SingleMesh> all;
+            for (const Operand& op : operands)
+                all.push_back(op.mesh);
+            result = foldBalanced(o.kind, all, o.operands, o.raw, s);
+        }
+
+        const SingleMesh* written = &result;
+        SingleMesh welded;
+        if (o.weld) {
+            welded = WeldVertices(result);
+            written = &welded;
+        }
+        s.result = ComputeMeshStats(*written);
         s.welded = o.weld;
-        s.status = status;
-        s.operationMs = opMs;
+        s.output = o.output;
+        if (written->triangleCount() == 0)
+            note("warning", o.output, "the result is empty (no triangles): the operands do not produce any surface",
+                 &s.warnings);
+        WriteMeshFile(o.output, *written);
         s.totalMs = millisecondsSince(start);
         PrintBooleanText(stderr, s);
         if (o.json)
             std::printf("%s\n", BooleanJson(s).c_str());
         return kExitOk;
-    } catch (const ToolError& e) {
-        std::fprintf(stderr, "meshcsg: error: %s\n", e.what());
-        return kExitFailure;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "meshcsg: error: %s\n", e.what());
         return kExitFailure;
@@ -170,6 +246,12 @@ int RunCheck(const std::string& path, bool json)
                 s.problems.push_back("positions that are not finite numbers");
                 break;
             }
+        }
+        if (s.problems.empty()) {
+            // Crossings are looked for only on a surface that is otherwise sound.
+            const PreparedSolid checked = PrepareSolid(solid, nullptr);
+            for (const std::string& f : checked.faults)
+                s.problems.push_back(f);
         }
         PrintCheckText(json ? stderr : stdout, s);
         if (json)

@@ -1,32 +1,39 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <meshcsg/CSGOperation.h>
+
+#include "placement.h"
 
 // Exit codes of every command.
 enum ExitCode {
     kExitOk = 0,
-    kExitFailure = 1,  // a file could not be read or written, or the library refused
+    kExitFailure = 1,  // a file could not be read or written, an operand is unfit, or the library refused
     kExitUsage = 2,    // the command line was wrong
     kExitUnfit = 3,    // check: the mesh is not fit as a solid
 };
 
 struct BooleanOptions {
     CSG_OperationType kind = CSG_Union;
-    std::string command;  // the name the user typed: union, inside, ...
-    std::string a;
-    std::string b;
+    std::string command;                // the name the user typed: union, inside, ...
+    std::vector<std::string> operands;  // A, B, and for union, intersection and difference any further ones
     std::string output;
+    Placement placement;                // applied to B, the second operand
     bool weld = false;
     bool json = false;
+    bool force = false;  // run on unfit operands, with a warning
+    bool raw = false;    // write the library's plain form, not the conforming one
 };
 
-// Reads A and B, runs the Boolean, writes the result and reports it (text on
-// standard error, and with `json` one object on standard output). A file
-// with several meshes goes through the super-mesh operation. Every failure
-// is one line on standard error naming the file, kExitFailure, and no
-// output file written.
+// Reads the operands, checks and prepares each (see input_solid.h), runs the
+// Boolean (several operands folded in a balanced order: union and
+// intersection pair neighbours level by level; difference takes A minus the
+// union of the others), writes the result and reports it (text on standard
+// error, and with `json` one object on standard output). Every failure is
+// one line on standard error naming the file, kExitFailure, and no output
+// file written.
 int RunBoolean(const BooleanOptions& options);
 
 // Reads one mesh file and reports whether it is fit as a solid for a

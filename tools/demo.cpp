@@ -1,6 +1,5 @@
 #include "demo.h"
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -11,6 +10,7 @@
 #include "commands.h"
 #include "mesh_io.h"
 #include "mesh_stats.h"
+#include "operation.h"
 #include "solids.h"
 #include "tool_error.h"
 
@@ -52,23 +52,26 @@ int RunDemo(const std::string& dir)
             WriteMeshFile((fs::path(dir) / (std::string(s.name) + ".obj")).string(), s.mesh);
 
         const int pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
-        std::printf("%-16s %-13s %9s %11s %11s %7s %9s\n", "case", "kind", "triangles", "volume", "area", "status",
-                    "time_ms");
+        std::printf("%-16s %-13s %9s %11s %11s %7s %7s %9s\n", "case", "kind", "triangles", "volume", "area",
+                    "closed", "status", "time_ms");
         int failures = 0;
         for (const auto& p : pairs) {
             Solid& a = solids[p[0]];
             Solid& b = solids[p[1]];
             const std::string name = std::string(a.name) + "-" + b.name;
             for (const Kind& k : kKinds) {
-                CSGOperation op;
                 SingleMesh result("result");
-                const auto start = std::chrono::steady_clock::now();
-                const int32_t status = op.ExecuteCSGOperation(k.kind, &a.mesh, &b.mesh, &result);
-                const double ms =
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                const OperationOutcome o = RunOperation(k.kind, a.mesh, b.mesh, false, &result);
+                const int32_t status = o.status;
                 const MeshStats st = ComputeMeshStats(result);
-                std::printf("%-16s %-13s %9lld %11.5f %11.5f %7d %9.2f\n", name.c_str(), k.name,
-                            (long long)st.triangles, st.volume, st.area, status, ms);
+                // The one-sided selections are open surfaces: no volume to report.
+                const bool oneSided = k.kind == CSG_AinB || k.kind == CSG_AoutB;
+                char volume[32] = "-";
+                if (!oneSided)
+                    std::snprintf(volume, sizeof volume, "%.5f", st.volume);
+                std::printf("%-16s %-13s %9lld %11s %11.5f %7s %7d %9.2f\n", name.c_str(), k.name,
+                            (long long)st.triangles, volume, st.area, st.closed() ? "yes" : "no", status,
+                            o.milliseconds);
                 if (status < 0) {
                     ++failures;
                     continue;

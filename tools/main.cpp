@@ -1,6 +1,7 @@
 // meshcsg: Boolean operations on mesh files from the command line.
 //
-//   meshcsg union a.obj b.stl -o out.ply [--weld] [--json]
+//   meshcsg union a.obj b.stl c.ply -o out.ply [--weld] [--json]
+//   meshcsg difference block.obj rod.obj rod.obj --rotate-b 90,1,0,0 -o cross-drilled.obj
 //   meshcsg check part.obj
 //   meshcsg demo [DIR]
 
@@ -21,20 +22,36 @@ namespace {
 struct OperationCommand {
     const char* name;
     CSG_OperationType kind;
+    bool severalOperands;
     const char* description;
+    const char* example;
 };
 
 const OperationCommand kOperations[] = {
-    {"intersection", CSG_Intersection, "The solid where A and B overlap."},
-    {"union", CSG_Union, "The solid covered by A or B."},
-    {"difference", CSG_Difference, "A minus B: the part of solid A outside B."},
-    {"inside", CSG_AinB, "The part of A's surface that lies inside B (an open surface)."},
-    {"outside", CSG_AoutB, "The part of A's surface that lies outside B (an open surface)."},
+    {"intersection", CSG_Intersection, true, "The solid where all operands overlap.",
+     "meshcsg intersection a.obj b.stl -o common.obj"},
+    {"union", CSG_Union, true, "The solid covered by any operand.",
+     "meshcsg union a.obj b.stl c.ply -o all.glb --json"},
+    {"difference", CSG_Difference, true, "A minus every other operand: the part of solid A outside all of them.",
+     "meshcsg difference block.obj rod.obj rod.obj --rotate-b 90,1,0,0 -o cross-drilled.obj"},
+    {"inside", CSG_AinB, false, "The part of A's surface that lies inside B (an open surface).",
+     "meshcsg inside a.obj b.obj -o a-in-b.obj"},
+    {"outside", CSG_AoutB, false, "The part of A's surface that lies outside B (an open surface).",
+     "meshcsg outside a.obj b.obj -o a-out-b.obj"},
 };
 
 const char* kFormatsNote =
     "Formats by extension: read .obj .stl .ply .off .gltf .glb .3mf; "
-    "written .obj .stl .ply .gltf .glb .3mf.";
+    "written .obj .stl .ply .off .gltf .glb .3mf.";
+
+const char* kOperandNote =
+    "Every operand is checked first: it must be closed, consistently oriented, free of degenerate triangles and "
+    "not cross itself; an unfit one stops the command (exit 1) unless --force is given. A closed solid wound "
+    "inward is turned outward, and parts of one file that overlap are united first (a note says so).\n"
+    "Placement of B (the second operand), in this order: scale, then rotate, both about --about "
+    "(default the origin), then move.\n"
+    "The result is written in conforming form (shared seams, no T-junctions, equal vertices merged) unless "
+    "--raw is given.";
 
 }  // namespace
 
@@ -46,22 +63,38 @@ int main(int argc, char** argv)
     app.set_version_flag("--version", std::string("meshcsg ") + MESHCSG_TOOL_VERSION);
     app.require_subcommand(1);
     app.footer(std::string(kFormatsNote) +
-               "\nExit codes: 0 success, 1 a file or the library failed, 2 bad command line, 3 check found the "
-               "mesh unfit.\nExamples:\n  meshcsg demo\n  meshcsg difference part.obj hole.stl -o result.obj "
-               "--weld\n  meshcsg check part.obj\nRun 'meshcsg COMMAND --help' for a command's options.");
+               "\nExit codes: 0 success, 1 a file, an operand or the library failed, 2 bad command line, 3 check "
+               "found the mesh unfit.\nExamples:\n  meshcsg demo\n  meshcsg difference part.obj hole.stl -o "
+               "result.obj\n  meshcsg union a.obj b.obj c.obj -o all.obj --json\n  meshcsg difference block.obj "
+               "rod.obj --move-b 0.5,0,0 --scale-b 2 -o drilled.obj\n  meshcsg check part.obj\nRun 'meshcsg "
+               "COMMAND --help' for a command's options.");
 
     BooleanOptions boolean;
+    std::string move, rotate, about, scale;
     for (const OperationCommand& c : kOperations) {
         CLI::App* sub = app.add_subcommand(c.name, c.description);
-        sub->add_option("A", boolean.a, "first solid (mesh file)")->required();
-        sub->add_option("B", boolean.b, "second solid (mesh file)")->required();
+        if (c.severalOperands)
+            sub->add_option("OPERANDS", boolean.operands, "A, B and any further solids (mesh files)")
+                ->required()
+                ->expected(2, -1);
+        else
+            sub->add_option("OPERANDS", boolean.operands, "A and B (mesh files)")->required()->expected(2);
         sub->add_option("-o,--output", boolean.output, "result file; its extension picks the format")->required();
+        sub->add_option("--move-b", move, "move B by X,Y,Z (applied last)");
+        sub->add_option("--rotate-b", rotate, "turn B by DEG degrees about the axis AX,AY,AZ through --about");
+        sub->add_option("--about", about, "centre X,Y,Z of --rotate-b and --scale-b (default 0,0,0)");
+        sub->add_option("--scale-b", scale, "scale B by S, or by SX,SY,SZ per axis, about --about (applied first)");
         sub->add_flag("--weld", boolean.weld,
                       "merge exactly coincident vertices (same position and attributes) and drop unused ones");
+        sub->add_flag("--raw", boolean.raw,
+                      "write the library's plain result: every cut piece with vertices of its own, T-junctions "
+                      "where cut and uncut triangles meet");
+        sub->add_flag("--force", boolean.force, "run even on operands that fail the checks (with a warning)");
         sub->add_flag("--json", boolean.json, "also print the summary as one JSON object on standard output");
-        sub->footer(std::string("A summary goes to standard error. A file holding several meshes counts as one "
-                                "solid made of all of them.\n") +
-                    kFormatsNote + "\nExample:\n  meshcsg " + c.name + " a.obj b.stl -o result.ply --weld --json");
+        sub->footer(std::string("A summary goes to standard error. ") + kOperandNote + "\n" + kFormatsNote +
+                    "\nExamples:\n  " + c.example + "\n  meshcsg " + c.name +
+                    " a.obj b.obj --move-b 0.5,0,-0.25 -o moved.obj\n  meshcsg " + c.name +
+                    " a.obj b.obj --scale-b 2,1,1 --rotate-b 45,0,0,1 --about 0.5,0.5,0.5 -o placed.obj");
         sub->callback([&boolean, c] {
             boolean.kind = c.kind;
             boolean.command = c.name;
@@ -72,7 +105,8 @@ int main(int argc, char** argv)
     bool checkJson = false;
     CLI::App* check = app.add_subcommand(
         "check", "Report whether a mesh is fit as a solid for a Boolean: the library's own check, open and "
-                 "non-manifold edges, orientation, degenerate triangles, bounding box.");
+                 "non-manifold edges, orientation, degenerate triangles, crossings of the surface with itself, "
+                 "bounding box.");
     check->add_option("MESH", checkPath, "mesh file")->required();
     check->add_flag("--json", checkJson, "print the report as one JSON object on standard output");
     check->footer("Exit code 0 when fit, 3 when not, 1 when the file cannot be read.\nExample:\n  meshcsg check "
@@ -99,5 +133,10 @@ int main(int argc, char** argv)
         return RunCheck(checkPath, checkJson);
     if (demo->parsed())
         return RunDemo(demoDir);
+    const std::string wrong = ParsePlacement(move, rotate, about, scale, &boolean.placement);
+    if (!wrong.empty()) {
+        std::fprintf(stderr, "meshcsg: error: %s\n", wrong.c_str());
+        return kExitUsage;
+    }
     return RunBoolean(boolean);
 }

@@ -19,35 +19,29 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <assimp/Exporter.hpp>
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
 #include "atomic_write.h"
+#include "mesh_writers.h"
+#include "source_check.h"
 #include "tool_error.h"
 
 namespace {
 
 // ---------------------------------------------------------------- formats
 
+enum class Writer { kObj, kStl, kPly, kOff, kGltf, kGlb, k3mf };
+
 struct Format {
     const char* extension;  // lower case, without the dot
-    const char* exporterId; // null: read only
-    const char* readOnlyReason;
+    Writer writer;
 };
 
-// Exporter choices: OBJ without a material file, so one file is written;
-// binary STL; ASCII PLY, because the binary PLY writer of assimp 5.2 emits
-// files that its own reader rejects.
 const Format kFormats[] = {
-    {"obj", "objnomtl", nullptr},
-    {"stl", "stlb", nullptr},
-    {"ply", "ply", nullptr},
-    {"off", nullptr, "the import library reads OFF but has no OFF writer"},
-    {"gltf", "gltf2", nullptr},
-    {"glb", "glb2", nullptr},
-    {"3mf", "3mf", nullptr},
+    {"obj", Writer::kObj}, {"stl", Writer::kStl},   {"ply", Writer::kPly}, {"off", Writer::kOff},
+    {"gltf", Writer::kGltf}, {"glb", Writer::kGlb}, {"3mf", Writer::k3mf},
 };
 
 std::string lowerExtension(const std::string& path)
@@ -191,7 +185,8 @@ aiMatrix3x3 normalMatrix(const aiMatrix4x4& m)
 
 // Sends one mesh instance placed by `transform`. Only triangles are kept:
 // after triangulation every other face is a point or a line.
-void sendMesh(ByteWriter& w, const aiMesh* mesh, const aiMatrix4x4& transform, const std::string& fallbackName)
+void sendMesh(ByteWriter& w, const aiMesh* mesh, const aiMatrix4x4& transform, const std::string& fallbackName,
+              bool facesOnly)
 {
     const uint32_t nv = mesh->mNumVertices;
     if ((nv > 0 && !mesh->mVertices) || (mesh->mNumFaces > 0 && !mesh->mFaces))
@@ -200,6 +195,11 @@ void sendMesh(ByteWriter& w, const aiMesh* mesh, const aiMatrix4x4& transform, c
     tris.reserve(size_t(mesh->mNumFaces) * 3);
     for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
         const aiFace& face = mesh->mFaces[f];
+        // In formats that hold only faces, a face of one or two corners is
+        // one cut off, not a point or a line.
+        if (facesOnly && face.mNumIndices < 3)
+            throw std::runtime_error("face " + std::to_string(f) + " has " + std::to_string(face.mNumIndices) +
+                                     (face.mNumIndices == 1 ? " corner" : " corners") + " (a face needs three)");
         if (face.mNumIndices != 3 || !face.mIndices)
             continue;
         for (int k = 0; k < 3; ++k) {
@@ -308,7 +308,8 @@ void importInChild(const std::string& path, int fd)
         w.value<uint32_t>(uint32_t(instances.size()));
         for (size_t i = 0; i < instances.size(); ++i)
             sendMesh(w, instances[i].mesh, instances[i].transform,
-                     instances[i].name.empty() ? "mesh" + std::to_string(i) : instances[i].name);
+                     instances[i].name.empty() ? "mesh" + std::to_string(i) : instances[i].name,
+                     lowerExtension(path) == "ply" || lowerExtension(path) == "off");
         w.flush();
     } catch (const std::bad_alloc&) {
         ByteWriter err(fd);
@@ -435,99 +436,17 @@ void decodeMeshes(const std::string& path, const std::string& data, SuperMesh& o
     }
 }
 
-// ------------------------------------------------------------ writing
-
-// A scene of one mesh under one child node (the 3MF writer only writes the
-// meshes of the root's children) with one default material.
-std::unique_ptr<aiScene> buildScene(const SingleMesh& src)
-{
-    auto scene = std::make_unique<aiScene>();
-    scene->mRootNode = new aiNode("root");
-    aiNode* child = new aiNode(src.name.empty() ? "meshcsg" : src.name);
-    child->mParent = scene->mRootNode;
-    scene->mRootNode->mChildren = new aiNode*[1]{child};
-    scene->mRootNode->mNumChildren = 1;
-    child->mMeshes = new unsigned[1]{0};
-    child->mNumMeshes = 1;
-    scene->mMaterials = new aiMaterial*[1]{new aiMaterial()};
-    scene->mNumMaterials = 1;
-
-    aiMesh* mesh = new aiMesh();
-    scene->mMeshes = new aiMesh*[1]{mesh};
-    scene->mNumMeshes = 1;
-    mesh->mName = src.name.empty() ? "meshcsg" : src.name;
-    mesh->mMaterialIndex = 0;
-    mesh->mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
-
-    const int32_t nv = src.vertexCount();
-    mesh->mNumVertices = unsigned(nv);
-    if (nv > 0) {
-        mesh->mVertices = new aiVector3D[size_t(nv)];
-        for (int32_t i = 0; i < nv; ++i) {
-            const Vector3& p = src.positionArray[i];
-            mesh->mVertices[i] = aiVector3D(p.x, p.y, p.z);
-        }
-        if (src.hasNormals()) {
-            mesh->mNormals = new aiVector3D[size_t(nv)];
-            for (int32_t i = 0; i < nv; ++i)
-                mesh->mNormals[i] = aiVector3D(src.normalArray[i].x, src.normalArray[i].y, src.normalArray[i].z);
-        }
-        if (src.hasTexCoords()) {
-            mesh->mTextureCoords[0] = new aiVector3D[size_t(nv)];
-            mesh->mNumUVComponents[0] = 2;
-            for (int32_t i = 0; i < nv; ++i)
-                mesh->mTextureCoords[0][i] = aiVector3D(src.texture0Array[i].x, src.texture0Array[i].y, 0.0f);
-        }
-        const MeshArray<ColourValue>* sets[2] = {src.hasColours1() ? &src.colour1Array : nullptr,
-                                                 src.hasColours2() ? &src.colour2Array : nullptr};
-        // A second set without a first moves up to the first channel.
-        int channel = 0;
-        for (const MeshArray<ColourValue>* set : sets) {
-            if (!set)
-                continue;
-            mesh->mColors[channel] = new aiColor4D[size_t(nv)];
-            for (int32_t i = 0; i < nv; ++i) {
-                const ColourValue& c = (*set)[i];
-                mesh->mColors[channel][i] = aiColor4D(c.r, c.g, c.b, c.a);
-            }
-            ++channel;
-        }
-    }
-
-    const int32_t nt = src.triangleCount();
-    mesh->mNumFaces = unsigned(nt);
-    if (nt > 0) {
-        mesh->mFaces = new aiFace[size_t(nt)];
-        for (int32_t t = 0; t < nt; ++t) {
-            const IndexTriple& tri = src.triangleArray[t];
-            for (int k = 0; k < 3; ++k)
-                if (tri[k] < 0 || tri[k] >= nv)
-                    throw ToolError(std::string(), "result triangle " + std::to_string(t) +
-                                                       " names a vertex that does not exist");
-            mesh->mFaces[t].mNumIndices = 3;
-            mesh->mFaces[t].mIndices = new unsigned[3]{unsigned(tri[0]), unsigned(tri[1]), unsigned(tri[2])};
-        }
-    }
-    return scene;
-}
-
 }  // namespace
 
 bool CanReadFormat(const std::string& path) { return findFormat(path) != nullptr; }
 
-bool CanWriteFormat(const std::string& path)
-{
-    const Format* f = findFormat(path);
-    return f && f->exporterId;
-}
+bool CanWriteFormat(const std::string& path) { return findFormat(path) != nullptr; }
 
 void CheckWritablePath(const std::string& path)
 {
     const Format* f = findFormat(path);
     if (!f)
         throw ToolError(path, "cannot write: " + unknownFormatFault(path));
-    if (!f->exporterId)
-        throw ToolError(path, std::string("cannot write .") + f->extension + " files: " + f->readOnlyReason);
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         throw ToolError(path, "cannot write: it is a directory");
@@ -552,6 +471,7 @@ void ReadMeshFile(const std::string& path, SuperMesh& out)
     if (st.st_size == 0)
         throw ToolError(path, "the file is empty");
 
+    CheckMeshSource(path, lowerExtension(path));
     try {
         decodeMeshes(path, importIsolated(path, st.st_size), out);
     } catch (...) {
@@ -570,24 +490,20 @@ void ReadMeshFile(const std::string& path, SuperMesh& out)
 void WriteMeshFile(const std::string& path, const SingleMesh& mesh)
 {
     CheckWritablePath(path);
-    const char* exporterId = findFormat(path)->exporterId;
-    std::unique_ptr<aiScene> scene;
-    try {
-        scene = buildScene(mesh);
-    } catch (const ToolError& e) {
-        throw ToolError(path, std::string("cannot write: ") + e.what());
-    }
+    const Writer writer = findFormat(path)->writer;
+    // The glTF buffer is named after the file: OUT.gltf gets OUT.bin beside it.
+    const size_t slash = path.find_last_of('/');
+    const std::string base = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::string bufferName = base.substr(0, base.find_last_of('.')) + ".bin";
     WriteAtomically(path, [&](const std::string& tempPath) {
-        Assimp::Exporter exporter;
-        if (exporter.Export(scene.get(), exporterId, tempPath, 0) != aiReturn_SUCCESS) {
-            // The STL and PLY writers refuse a mesh without triangles, and say nothing.
-            std::string why = oneLine(exporter.GetErrorString());
-            if (mesh.triangleCount() == 0)
-                why = "the result has no triangles, and the ." + lowerExtension(path) +
-                      " writer cannot write an empty mesh" + (why.empty() ? "" : " (" + why + ")");
-            else if (why.empty())
-                why = "the ." + lowerExtension(path) + " writer failed";
-            throw ToolError(path, "cannot write: " + why);
+        switch (writer) {
+        case Writer::kObj: WriteObj(tempPath, mesh); break;
+        case Writer::kStl: WriteStl(tempPath, mesh); break;
+        case Writer::kPly: WritePly(tempPath, mesh); break;
+        case Writer::kOff: WriteOff(tempPath, mesh); break;
+        case Writer::kGltf: WriteGltf(tempPath, bufferName, mesh); break;
+        case Writer::kGlb: WriteGlb(tempPath, mesh); break;
+        case Writer::k3mf: Write3mf(tempPath, mesh); break;
         }
     });
 }

@@ -5,7 +5,8 @@
 #include <meshcsg/SingleMesh.h>
 #include <meshcsg/SuperMesh.h>
 
-// Reading and writing mesh files through the Open Asset Import Library.
+// Reading mesh files through the Open Asset Import Library, writing them
+// with the tool's own writers (mesh_writers.h).
 //
 // The format follows the file name's extension (case does not matter):
 //
@@ -13,8 +14,8 @@
 //   .obj          yes   Wavefront OBJ without a material file
 //   .stl          yes   binary STL (ASCII and binary STL are both read)
 //   .ply          yes   ASCII PLY
-//   .off          yes   - (the import library has no OFF writer)
-//   .gltf         yes   glTF 2 JSON with its buffer in OUT's name + ".bin"
+//   .off          yes   OFF
+//   .gltf         yes   glTF 2 JSON with its buffer in OUT's stem + ".bin"
 //   .glb          yes   binary glTF 2
 //   .3mf          yes   3MF (positions and triangles only)
 //
@@ -22,14 +23,15 @@
 // order are taken as they stand; polygons with more than three corners are
 // split into triangles, points and lines are dropped, and nothing is merged,
 // smoothed or generated. Each mesh instance of the file's node tree becomes
-// one SingleMesh, placed by its node's transform.
+// one SingleMesh, placed by its node's transform. A face cut off (fewer than
+// three corners) or naming a vertex that does not exist is refused.
 
 // True when files with the extension of `path` can be read, or written.
 bool CanReadFormat(const std::string& path);
 bool CanWriteFormat(const std::string& path);
 
 // Throws ToolError naming `path` when it cannot be written as a mesh file
-// (unknown extension, a format without writer, a directory).
+// (unknown extension, a directory).
 void CheckWritablePath(const std::string& path);
 
 // Reads every triangle mesh of the file into `out` (emptied first): the first

@@ -3,78 +3,33 @@
 #include <cmath>
 #include <cstdio>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
+using Json = nlohmann::ordered_json;
+
 // A JSON number; null for values JSON cannot hold.
-std::string numberText(double v)
+Json number(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
+
+std::string dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+Json inputJson(const InputSummary& in)
 {
-    if (!std::isfinite(v))
-        return "null";
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.10g", v);
-    return buf;
-}
-
-// Builds one JSON object; keys are given in order, values escaped.
-class JsonObject {
-public:
-    JsonObject& key(const char* k)
-    {
-        mText += mFirst ? "" : ",";
-        mFirst = false;
-        mText += quote(k) + ":";
-        return *this;
-    }
-    JsonObject& str(const char* k, const std::string& v) { return key(k).raw(quote(v)); }
-    JsonObject& num(const char* k, double v) { return key(k).raw(numberText(v)); }
-    JsonObject& integer(const char* k, int64_t v) { return key(k).raw(std::to_string(v)); }
-    JsonObject& boolean(const char* k, bool v) { return key(k).raw(v ? "true" : "false"); }
-    JsonObject& raw(const std::string& v)
-    {
-        mText += v;
-        return *this;
-    }
-    std::string done() const { return "{" + mText + "}"; }
-
-    static std::string quote(const std::string& s)
-    {
-        std::string q = "\"";
-        for (unsigned char c : s) {
-            switch (c) {
-            case '"': q += "\\\""; break;
-            case '\\': q += "\\\\"; break;
-            case '\n': q += "\\n"; break;
-            case '\r': q += "\\r"; break;
-            case '\t': q += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    q += buf;
-                } else {
-                    q += char(c);
-                }
-            }
-        }
-        return q + "\"";
-    }
-
-private:
-    std::string mText;
-    bool mFirst = true;
-};
-
-std::string inputJson(const InputSummary& in)
-{
-    return JsonObject()
-        .str("file", in.file)
-        .integer("meshes", in.meshes)
-        .integer("triangles", in.triangles)
-        .integer("vertices", in.vertices)
-        .done();
+    return Json{{"file", in.file},
+                {"meshes", in.meshes},
+                {"parts", in.parts},
+                {"triangles", in.triangles},
+                {"vertices", in.vertices}};
 }
 
 const char* yesNo(bool b) { return b ? "yes" : "no"; }
+
+std::string inputText(const InputSummary& in)
+{
+    return in.file + " (" + std::to_string(in.triangles) + " triangles, " + std::to_string(in.vertices) +
+           " vertices)";
+}
 
 }  // namespace
 
@@ -101,37 +56,58 @@ std::string VerdictMeaning(int32_t verdict)
 
 void PrintBooleanText(std::FILE* to, const BooleanSummary& s)
 {
-    std::fprintf(to, "meshcsg %s: %s (%lld triangles, %lld vertices) and %s (%lld triangles, %lld vertices)\n",
-                 s.operation.c_str(), s.a.file.c_str(), (long long)s.a.triangles, (long long)s.a.vertices,
-                 s.b.file.c_str(), (long long)s.b.triangles, (long long)s.b.vertices);
-    std::fprintf(to, "  result %s: %lld triangles, %lld vertices%s\n", s.output.c_str(), (long long)s.triangles,
-                 (long long)s.vertices, s.welded ? " (welded)" : "");
-    std::fprintf(to, "  volume %.6g, area %.6g, closed after welding positions: %s\n", s.volume, s.area,
-                 yesNo(s.closed));
+    std::string inputs;
+    for (size_t i = 0; i < s.operands.size(); ++i)
+        inputs += (i == 0 ? "" : i + 1 == s.operands.size() ? " and " : ", ") + inputText(s.operands[i]);
+    std::fprintf(to, "meshcsg %s: %s\n", s.operation.c_str(), inputs.c_str());
+    const MeshStats& r = s.result;
+    std::fprintf(to, "  result %s: %lld triangles, %lld vertices%s%s\n", s.output.c_str(), (long long)r.triangles,
+                 (long long)r.vertices, s.conforming ? " (conforming)" : " (the library's plain form)",
+                 s.welded ? " (welded)" : "");
+    if (s.oneSided)
+        std::fprintf(to, "  area %.6g (a one-sided result is an open surface: no volume)\n", r.area);
+    else
+        std::fprintf(to, "  volume %.6g, area %.6g\n", r.volume, r.area);
+    std::fprintf(to,
+                 "  closed after matching positions: %s (%lld open edges, %lld non-manifold edges, %lld degenerate "
+                 "triangles)\n",
+                 yesNo(r.closed()), (long long)r.openEdges, (long long)r.nonManifoldEdges,
+                 (long long)r.degenerateTriangles);
     std::fprintf(to, "  status %d (%s), operation %.1f ms, total %.1f ms\n", s.status, StatusMeaning(s.status).c_str(),
                  s.operationMs, s.totalMs);
 }
 
 std::string BooleanJson(const BooleanSummary& s)
 {
-    std::string result = JsonObject()
-                             .str("file", s.output)
-                             .integer("triangles", s.triangles)
-                             .integer("vertices", s.vertices)
-                             .num("volume", s.volume)
-                             .num("area", s.area)
-                             .boolean("closed", s.closed)
-                             .boolean("welded", s.welded)
-                             .done();
-    return JsonObject()
-        .str("operation", s.operation)
-        .key("a").raw(inputJson(s.a))
-        .key("b").raw(inputJson(s.b))
-        .key("result").raw(result)
-        .integer("status", s.status)
-        .num("operation_ms", s.operationMs)
-        .num("total_ms", s.totalMs)
-        .done();
+    const MeshStats& r = s.result;
+    Json result{{"file", s.output},
+                {"triangles", r.triangles},
+                {"vertices", r.vertices},
+                {"volume", s.oneSided ? Json(nullptr) : number(r.volume)},
+                {"area", number(r.area)},
+                {"closed", r.closed()},
+                {"open_edges", r.openEdges},
+                {"non_manifold_edges", r.nonManifoldEdges},
+                {"degenerate_triangles", r.degenerateTriangles},
+                {"conforming", s.conforming},
+                {"welded", s.welded}};
+    Json operands = Json::array();
+    for (const InputSummary& in : s.operands)
+        operands.push_back(inputJson(in));
+    Json j;
+    j["operation"] = s.operation;
+    if (!s.operands.empty())
+        j["a"] = inputJson(s.operands[0]);
+    if (s.operands.size() > 1)
+        j["b"] = inputJson(s.operands[1]);
+    j["operands"] = operands;
+    j["result"] = result;
+    j["status"] = s.status;
+    j["operation_ms"] = number(s.operationMs);
+    j["total_ms"] = number(s.totalMs);
+    j["notes"] = s.notes;
+    j["warnings"] = s.warnings;
+    return dump(j);
 }
 
 void PrintCheckText(std::FILE* to, const CheckSummary& s)
@@ -166,30 +142,24 @@ void PrintCheckText(std::FILE* to, const CheckSummary& s)
 std::string CheckJson(const CheckSummary& s)
 {
     const MeshStats& m = s.stats;
-    std::string problems = "[";
-    for (size_t i = 0; i < s.problems.size(); ++i)
-        problems += (i ? "," : "") + JsonObject::quote(s.problems[i]);
-    problems += "]";
-    JsonObject o;
-    o.str("file", s.file)
-        .integer("meshes", s.meshes)
-        .integer("triangles", m.triangles)
-        .integer("vertices", m.vertices)
-        .integer("distinct_positions", m.weldedVertices)
-        .integer("library_check", s.verdict)
-        .boolean("closed", m.closed())
-        .integer("open_edges", m.openEdges)
-        .integer("non_manifold_edges", m.nonManifoldEdges)
-        .boolean("consistently_oriented", m.consistentlyOriented())
-        .integer("misoriented_edges", m.misorientedEdges)
-        .num("volume", m.volume)
-        .num("area", m.area)
-        .integer("degenerate_triangles", m.degenerateTriangles);
-    if (m.hasBox) {
-        auto triple = [](const double* v) {
-            return "[" + numberText(v[0]) + "," + numberText(v[1]) + "," + numberText(v[2]) + "]";
-        };
-        o.key("bounding_box").raw("{\"min\":" + triple(m.boxMin) + ",\"max\":" + triple(m.boxMax) + "}");
-    }
-    return o.boolean("fit", s.fit()).key("problems").raw(problems).done();
+    Json j{{"file", s.file},
+           {"meshes", s.meshes},
+           {"triangles", m.triangles},
+           {"vertices", m.vertices},
+           {"distinct_positions", m.weldedVertices},
+           {"library_check", s.verdict},
+           {"closed", m.closed()},
+           {"open_edges", m.openEdges},
+           {"non_manifold_edges", m.nonManifoldEdges},
+           {"consistently_oriented", m.consistentlyOriented()},
+           {"misoriented_edges", m.misorientedEdges},
+           {"volume", number(m.volume)},
+           {"area", number(m.area)},
+           {"degenerate_triangles", m.degenerateTriangles}};
+    if (m.hasBox)
+        j["bounding_box"] = Json{{"min", {number(m.boxMin[0]), number(m.boxMin[1]), number(m.boxMin[2])}},
+                                 {"max", {number(m.boxMax[0]), number(m.boxMax[1]), number(m.boxMax[2])}}};
+    j["fit"] = s.fit();
+    j["problems"] = s.problems;
+    return dump(j);
 }

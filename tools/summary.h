@@ -8,29 +8,31 @@
 #include "mesh_stats.h"
 
 // The report of one run, as lines for a person (standard error) or as one
-// JSON object for scripts (standard output).
+// JSON object for scripts (standard output). The JSON is written by a JSON
+// library, so it stays valid for any file name: bytes that are not UTF-8
+// are replaced by U+FFFD.
 
 struct InputSummary {
     std::string file;
     int64_t meshes = 0;
+    int64_t parts = 0;      // connected pieces of its surface
     int64_t triangles = 0;
     int64_t vertices = 0;
 };
 
 struct BooleanSummary {
     std::string operation;  // the command's name: union, difference, ...
-    InputSummary a;
-    InputSummary b;
+    std::vector<InputSummary> operands;  // A, B, and any further ones
     std::string output;
-    int64_t triangles = 0;  // as written
-    int64_t vertices = 0;   // as written (after --weld when given)
-    double volume = 0.0;
-    double area = 0.0;
-    bool closed = false;    // after welding positions
+    MeshStats result;       // of the mesh as written
+    bool oneSided = false;  // inside/outside: an open surface, no volume
     bool welded = false;
-    int32_t status = 0;     // ExecuteCSGOperation's result
+    bool conforming = false;  // written in the conforming form
+    int32_t status = 0;     // the last ExecuteCSGOperation's result
     double operationMs = 0.0;
     double totalMs = 0.0;
+    std::vector<std::string> warnings;
+    std::vector<std::string> notes;
 };
 
 struct CheckSummary {

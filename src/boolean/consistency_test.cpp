@@ -25,6 +25,7 @@
 
 #include "geometry/tri_plane.h"
 #include "geometry/triangle.h"
+#include "mesh/triangle_access.h"
 
 namespace {
 
@@ -32,9 +33,8 @@ bool AllCornersExist(const SingleMesh& m)
 {
     const int32_t n = m.positionArray.size();
     for (const IndexTriple& t : m.triangleArray)
-        for (int k = 0; k < 3; ++k)
-            if (t[k] < 0 || t[k] >= n)
-                return false;
+        if (!IndexTripleValid(t, n))
+            return false;
     return true;
 }
 

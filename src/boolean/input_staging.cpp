@@ -9,6 +9,7 @@
 #include <meshcsg/CSGOperation.h>
 
 #include "geometry/tolerances.h"
+#include "mesh/triangle_access.h"
 
 namespace {
 
@@ -79,8 +80,7 @@ int32_t CSGOperation::CheckSingleMesh(SingleMesh* m)
     // reads, and reports whether any triangle lacks a normal.
     for (int32_t t = m->triangleArray.size() - 1; t >= 0; --t) {
         const IndexTriple& tri = m->triangleArray[t];
-        if (tri[0] < 0 || tri[0] >= vertexCount || tri[1] < 0 || tri[1] >= vertexCount || tri[2] < 0 ||
-            tri[2] >= vertexCount) {
+        if (!IndexTripleValid(tri, vertexCount)) {
             // A corner that does not exist gives the triangle no normal either.
             result = -2;
             continue;

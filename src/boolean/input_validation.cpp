@@ -7,6 +7,7 @@
 
 #include <meshcsg/SingleMesh.h>
 
+#include "mesh/finite.h"
 #include "mesh/log.h"
 #include "mesh/messages.h"
 
@@ -23,8 +24,6 @@ void LogFault(const char* format, ...)
     LogText(line);
 }
 
-bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 template <class T>
 void EmptyUnlessPerVertex(MeshArray<T>& attribute, int32_t vertexCount)
 {
@@ -40,19 +39,19 @@ bool ValidateInputMesh(const SingleMesh* mesh, const char* label)
         LogFault(msg::kInputMeshNull, label);
         return false;
     }
-    if (!Finite(mesh->origin)) {
+    if (!IsFinite(mesh->origin)) {
         LogFault(msg::kInputOriginNotFinite, label);
         return false;
     }
     const int32_t vertexCount = mesh->positionArray.size();
     for (int32_t i = 0; i < vertexCount; ++i) {
         const Vector3& p = mesh->positionArray[i];
-        if (!Finite(p)) {
+        if (!IsFinite(p)) {
             LogFault(msg::kInputPositionNotFinite, label, int(i));
             return false;
         }
         // The staging adds the origin into every position in single precision.
-        if (!Finite(p + mesh->origin)) {
+        if (!IsFinite(p + mesh->origin)) {
             LogFault(msg::kInputPositionPlusOriginNotFinite, label, int(i));
             return false;
         }

@@ -2,10 +2,10 @@
 //
 // Notation: A and B are the two working copies; a "candidate" of A is a
 // triangle of A that occurs in at least one pair the trees report as
-// colliding, likewise for B. A triangle "crosses" when the overlap test says
-// it meets a triangle of the other solid out of plane (result 1), it is
-// "coplanar" when it lies in the plane of a triangle of the other solid and
-// overlaps it (result 2).
+// colliding, likewise for B. A triangle "crosses" when it meets a triangle
+// of the other solid out of plane (TRI_TRI_CROSSING by ContactKind), it is "coplanar" when it
+// lies in the plane of a triangle of the other solid by the call's rule and
+// overlaps it (TRI_TRI_COPLANAR).
 //
 // The result is the one of the scan of every candidate of A (outer, in order
 // of first occurrence in the pair list) against every candidate of B (inner,
@@ -16,9 +16,11 @@
 
 #include <meshcsg/CSGOperation.h>
 #include <meshcsg/ObbTree.h>
-#include <meshcsg/TriTriIntersect.h>
 
+#include "cutting/separate_intersect_tris.h"
+#include "geometry/tolerances.h"
 #include "mesh/triangle_access.h"
+#include "mesh/tri_tri_contact.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -26,10 +28,6 @@
 #include <vector>
 
 namespace {
-
-// Result codes of the overlap test that the search relies on.
-constexpr int kTriTriCrossing = 1;
-constexpr int kTriTriCoplanar = 2;
 
 // The contact lists of one mesh. Each list keeps the order in which its
 // triangles were first met and holds a triangle at most once; membership is a
@@ -158,6 +156,10 @@ void CSGOperation::_getIntersect(SingleMesh* A, SingleMesh* B, TriCutPair** pair
         for (size_t r = 0; r < candB.size(); ++r)
             usableB[r] = TriangleIndicesValid(*B, candB[r]);
 
+        // Touching and coplanar by the call's rule, as the contact search
+        // of the other pipeline decides them.
+        const tol::StageScale stageScale(A, B);
+        const double band = tol::CallScale().PlaneSide();
         ContactLists listsA(nA), listsB(nB);
         float ca[3][3], cb[3][3];
         for (uint64_t key : order) {
@@ -167,11 +169,11 @@ void CSGOperation::_getIntersect(SingleMesh* A, SingleMesh* B, TriCutPair** pair
             const int32_t i = candA[ra], j = candB[rb];
             LoadTriangleCorners(*A, i, ca);
             LoadTriangleCorners(*B, j, cb);
-            const int r = nodiv_tri_tri_intersect(ca[0], ca[1], ca[2], cb[0], cb[1], cb[2]);
-            if (r == kTriTriCrossing) {
+            const TriTriContact contact = ContactKind(ca, cb, band);
+            if (contact == TRI_TRI_CROSSING) {
                 listsA.NoteCrossing(i);
                 listsB.NoteCrossing(j);
-            } else if (r == kTriTriCoplanar) {
+            } else if (contact == TRI_TRI_COPLANAR) {
                 listsA.NoteCoplanar(i);
                 listsB.NoteCoplanar(j);
             }

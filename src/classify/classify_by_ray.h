@@ -16,7 +16,7 @@ enum RayVerdict {
     RAY_MISSES = 0,            // meets no triangle: outside
     RAY_OUTSIDE = 1,           // nearest hit clear, point in front of it
     RAY_INSIDE = 2,            // nearest hit clear, point behind it
-    RAY_UNCLEAR_ON_PLANE = 3,  // point within kPlaneSide of the hit triangle's plane
+    RAY_UNCLEAR_ON_PLANE = 3,  // point within the plane-side band of the hit triangle's plane
     RAY_UNCLEAR_GRAZING = 4,   // ray nearly in the hit triangle's plane
     RAY_UNCLEAR_NEAR_EDGE = 5, // hit on or next to an edge or corner of the hit triangle
     RAY_UNCLEAR_TIED_HITS = 6  // several hits at the nearest distance disagree on the side
@@ -45,6 +45,9 @@ public:
         int32_t tri;
         Vector3 point;
     };
+    // Scratch of the const queries, kept to spare an allocation per ray. It
+    // makes those queries unsafe to run from two threads on one object: each
+    // call of the Boolean has an object of its own.
     mutable std::vector<Hit> hits;            // scratch of one ray
     mutable std::vector<int32_t> candidates;  // scratch of one surface look-up
 

@@ -70,6 +70,9 @@ private:
     std::vector<Node> mNodes;
     std::vector<int32_t> mOrder;
     std::vector<TriBox> mBoxes;
+    // Traversal stacks of the const queries, reused to spare an allocation per
+    // query. They make one tree unsafe to query from two threads at once; a
+    // tree belongs to one call of the Boolean.
     mutable std::vector<int32_t> mStack;
     mutable std::vector<std::pair<float, int32_t>> mRayStack;
 };

@@ -151,6 +151,129 @@ bool OverlapInProjection(const Vector3 t[3], const Vector3 u[3], double band)
     return true;
 }
 
+namespace {
+
+// Whether one of the corners of t lies on triangle u within the band.
+bool CornerOnTriangle(const float t[3][3], const float u[3][3], double band)
+{
+    double e[3][3], n[3];
+    for (int k = 0; k < 3; ++k)
+        for (int c = 0; c < 3; ++c)
+            e[k][c] = double(u[(k + 1) % 3][c]) - u[k][c];
+    n[0] = e[0][1] * -e[2][2] - e[0][2] * -e[2][1];
+    n[1] = e[0][2] * -e[2][0] - e[0][0] * -e[2][2];
+    n[2] = e[0][0] * -e[2][1] - e[0][1] * -e[2][0];
+    const double n2 = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+    if (!(n2 > 0.0) || !(n2 < HUGE_VAL))
+        return false;
+    const double reach2 = band * band * n2;  // (band |n|)^2
+    for (int k = 0; k < 3; ++k) {
+        const double w[3] = {double(t[k][0]) - u[0][0], double(t[k][1]) - u[0][1], double(t[k][2]) - u[0][2]};
+        const double h = n[0] * w[0] + n[1] * w[1] + n[2] * w[2];
+        if (h * h > reach2)
+            continue;
+        // In the plane: on the inner side of every edge, or within the band
+        // of it. (e x (p - start)) . n / (|e| |n|) is the in-plane distance.
+        bool inside = true;
+        for (int edge = 0; edge < 3 && inside; ++edge) {
+            const double q[3] = {double(t[k][0]) - u[edge][0], double(t[k][1]) - u[edge][1],
+                                 double(t[k][2]) - u[edge][2]};
+            const double* d = e[edge];
+            const double c[3] = {d[1] * q[2] - d[2] * q[1], d[2] * q[0] - d[0] * q[2], d[0] * q[1] - d[1] * q[0]};
+            const double across = c[0] * n[0] + c[1] * n[1] + c[2] * n[2];
+            if (across < 0.0) {
+                const double d2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+                inside = across * across <= band * band * d2 * n2;
+            }
+        }
+        if (inside)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the corners of t reach the plane of u within the band: not all
+// beyond it on one side.
+bool ReachesPlane(const float t[3][3], const float u[3][3], double band)
+{
+    double e1[3], e2[3];
+    for (int c = 0; c < 3; ++c) {
+        e1[c] = double(u[1][c]) - u[0][c];
+        e2[c] = double(u[2][c]) - u[0][c];
+    }
+    const double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+    const double reach = band * std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    double lo = HUGE_VAL, hi = -HUGE_VAL;
+    for (int k = 0; k < 3; ++k) {
+        const double h = n[0] * (double(t[k][0]) - u[0][0]) + n[1] * (double(t[k][1]) - u[0][1]) +
+                         n[2] * (double(t[k][2]) - u[0][2]);
+        lo = std::min(lo, h);
+        hi = std::max(hi, h);
+    }
+    return lo <= reach && hi >= -reach;
+}
+
+// Squared distance between the segments p0 p1 and q0 q1 (C. Ericson,
+// Real-Time Collision Detection, 5.1.9).
+double SegmentDistance2(const float* p0, const float* p1, const float* q0, const float* q1)
+{
+    double d1[3], d2[3], r[3];
+    for (int c = 0; c < 3; ++c) {
+        d1[c] = double(p1[c]) - p0[c];
+        d2[c] = double(q1[c]) - q0[c];
+        r[c] = double(p0[c]) - q0[c];
+    }
+    auto dot = [](const double* x, const double* y) { return x[0] * y[0] + x[1] * y[1] + x[2] * y[2]; };
+    const double a = dot(d1, d1), e = dot(d2, d2), f = dot(d2, r);
+    double s = 0.0, t = 0.0;
+    if (a <= 0.0 && e <= 0.0) {
+    } else if (a <= 0.0) {
+        t = std::clamp(f / e, 0.0, 1.0);
+    } else {
+        const double c = dot(d1, r);
+        if (e <= 0.0) {
+            s = std::clamp(-c / a, 0.0, 1.0);
+        } else {
+            const double b = dot(d1, d2);
+            const double denom = a * e - b * b;
+            s = denom > 0.0 ? std::clamp((b * f - c * e) / denom, 0.0, 1.0) : 0.0;
+            t = (b * s + f) / e;
+            if (t < 0.0) {
+                t = 0.0;
+                s = std::clamp(-c / a, 0.0, 1.0);
+            } else if (t > 1.0) {
+                t = 1.0;
+                s = std::clamp((b - c) / a, 0.0, 1.0);
+            }
+        }
+    }
+    double d2sum = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const double g = (double(p0[k]) + d1[k] * s) - (double(q0[k]) + d2[k] * t);
+        d2sum += g * g;
+    }
+    return d2sum;
+}
+
+}  // namespace
+
+bool TouchWithinBand(const float t[3][3], const float u[3][3], double band)
+{
+    if (!ReachesPlane(t, u, band) || !ReachesPlane(u, t, band))
+        return false;
+    if (CornerOnTriangle(t, u, band) || CornerOnTriangle(u, t, band))
+        return true;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (SegmentDistance2(t[i], t[(i + 1) % 3], u[j], u[(j + 1) % 3]) <= band * band)
+                return true;
+    return false;
+}
+
 int SideOfPlane(const Plane& plane, const Vector3& p, double band, double* distance)
 {
     const double d = double(plane.normal.x) * p.x + double(plane.normal.y) * p.y + double(plane.normal.z) * p.z +

@@ -55,6 +55,13 @@ bool CoplanarPair(const Vector3 t[3], const Vector3 u[3], double band);
 // in this view are apart in space.
 bool OverlapInProjection(const Vector3 t[3], const Vector3 u[3], double band);
 
+// Whether two triangles touch within the band, as rounding may hide from an
+// exact test: a corner of one lies on the other (in its plane within the
+// band, and inside it or within the band of its edges), or, while each
+// triangle reaches the other's plane within the band, an edge of one passes
+// within the band of an edge of the other. In double.
+bool TouchWithinBand(const float t[3][3], const float u[3][3], double band);
+
 // Side of p against a plane given by a unit normal and a constant, the
 // distance normal . p + d taken in double.
 int SideOfPlane(const Plane& plane, const Vector3& p, double band, double* distance = nullptr);

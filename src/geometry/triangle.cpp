@@ -6,6 +6,7 @@
 #include "geometry/tri_plane.h"
 #include "mesh/log.h"
 #include "mesh/messages.h"
+#include "mesh/triangle_access.h"
 
 namespace {
 
@@ -110,11 +111,9 @@ void CTriangle::SetFromMesh(const SingleMesh* mesh, int32_t i)
         return;
     }
     const IndexTriple& t = mesh->triangleArray[i];
-    for (int k = 0; k < 3; ++k) {
-        if (t[k] < 0 || t[k] >= n) {
-            *this = CTriangle();
-            return;
-        }
+    if (!IndexTripleValid(t, n)) {
+        *this = CTriangle();
+        return;
     }
     const int32_t a = t[0], b = t[1], c = t[2];
     SetVertices(mesh->positionArray[a], mesh->positionArray[b], mesh->positionArray[c]);

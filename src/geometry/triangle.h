@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
@@ -23,8 +24,11 @@ struct CornerSet {
     int32_t count = 0;
 
     void clear() { count = 0; }
+    // A triangle has three corners; a fourth push is a fault of the caller,
+    // caught in debug builds and ignored otherwise.
     void push(int32_t k)
     {
+        assert(count < 3 && "a triangle has three corners");
         if (count < 3)
             index[count++] = k;
     }

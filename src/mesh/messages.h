@@ -54,4 +54,12 @@ constexpr const char* kOperationFailed =
 constexpr const char* kAssignmentFailed =
     "CSGOperation::operator=: the copy failed (out of memory); the object keeps its former content";
 
+// Conforming result (printf formats)
+constexpr const char* kConformingTriangleIndex =
+    "MakeConformingResult: triangle %d names vertex %d, but the result has %d vertices; the result is copied as it is";
+constexpr const char* kConformingPositionNotFinite =
+    "MakeConformingResult: position %d is not finite; the result is copied as it is";
+constexpr const char* kConformingFailed =
+    "MakeConformingResult: out of memory or internal error; the result is copied as it is";
+
 }  // namespace msg

@@ -4,9 +4,7 @@ bool TriangleIndicesValid(const SingleMesh& mesh, int32_t i)
 {
     if (i < 0 || i >= mesh.triangleArray.size())
         return false;
-    const IndexTriple& t = mesh.triangleArray[i];
-    const int32_t n = mesh.positionArray.size();
-    return t[0] >= 0 && t[0] < n && t[1] >= 0 && t[1] < n && t[2] >= 0 && t[2] < n;
+    return IndexTripleValid(mesh.triangleArray[i], mesh.positionArray.size());
 }
 
 void LoadTriangleCorners(const SingleMesh& mesh, int32_t i, float out[3][3])

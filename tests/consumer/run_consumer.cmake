@@ -1,7 +1,11 @@
-# Installs the build into a prefix of its own, then configures, builds and
-# runs the consumer project against that installation only; when pkg-config
-# is present, builds the same program a second time from meshcsg.pc.
-# Variables: BUILD_DIR, PREFIX, WORK_DIR, SOURCE_DIR, GENERATOR, CXX, CXX_FLAGS.
+# Installs the build into a prefix outside the build tree, then configures,
+# builds and installs the consumer project against that installation only;
+# when pkg-config is present, builds the same program a second time from
+# meshcsg.pc into the prefix's bin directory. Then the prefix is moved to
+# another place and every program in it (the consumers, and the meshcsg tool
+# when it was built) is started there with no library path set: they find
+# the libraries through their relative run path.
+# Variables: BUILD_DIR, WORK_DIR, SOURCE_DIR, GENERATOR, CXX, CXX_FLAGS, TOOL.
 
 function(run)
   execute_process(COMMAND ${ARGV} RESULT_VARIABLE rc)
@@ -10,17 +14,27 @@ function(run)
   endif()
 endfunction()
 
-file(REMOVE_RECURSE ${PREFIX} ${WORK_DIR})
+set(tmp "$ENV{TMPDIR}")
+if(tmp STREQUAL "")
+  set(tmp /tmp)
+endif()
+string(RANDOM LENGTH 10 tag)
+set(root ${tmp}/meshcsg-consumer-${tag})
+set(PREFIX ${root}/prefix)
+set(MOVED ${root}/moved/elsewhere)
+file(REMOVE_RECURSE ${WORK_DIR})
+
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX})
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/cmake -G ${GENERATOR}
     -DCMAKE_PREFIX_PATH=${PREFIX} -DCMAKE_CXX_COMPILER=${CXX} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
     "-DCMAKE_EXE_LINKER_FLAGS=${CXX_FLAGS}")
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/cmake)
 run(${WORK_DIR}/cmake/consumer)
+run(${CMAKE_COMMAND} --install ${WORK_DIR}/cmake --prefix ${PREFIX})
+set(programs consumer)
 
 find_program(PKG_CONFIG pkg-config)
 if(PKG_CONFIG)
-  set(ENV{PKG_CONFIG_PATH} ${PREFIX}/lib/pkgconfig)
   file(GLOB pcdirs ${PREFIX}/lib*/pkgconfig ${PREFIX}/lib/*/pkgconfig)
   list(JOIN pcdirs ":" pcpath)
   set(ENV{PKG_CONFIG_PATH} "${pcpath}")
@@ -31,8 +45,23 @@ if(PKG_CONFIG)
   endif()
   separate_arguments(flags UNIX_COMMAND "${flags}")
   separate_arguments(extra UNIX_COMMAND "${CXX_FLAGS}")
-  string(REGEX MATCH "-L[^ ]+" libflag "${flags}")
-  string(SUBSTRING "${libflag}" 2 -1 libdir)
-  run(${CXX} -std=c++17 ${extra} ${SOURCE_DIR}/main.cpp ${flags} -Wl,-rpath,${libdir} -o ${WORK_DIR}/consumer-pc)
-  run(${WORK_DIR}/consumer-pc)
+  run(${CXX} -std=c++17 ${extra} ${SOURCE_DIR}/main.cpp ${flags} -o ${PREFIX}/bin/consumer-pc)
+  list(APPEND programs consumer-pc)
 endif()
+
+# Somewhere else, with no library path: only the run paths can find the libraries.
+file(MAKE_DIRECTORY ${root}/moved)
+file(RENAME ${PREFIX} ${MOVED})
+unset(ENV{LD_LIBRARY_PATH})
+foreach(p ${programs})
+  run(${MOVED}/bin/${p})
+endforeach()
+if(TOOL)
+  if(NOT EXISTS ${MOVED}/bin/meshcsg)
+    message(FATAL_ERROR "the meshcsg tool was built but not installed")
+  endif()
+  run(${MOVED}/bin/meshcsg --version)
+  run(${MOVED}/bin/meshcsg demo ${root}/demo)
+  run(${MOVED}/bin/meshcsg check ${root}/demo/box.obj)
+endif()
+file(REMOVE_RECURSE ${root})

@@ -15,6 +15,7 @@
 #include "geometry/tri_plane.h"
 #include "geometry/triangle.h"
 #include "mesh_builders.h"
+#include "random_meshes.h"
 #include "splitter/tri_splitter.h"
 
 namespace {
@@ -95,20 +96,6 @@ std::vector<float> Positions(const TriangleList& l)
     return Positions(m);
 }
 
-SingleMesh RandomSoup(unsigned seed, int n)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> u(0.0f, 1.0f), d(-0.2f, 0.2f);
-    SingleMesh m("soup");
-    for (int t = 0; t < n; ++t) {
-        const Vector3 c(u(rng), u(rng), u(rng));
-        for (int k = 0; k < 3; ++k)
-            m.positionArray.add(Vector3(c.x + d(rng), c.y + d(rng), c.z + d(rng)));
-        m.triangleArray.add(IndexTriple(3 * t, 3 * t + 1, 3 * t + 2));
-    }
-    return m;
-}
-
 TEST(CutIntersectMeshes, NarrowedCuttingEqualsExhaustiveCutting)
 {
     struct Case {
@@ -116,7 +103,7 @@ TEST(CutIntersectMeshes, NarrowedCuttingEqualsExhaustiveCutting)
         SingleMesh x, y;
     };
     std::vector<Case> cases;
-    cases.push_back({"random soups", RandomSoup(3, 150), RandomSoup(4, 150)});
+    cases.push_back({"random soups", RandomSoup(3, 150, 0.2f), RandomSoup(4, 150, 0.2f)});
     cases.push_back({"spheres", MakeIcosphere({0, 0, 0}, 1.0f, 2), MakeIcosphere({0.5f, 0.3f, 0.2f}, 1.0f, 2)});
     cases.push_back({"offset cubes", MakeBox({0, 0, 0}, {1, 1, 1}), MakeBox({0.5f, 0.5f, 0.5f}, {1.5f, 1.5f, 1.5f})});
     cases.push_back({"touching boxes", MakeBox({0, 0, 0}, {1, 1, 1}), MakeBox({1, 0.2f, 0.3f}, {2, 0.8f, 0.9f})});

@@ -13,6 +13,7 @@
 #include "cutting/separate_intersect_tris.h"
 #include "geometry/tolerances.h"
 #include "mesh_builders.h"
+#include "random_meshes.h"
 
 namespace {
 
@@ -86,23 +87,6 @@ std::vector<IndexTriple> Remaining(const SingleMesh& m, const std::vector<int32_
 
 std::vector<IndexTriple> Triples(const SingleMesh& m) { return std::vector<IndexTriple>(m.triangleArray.begin(), m.triangleArray.end()); }
 
-// Random small triangles in a unit box: many crossings; a third of them flat
-// in z = 0.5 so that coplanar contacts occur too.
-SingleMesh RandomSoup(unsigned seed, int n)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> u(0.0f, 1.0f), d(-0.15f, 0.15f);
-    SingleMesh m("soup");
-    for (int t = 0; t < n; ++t) {
-        const Vector3 c(u(rng), u(rng), u(rng));
-        const bool flat = t % 3 == 0;
-        for (int k = 0; k < 3; ++k)
-            m.positionArray.add(Vector3(c.x + d(rng), c.y + d(rng), flat ? 0.5f : c.z + d(rng)));
-        m.triangleArray.add(IndexTriple(3 * t, 3 * t + 1, 3 * t + 2));
-    }
-    return m;
-}
-
 struct ScanCase {
     std::string name;
     SingleMesh a, b;
@@ -111,7 +95,7 @@ struct ScanCase {
 TEST(SeparateIntersectTris, NarrowedScanEqualsExhaustiveScan)
 {
     std::vector<ScanCase> cases;
-    cases.push_back({"random soups", RandomSoup(1, 300), RandomSoup(2, 300)});
+    cases.push_back({"random soups", RandomSoup(1, 300, 0.15f, 3), RandomSoup(2, 300, 0.15f, 3)});
     cases.push_back({"touching face to face", MakeBox({0, 0, 0}, {1, 1, 1}), MakeBox({1, 0.2f, 0.3f}, {2, 0.8f, 0.9f})});
     cases.push_back({"coplanar faces", MakeBox({0, 0, 0}, {2, 2, 2}), MakeBox({1, 0, 0}, {3, 2, 2})});
     cases.push_back({"shared edge", MakeBox({0, 0, 0}, {1, 1, 1}), MakeBox({1, 1, 0}, {2, 2, 1})});

@@ -35,8 +35,9 @@ public:
                     c[k][a] = soup[i].p[k][a];
             EXPECT_EQ(Add1TriToObbt(mHandle, c[0], c[1], c[2], static_cast<int32_t>(i)), 1);
         }
-        if (build)
+        if (build) {
             EXPECT_EQ(BuildObbt(mHandle), 1);
+        }
     }
     ~Tree() { DeleteObbtObj(&mHandle); }
     Tree(const Tree&) = delete;

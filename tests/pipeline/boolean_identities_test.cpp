@@ -11,21 +11,13 @@
 #include <gtest/gtest.h>
 #include <meshcsg/CSGOperation.h>
 
+#include "boolean_call.h"
 #include "mesh_builders.h"
 #include "mesh_checks.h"
 
 namespace {
 
 using namespace meshtest;
-
-SingleMesh Boolean(CSG_OperationType kind, const SingleMesh& a, const SingleMesh& b)
-{
-    CSGOperation op;
-    SingleMesh inA = a, inB = b;
-    SingleMesh result("result");
-    op.ExecuteCSGOperation(kind, &inA, &inB, &result);
-    return result;
-}
 
 struct Pair {
     std::string name;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <meshcsg/CSGOperation.h>
 
+#include "boolean_call.h"
 #include "mesh_builders.h"
 #include "mesh_checks.h"
 
@@ -21,15 +22,6 @@ namespace {
 using namespace meshtest;
 
 const double kPi = 3.14159265358979323846;
-
-SingleMesh Boolean(CSG_OperationType kind, const SingleMesh& a, const SingleMesh& b)
-{
-    CSGOperation op;
-    SingleMesh inA = a, inB = b;
-    SingleMesh result("result");
-    op.ExecuteCSGOperation(kind, &inA, &inB, &result);
-    return result;
-}
 
 // Overlap of the unit square with the same square turned by theta about its
 // centre (0 < theta < pi/2): each corner of the first square loses a right
@@ -138,32 +130,36 @@ void CheckCase(const Case& c, const Vector3& shift, double rel, bool swapped, bo
     ExpectNear(Area(Boolean(CSG_AoutB, a, b)), c.aAoutB, aScale, rel, tag + " AoutB area");
 }
 
-TEST(BooleanVolumes, AnalyticCasesNearTheOrigin)
+// The catalogue runs one case per test, so that CTest names each
+// configuration and any one of them runs alone.
+class BooleanCatalogue : public ::testing::TestWithParam<Case> {};
+
+TEST_P(BooleanCatalogue, NearTheOrigin)
 {
-    for (const Case& c : Cases()) {
-        CheckCase(c, Vector3(), c.rel, false);
-        CheckCase(c, Vector3(), c.rel, true);
-    }
+    const Case& c = GetParam();
+    CheckCase(c, Vector3(), c.rel, false);
+    CheckCase(c, Vector3(), c.rel, true);
 }
 
 // Float positions near 1000 keep about four decimals.
-TEST(BooleanVolumes, AnalyticCasesFarFromTheOrigin)
+TEST_P(BooleanCatalogue, FarFromTheOrigin)
 {
-    for (const Case& c : Cases()) {
-        CheckCase(c, Vector3(1000, 1000, 1000), 1e-3, false);
-        CheckCase(c, Vector3(1000, 1000, 1000), 1e-3, true);
-    }
+    const Case& c = GetParam();
+    CheckCase(c, Vector3(1000, 1000, 1000), 1e-3, false);
+    CheckCase(c, Vector3(1000, 1000, 1000), 1e-3, true);
 }
 
 // Solids whose triangles share no vertex indices (triangle soup, as STL files
 // give) are the same solids: the uncut surface is grouped by position.
-TEST(BooleanVolumes, AnalyticCasesWithoutSharedVertices)
+TEST_P(BooleanCatalogue, WithoutSharedVertices)
 {
-    for (const Case& c : Cases()) {
-        CheckCase(c, Vector3(), c.rel, false, true);
-        CheckCase(c, Vector3(), c.rel, true, true);
-    }
+    const Case& c = GetParam();
+    CheckCase(c, Vector3(), c.rel, false, true);
+    CheckCase(c, Vector3(), c.rel, true, true);
 }
+
+INSTANTIATE_TEST_SUITE_P(Awkward, BooleanCatalogue, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 // Random pairs of boxes with corners on a unit grid share face planes, edges
 // and corners in every combination; their Booleans are unions of grid cells,

@@ -22,17 +22,6 @@ double SideOf(const CLine& line, const Vector3& p)
     return (dx * (p.y - line.start.y) - dy * (p.x - line.start.x)) / len;
 }
 
-int CornerOfNormal(const Vector3& n)
-{
-    if (n == Vector3(1, 0, 0))
-        return 0;
-    if (n == Vector3(0, 1, 0))
-        return 1;
-    if (n == Vector3(0, 0, 1))
-        return 2;
-    return -1;
-}
-
 struct PieceRow {
     bool left;
     int normalsFrom[3];  // source corner of each vertex normal, table order

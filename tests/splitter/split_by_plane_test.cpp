@@ -98,17 +98,6 @@ struct PlaneCase {
     std::vector<PieceRow> pieces;  // in emission order per list
 };
 
-int CornerOfNormal(const Vector3& n)
-{
-    if (n == Vector3(1, 0, 0))
-        return 0;
-    if (n == Vector3(0, 1, 0))
-        return 1;
-    if (n == Vector3(0, 0, 1))
-        return 2;
-    return -1;
-}
-
 TEST_F(SplitByPlane, VertexNormalsFollowTheCaseTables)
 {
     const std::vector<PlaneCase> cases = {

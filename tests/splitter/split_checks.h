@@ -16,6 +16,19 @@
 #include "geometry/triangle.h"
 #include "splitter/triangle_list.h"
 
+// Which corner a test gave the unit normal n to, when the test marks corner k
+// by the k-th axis: 0, 1, 2, or -1 for any other vector.
+inline int CornerOfNormal(const Vector3& n)
+{
+    if (n == Vector3(1, 0, 0))
+        return 0;
+    if (n == Vector3(0, 1, 0))
+        return 1;
+    if (n == Vector3(0, 0, 1))
+        return 2;
+    return -1;
+}
+
 inline Vector3 Cross(const CTriangle& t) { return (t.vertex[1] - t.vertex[0]).crossProduct(t.vertex[2] - t.vertex[0]); }
 
 inline double Area(const CTriangle& t) { return 0.5 * Cross(t).length(); }

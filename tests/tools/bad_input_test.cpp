@@ -72,7 +72,7 @@ TEST_F(ToolBadInput, UnreadableInputsAreReportedAndNothingIsWritten)
         {"broken.ply", "cannot read"},
         {"broken.3mf", "cannot read"},
         {"truncated.off", "cannot read"},
-        {"degenerate.obj", "the library rejects this mesh"},
+        {"degenerate.obj", "1 degenerate triangle"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
@@ -89,7 +89,6 @@ TEST_F(ToolBadInput, UnwritableOutputsAreReportedBeforeAnythingIsWritten)
         const char* fault;
     } cases[] = {
         {"out.xyz", "unknown format '.xyz'"},
-        {"out.off", "cannot write .off"},
         {"folder.obj", "is a directory"},
         {"no/such/dir/out.obj", "does not exist"},
     };
@@ -133,21 +132,17 @@ TEST_F(ToolBadInput, CheckReportsUnreadableFilesWithItsOwnExitCode)
     }
 }
 
-TEST_F(ToolBadInput, EmptyResultIsWrittenWhereTheFormatAllowsIt)
+TEST_F(ToolBadInput, EmptyResultIsWrittenInEveryFormatWithAWarning)
 {
-    // The intersection of two disjoint boxes has no triangles: OBJ and glTF
-    // files can say so, the STL and PLY writers refuse.
+    // The intersection of two disjoint boxes has no triangles.
     WriteText(dir.file("far.obj"), ObjText({Box({5, 0, 0}, {6, 1, 1}, false)}));
-    for (const char* ext : {"obj", "glb"}) {
-        ToolRun run = RunTool({"intersection", dir.file("good.obj"), dir.file("far.obj"), "-o",
-                               dir.file(std::string("empty.") + ext), "--json"});
+    for (const char* ext : {"obj", "stl", "ply", "off", "gltf", "glb", "3mf"}) {
+        SCOPED_TRACE(ext);
+        const std::string out = dir.file(std::string("empty.") + ext);
+        ToolRun run = RunTool({"intersection", dir.file("good.obj"), dir.file("far.obj"), "-o", out, "--json"});
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(JsonNumber(run.out, "result", "triangles"), 0) << run.out;
-        EXPECT_TRUE(FileExists(dir.file(std::string("empty.") + ext)));
-    }
-    for (const char* ext : {"stl", "ply"}) {
-        const std::string out = std::string("empty.") + ext;
-        expectFailure({"intersection", dir.file("good.obj"), dir.file("far.obj"), "-o", dir.file(out)}, out,
-                      "the result has no triangles");
+        EXPECT_NE(run.err.find("warning: " + out + ": the result is empty"), std::string::npos) << run.err;
+        EXPECT_TRUE(FileExists(out));
     }
 }

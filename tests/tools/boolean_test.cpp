@@ -8,6 +8,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "test_meshes.h"
 #include "tool_runner.h"
@@ -60,10 +61,12 @@ TEST(ToolBoolean, JsonSummaryReportsAnalyticVolumes)
             ToolRun run = RunTool({op.op, dir.file("a.obj"), dir.file("b.obj"), "-o", dir.file("out.obj"), "--json"});
             ASSERT_EQ(run.exitCode, 0) << run.err;
             EXPECT_NEAR(JsonNumber(run.out, "result", "volume"), op.volume, 1e-5) << run.out;
-            // Without cuts the result is the inputs' own closed surfaces; cut
-            // pieces may meet at T-junctions, which exact welding leaves open.
-            if (op.volume > 0 && std::string(c.name) == "disjoint") {
+            // The conforming result is closed after exact position matching.
+            if (op.volume > 0) {
                 EXPECT_TRUE(JsonBool(run.out, "result", "closed")) << run.out;
+                EXPECT_EQ(JsonNumber(run.out, "result", "open_edges"), 0) << run.out;
+                EXPECT_EQ(JsonNumber(run.out, "result", "non_manifold_edges"), 0) << run.out;
+                EXPECT_EQ(JsonNumber(run.out, "result", "degenerate_triangles"), 0) << run.out;
             }
             EXPECT_EQ(JsonNumber(run.out, "a", "triangles"), 12) << run.out;
             EXPECT_EQ(JsonNumber(run.out, "", "status"), std::string(c.name) == "disjoint" ? 0 : 1) << run.out;
@@ -80,8 +83,8 @@ TEST(ToolBoolean, SummaryOnStandardErrorNamesCountsAndStatus)
     ToolRun run = RunTool({"union", dir.file("a.obj"), dir.file("b.obj"), "-o", dir.file("out.stl")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(run.out.empty()) << "without --json nothing goes to standard output";
-    for (const char* part : {"12 triangles", "24 triangles", "volume 2", "closed after welding positions: yes",
-                             "status 0", "ms"})
+    for (const char* part : {"12 triangles", "24 triangles", "volume 2", "closed after matching positions: yes",
+                             "0 open edges", "0 non-manifold edges", "0 degenerate triangles", "status 0", "ms"})
         EXPECT_NE(run.err.find(part), std::string::npos) << part << " missing in:\n" << run.err;
 }
 
@@ -126,4 +129,45 @@ TEST(ToolBoolean, FileWithSeveralMeshesIsOneSolid)
     run = RunTool({"difference", dir.file("a.obj"), dir.file("b.obj"), "-o", dir.file("diff.obj"), "--json"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NEAR(JsonNumber(run.out, "result", "volume"), 2.0, 1e-6) << run.out;
+}
+
+TEST(ToolBoolean, JsonIsValidForAnyFileName)
+{
+    // Bytes that are not UTF-8, quotes, a backslash and a control character.
+    ScratchDir dir;
+    const std::string a = dir.file("a \xff\xfe \"quoted\" back\\slash \x01.obj");
+    WriteText(a, ObjText({Box({0, 0, 0}, {1, 1, 1}, false)}));
+    WriteText(dir.file("b.obj"), ObjText({Box({0.5f, 0.25f, 0.25f}, {1.5f, 0.75f, 0.75f}, false)}));
+    ToolRun run = RunTool({"union", a, dir.file("b.obj"), "-o", dir.file("out.obj"), "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    nlohmann::json j;
+    ASSERT_NO_THROW(j = nlohmann::json::parse(run.out)) << run.out;
+    EXPECT_NEAR(j["result"]["volume"].get<double>(), 1.125, 1e-6);
+    EXPECT_NE(j["a"]["file"].get<std::string>().find("\"quoted\" back\\slash"), std::string::npos);
+
+    ToolRun check = RunTool({"check", a, "--json"});
+    ASSERT_EQ(check.exitCode, 0) << check.err;
+    ASSERT_NO_THROW(j = nlohmann::json::parse(check.out)) << check.out;
+}
+
+TEST(ToolBoolean, OneSidedResultsReportAreaNotVolume)
+{
+    ScratchDir dir;
+    WriteText(dir.file("a.obj"), ObjText({Box({0, 0, 0}, {1, 1, 1}, false)}));
+    WriteText(dir.file("b.obj"), ObjText({Box({0.5f, -1, -1}, {2, 2, 2}, false)}));
+    // Half of A's surface lies inside B: faces x = 1 (area 1) and half of four sides.
+    const struct {
+        const char* op;
+        double area;
+    } cases[] = {{"inside", 3.0}, {"outside", 3.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.op);
+        ToolRun run = RunTool({c.op, dir.file("a.obj"), dir.file("b.obj"), "-o", dir.file("out.obj"), "--json"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const nlohmann::json j = nlohmann::json::parse(run.out);
+        EXPECT_TRUE(j["result"]["volume"].is_null()) << run.out;
+        EXPECT_NEAR(j["result"]["area"].get<double>(), c.area, 1e-6) << run.out;
+        EXPECT_EQ(run.err.find("  volume "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("no volume"), std::string::npos) << run.err;
+    }
 }

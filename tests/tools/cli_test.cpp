@@ -21,6 +21,24 @@ TEST(ToolCommandLine, EveryCommandHasHelpWithAnExample)
     EXPECT_NE(top.out.find("Examples"), std::string::npos) << top.out;
 }
 
+TEST(ToolCommandLine, BooleanHelpShowsPlacementChecksAndOutputForm)
+{
+    for (const char* command : {"intersection", "union", "difference", "inside", "outside"}) {
+        SCOPED_TRACE(command);
+        ToolRun run = RunTool({command, "--help"});
+        EXPECT_EQ(run.exitCode, 0);
+        for (const char* option : {"--move-b", "--rotate-b", "--about", "--scale-b", "--force", "--raw", "--weld",
+                                   "--json", "scale, then rotate", "then move", "checked first", "Examples"})
+            EXPECT_NE(run.out.find(option), std::string::npos) << option << " missing in:\n" << run.out;
+    }
+    // Several operands and placement, each with an example.
+    EXPECT_NE(RunTool({"union", "--help"}).out.find("meshcsg union a.obj b.stl c.ply"), std::string::npos);
+    EXPECT_NE(RunTool({"difference", "--help"}).out.find("rod.obj rod.obj --rotate-b 90,1,0,0"), std::string::npos);
+    EXPECT_NE(RunTool({"--help"}).out.find("--move-b 0.5,0,0 --scale-b 2"), std::string::npos);
+    EXPECT_NE(RunTool({"inside", "--help"}).out.find("meshcsg inside a.obj b.obj --scale-b 2,1,1 --rotate-b 45"),
+              std::string::npos);
+}
+
 TEST(ToolCommandLine, VersionAndUsageErrors)
 {
     ToolRun version = RunTool({"--version"});
@@ -57,9 +75,17 @@ TEST(ToolDemo, WritesInputsAndEveryResultAndPrintsTheTable)
             EXPECT_TRUE(FileExists(out + "/" + name + ".obj")) << name;
             EXPECT_NE(run.out.find(std::string(pair) + " "), std::string::npos);
         }
-    // The solids the demo builds are fit for Booleans.
+    EXPECT_NE(run.out.find("closed"), std::string::npos) << run.out;
+    // The solids the demo builds are fit for Booleans, and so is every solid
+    // result: it is closed and can go into the next Boolean.
     for (const char* solid : {"box", "sphere", "cylinder"}) {
         ToolRun check = RunTool({"check", out + "/" + solid + ".obj"});
         EXPECT_EQ(check.exitCode, 0) << check.out;
     }
+    for (const char* pair : pairs)
+        for (const char* kind : {"intersection", "union", "difference"}) {
+            const std::string name = std::string(pair) + "-" + kind;
+            ToolRun check = RunTool({"check", out + "/" + name + ".obj"});
+            EXPECT_EQ(check.exitCode, 0) << name << "\n" << check.out;
+        }
 }

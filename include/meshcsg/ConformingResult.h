@@ -1,0 +1,37 @@
+#pragma once
+
+// The conforming form of a Boolean result: a surface whose triangles meet
+// edge to edge.
+//
+//   CSGOperation op;
+//   SingleMesh result("result"), solid("solid");
+//   op.ExecuteCSGOperation(CSG_Union, &a, &b, &result);
+//   int32_t ok = MakeConformingResult(op, result, &solid);
+//
+// ExecuteCSGOperation hands back every piece with vertices of its own, so the
+// two sides of a cut seam hold cut points that differ in the last bits, and an
+// uncut neighbour meets the pieces of a cut triangle in T-junctions. The
+// conforming form is what a host needs to use the result as a solid (as the
+// input of a further Boolean, for export, for a slicer).
+
+#include <cstdint>
+
+#include <meshcsg/CSGOperation.h>
+#include <meshcsg/Export.h>
+#include <meshcsg/SingleMesh.h>
+
+// Writes the conforming form of the result that `operation`'s last
+// ExecuteCSGOperation call produced (`result` is that call's result mesh)
+// into `conforming`: cut points shared by both sides of a seam, no
+// T-junctions, each face's kept pieces re-triangulated, vertices equal in
+// position and every attribute merged, unreferenced vertices dropped.
+// Attributes carried.
+// Returns 1 on success; 0 when it could not be built (`conforming` then holds
+// a copy of `result`, and one log line says why); -1 when an argument is null.
+//
+// Positions closer than a snap distance become one position: 1e-6 of the
+// result's bounding-box diagonal, and never less than four float steps of its
+// largest coordinate. Every output position is one of the result's own.
+// `conforming` keeps its name; `result` may not be `conforming` itself.
+MESHCSG_API int32_t MakeConformingResult(const CSGOperation& operation, const SingleMesh& result,
+                                         SingleMesh* conforming);

@@ -1,0 +1,113 @@
+// Greedy snapping over a hash grid: a position's representative can only lie
+// in its own cell or in a neighbouring one that the position lies within the
+// snap distance of.
+
+#include "geometry/position_snap.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "geometry/cell_grid.h"
+#include "geometry/tolerances.h"
+
+double SnapDistance(const std::vector<Vector3>& positions)
+{
+    if (positions.empty())
+        return 0.0;
+    double lo[3], hi[3];
+    for (int k = 0; k < 3; ++k) {
+        lo[k] = HUGE_VAL;
+        hi[k] = -HUGE_VAL;
+    }
+    double maxAbs = 0.0;
+    for (const Vector3& p : positions)
+        for (int k = 0; k < 3; ++k) {
+            const double c = double(p[k]);
+            lo[k] = std::min(lo[k], c);
+            hi[k] = std::max(hi[k], c);
+            maxAbs = std::max(maxAbs, std::fabs(c));
+        }
+    const double diag = std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
+                                  (hi[2] - lo[2]) * (hi[2] - lo[2]));
+    const double relative = tol::kSnapRelative * diag;
+    const double rounding = tol::kSnapRoundings * double(FLT_EPSILON) * maxAbs;
+    const double d = std::max(relative, rounding);
+    return d > 0.0 && std::isfinite(d) ? d : 0.0;
+}
+
+std::vector<int32_t> SnapPositions(const std::vector<Vector3>& positions, double distance,
+                                   std::vector<int32_t>* representative)
+{
+    const size_t n = positions.size();
+    std::vector<int32_t> id(n, -1);
+    std::vector<int32_t> reps;
+    if (!(distance > 0.0) || !std::isfinite(distance)) {
+        // No snapping: exact duplicates only.
+        CellGrid grid(1.0, n);
+        for (size_t i = 0; i < n; ++i) {
+            const Vector3& p = positions[i];
+            const CellGrid::Cell c = grid.cellOf(p.x, p.y, p.z);
+            int32_t found = -1;
+            for (int32_t r = grid.first(c); r >= 0; r = grid.next(r))
+                if (positions[size_t(reps[size_t(r)])] == p) {
+                    found = r;
+                    break;
+                }
+            if (found < 0) {
+                found = int32_t(reps.size());
+                reps.push_back(int32_t(i));
+                grid.add(c, found);
+            }
+            id[i] = found;
+        }
+        if (representative)
+            *representative = std::move(reps);
+        return id;
+    }
+
+    // Cells four snap distances wide: a position needs a neighbouring cell
+    // only along the axes where it lies within the snap distance of a cell
+    // face, so most positions look at one to three cells.
+    const double cell = 4.0 * distance;
+    const double d2 = distance * distance;
+    CellGrid grid(cell, n / 4 + 1);
+    for (size_t i = 0; i < n; ++i) {
+        const Vector3& p = positions[i];
+        const double px = p.x, py = p.y, pz = p.z;
+        const CellGrid::Cell c = grid.cellOf(px, py, pz);
+        int lo[3], hi[3];
+        const double at[3] = {px, py, pz};
+        const int64_t ck[3] = {c.x, c.y, c.z};
+        for (int k = 0; k < 3; ++k) {
+            const double base = double(ck[k]) * cell;
+            lo[k] = at[k] - base <= distance ? -1 : 0;
+            hi[k] = base + cell - at[k] <= distance ? 1 : 0;
+        }
+        int32_t found = -1;
+        double bestD2 = HUGE_VAL;
+        for (int dx = lo[0]; dx <= hi[0]; ++dx)
+            for (int dy = lo[1]; dy <= hi[1]; ++dy)
+                for (int dz = lo[2]; dz <= hi[2]; ++dz)
+                    for (int32_t r = grid.first(CellGrid::Cell{c.x + dx, c.y + dy, c.z + dz}); r >= 0;
+                         r = grid.next(r)) {
+                        const Vector3& q = positions[size_t(reps[size_t(r)])];
+                        const double ex = px - double(q.x), ey = py - double(q.y), ez = pz - double(q.z);
+                        const double e2 = ex * ex + ey * ey + ez * ez;
+                        // The nearest representative; the earliest among equals.
+                        if (e2 <= d2 && (e2 < bestD2 || (e2 == bestD2 && r < found))) {
+                            bestD2 = e2;
+                            found = r;
+                        }
+                    }
+        if (found < 0) {
+            found = int32_t(reps.size());
+            reps.push_back(int32_t(i));
+            grid.add(c, found);
+        }
+        id[i] = found;
+    }
+    if (representative)
+        *representative = std::move(reps);
+    return id;
+}

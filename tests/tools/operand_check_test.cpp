@@ -1,0 +1,239 @@
+// Every operand of a Boolean is checked before the operation: unfit ones
+// stop the command with one line naming the file and the fault (or run with
+// --force and a warning), an inward solid is turned outward, and a file
+// whose parts overlap means the solid its parts fill.
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "test_meshes.h"
+#include "tool_runner.h"
+
+namespace {
+
+TestMesh unitBox() { return Box({0, 0, 0}, {1, 1, 1}, false); }
+
+// Tetrahedron x, y, z >= 0, x + y + z <= 1, wound inward.
+TestMesh inwardTetrahedron()
+{
+    TestMesh m;
+    m.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    m.triangles = {{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}};
+    return m;
+}
+
+TestMesh openBox()
+{
+    TestMesh m = unitBox();
+    m.triangles.pop_back();
+    return m;
+}
+
+// One more triangle on an edge of the box: that edge has three.
+TestMesh finnedBox()
+{
+    TestMesh m = unitBox();
+    m.positions.push_back({0.5f, -1.0f, -1.0f});
+    m.triangles.push_back({0, 1, 8});
+    m.triangles.push_back({1, 0, 8});
+    return m;
+}
+
+// The unit cube and the same cube turned 30 degrees about its main
+// diagonal, joined at the diagonal's two ends: one closed, consistently
+// wound surface (no edge is shared) whose faces pass through each other.
+TestMesh crossedBoxes()
+{
+    TestMesh m = unitBox();
+    TestMesh turned = unitBox();
+    const double a = 30.0 * 3.14159265358979323846 / 180.0, c = std::cos(a), s = std::sin(a), t = 1.0 - c;
+    const double k = 1.0 / std::sqrt(3.0);
+    const double r[3][3] = {{t * k * k + c, t * k * k - s * k, t * k * k + s * k},
+                            {t * k * k + s * k, t * k * k + c, t * k * k - s * k},
+                            {t * k * k - s * k, t * k * k + s * k, t * k * k + c}};
+    for (size_t i = 1; i + 1 < turned.positions.size(); ++i) {  // corners 0 and 7 lie on the axis
+        const std::array<float, 3> p = turned.positions[i];
+        for (int row = 0; row < 3; ++row)
+            turned.positions[i][size_t(row)] = float(r[row][0] * p[0] + r[row][1] * p[1] + r[row][2] * p[2]);
+    }
+    const unsigned base = unsigned(m.positions.size());
+    m.positions.insert(m.positions.end(), turned.positions.begin(), turned.positions.end());
+    for (const auto& tri : turned.triangles)
+        m.triangles.push_back({tri[0] + base, tri[1] + base, tri[2] + base});
+    return m;
+}
+
+double boxVolume(std::array<float, 3> lo, std::array<float, 3> hi)
+{
+    return double(hi[0] - lo[0]) * double(hi[1] - lo[1]) * double(hi[2] - lo[2]);
+}
+
+}  // namespace
+
+TEST(ToolOperandCheck, InwardSolidIsTurnedOutwardWithANote)
+{
+    // Box [0,0.6]^3 and the tetrahedron x + y + z <= 1: the tetrahedron's
+    // part inside the box is 1/6 - 3 * 0.4^3 / 6. Also at a thousandth of
+    // the size, and a thousand times the size 10^4 away (every coordinate
+    // stays an exact float there).
+    const double common = 1.0 / 6.0 - 3.0 * 0.064 / 6.0;
+    const struct {
+        const char* op;
+        double volume;
+    } cases[] = {{"difference", 0.216 - common}, {"union", 0.216 + 1.0 / 6.0 - common}, {"intersection", common}};
+    const struct {
+        float scale, shift;
+    } places[] = {{1.0f, 0.0f}, {0.001f, 0.0f}, {1000.0f, 1e4f}};
+    for (const auto& place : places) {
+        ScratchDir dir;
+        TestMesh box = Box({0, 0, 0}, {0.6f * place.scale, 0.6f * place.scale, 0.6f * place.scale}, false);
+        TestMesh tet = inwardTetrahedron();
+        for (TestMesh* m : {&box, &tet})
+            for (auto& p : m->positions)
+                for (float& c : p)
+                    c = (m == &tet ? c * place.scale : c) + place.shift;
+        WriteText(dir.file("box.obj"), ObjText({box}));
+        WriteText(dir.file("tet.obj"), ObjText({tet}));
+        const double cube = double(place.scale) * place.scale * place.scale;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.op) + " at scale " + std::to_string(place.scale));
+            ToolRun run =
+                RunTool({c.op, dir.file("box.obj"), dir.file("tet.obj"), "-o", dir.file("out.obj"), "--json"});
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_NEAR(JsonNumber(run.out, "result", "volume") / cube, c.volume, 1e-6) << run.out;
+            EXPECT_TRUE(JsonBool(run.out, "result", "closed")) << run.out;
+            EXPECT_NE(run.err.find("note: " + dir.file("tet.obj") + ": wound inward; turned outward"),
+                      std::string::npos)
+                << run.err;
+        }
+    }
+}
+
+TEST(ToolOperandCheck, UnfitOperandsAreRefusedAndRunWithForce)
+{
+    const struct {
+        const char* name;
+        TestMesh mesh;
+        const char* fault;
+    } cases[] = {
+        {"open", openBox(), "not closed: 3 open edges"},
+        {"non-manifold", finnedBox(), "1 non-manifold edge"},
+        {"self-intersecting", crossedBoxes(), "the surface crosses itself"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        WriteText(dir.file("bad.obj"), ObjText({c.mesh}));
+        WriteText(dir.file("b.obj"), ObjText({Box({0.5f, 0.25f, 0.25f}, {1.5f, 0.75f, 0.75f}, false)}));
+        for (const bool asB : {false, true}) {
+            std::remove(dir.file("out.obj").c_str());
+            const std::string a = dir.file(asB ? "b.obj" : "bad.obj"), b = dir.file(asB ? "bad.obj" : "b.obj");
+            ToolRun run = RunTool({"difference", a, b, "-o", dir.file("out.obj")});
+            EXPECT_EQ(run.exitCode, 1) << run.err;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+            EXPECT_NE(run.err.find(dir.file("bad.obj") + ": unfit as a solid: " + c.fault), std::string::npos)
+                << run.err;
+            EXPECT_FALSE(FileExists(dir.file("out.obj")));
+
+            ToolRun forced = RunTool({"difference", a, b, "-o", dir.file("out.obj"), "--force"});
+            EXPECT_EQ(forced.exitCode, 0) << forced.err;
+            EXPECT_NE(forced.err.find("warning: " + dir.file("bad.obj") + ": unfit as a solid: " + c.fault),
+                      std::string::npos)
+                << forced.err;
+            EXPECT_TRUE(FileExists(dir.file("out.obj")));
+        }
+        // check finds the same fault.
+        ToolRun check = RunTool({"check", dir.file("bad.obj")});
+        EXPECT_EQ(check.exitCode, 3) << check.out;
+    }
+}
+
+TEST(ToolOperandCheck, CutOffFacesAndMissingVerticesAreRefused)
+{
+    const std::string tetra = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n";
+    const std::string offHead = "OFF\n4 4 0\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n3 0 2 1\n3 0 1 3\n3 0 3 2\n";
+    const struct {
+        const char* file;
+        std::string text;
+        const char* fault;
+    } cases[] = {
+        {"cut.obj", tetra + "v 2 2 2\nv 3 3 3\nf 5 6\n", "line 11: a face with 2 corners"},
+        {"missing.obj", tetra + "f 1 2 9\n", "a face names vertex 9, but the file has only 4"},
+        {"cut.off", offHead + "3 1 2\n", "line 10: a face of 3 corners is cut off after 2"},
+        {"missing.off", offHead + "3 1 2 7\n", "a face names vertex 7, but the file has only 4"},
+        {"short.off", offHead, "the face list ends after 3 of 4 faces"},
+        {"cut.ply",
+         "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\nproperty float y\nproperty float z\n"
+         "element face 4\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n"
+         "3 0 2 1\n3 0 1 3\n3 0 3 2\n2 1 2\n",
+         "face 3 has 2 corners"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ScratchDir dir;
+        WriteText(dir.file(c.file), c.text);
+        WriteText(dir.file("b.obj"), ObjText({unitBox()}));
+        ToolRun run = RunTool({"union", dir.file("b.obj"), dir.file(c.file), "-o", dir.file("out.obj")});
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find(dir.file(c.file) + ": cannot read: "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.fault), std::string::npos) << run.err;
+        EXPECT_EQ(RunTool({"check", dir.file(c.file)}).exitCode, 1);
+    }
+}
+
+TEST(ToolOperandCheck, OverlappingPartsOfOneFileAreUnitedFirst)
+{
+    // Two boxes that cross, as two objects of one OBJ and as one STL body of
+    // two shells; a rod through the first box only.
+    const std::array<float, 3> lo1{0, 0, 0}, hi1{1, 1, 1}, lo2{0.5f, 0.25f, 0.25f}, hi2{1.5f, 0.75f, 0.75f};
+    const double filled = boxVolume(lo1, hi1) + boxVolume(lo2, hi2) - 0.5 * 0.5 * 0.5;
+    const double rod = 0.2 * 0.2 * 1.0;
+    ScratchDir dir;
+    WriteText(dir.file("parts.obj"), ObjText({Box(lo1, hi1, false), Box(lo2, hi2, false)}));
+    WriteWithImporterLibrary(dir.file("single.stl"), "stlb", {Box(lo1, hi1, false), Box(lo2, hi2, false)});
+    WriteText(dir.file("rod.obj"), ObjText({Box({0.2f, 0.2f, -1.0f}, {0.4f, 0.4f, 2.0f}, false)}));
+    WriteText(dir.file("far.obj"), ObjText({Box({5, 0, 0}, {6, 1, 1}, false)}));
+    for (const char* file : {"parts.obj", "single.stl"}) {
+        SCOPED_TRACE(file);
+        ToolRun run =
+            RunTool({"difference", dir.file(file), dir.file("rod.obj"), "-o", dir.file("out.obj"), "--json"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NEAR(JsonNumber(run.out, "result", "volume"), filled - rod, 1e-6) << run.out;
+        EXPECT_EQ(JsonNumber(run.out, "a", "parts"), 2) << run.out;
+        EXPECT_NE(run.err.find("2 overlapping parts united first"), std::string::npos) << run.err;
+
+        run = RunTool({"union", dir.file(file), dir.file("far.obj"), "-o", dir.file("out.obj"), "--json"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NEAR(JsonNumber(run.out, "result", "volume"), filled + 1.0, 1e-6) << run.out;
+    }
+}
+
+TEST(ToolOperandCheck, NestedPartsAndCavities)
+{
+    // A box inside a box, both outward: the file is the outer box. The same
+    // inner box wound inward is a cavity and stays one.
+    const TestMesh outer = Box({0, 0, 0}, {1, 1, 1}, false);
+    const TestMesh inner = Box({0.25f, 0.25f, 0.25f}, {0.75f, 0.75f, 0.75f}, false);
+    TestMesh cavity = inner;
+    for (auto& t : cavity.triangles)
+        std::swap(t[0], t[2]);
+    ScratchDir dir;
+    WriteText(dir.file("nested.obj"), ObjText({outer, inner}));
+    WriteText(dir.file("hollow.obj"), ObjText({outer, cavity}));
+    WriteText(dir.file("far.obj"), ObjText({Box({5, 0, 0}, {6, 1, 1}, false)}));
+    const struct {
+        const char* file;
+        double volume;
+    } cases[] = {{"nested.obj", 1.0}, {"hollow.obj", 1.0 - 0.125}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ToolRun run = RunTool({"union", dir.file(c.file), dir.file("far.obj"), "-o", dir.file("out.obj"), "--json"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NEAR(JsonNumber(run.out, "result", "volume"), c.volume + 1.0, 1e-6) << run.out;
+        EXPECT_EQ(run.err.find("turned outward"), std::string::npos) << run.err;
+    }
+}

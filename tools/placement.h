@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include <meshcsg/SingleMesh.h>
+
+// Where the operands after the first are put before the operation: scaled,
+// then turned, both about a centre (the origin unless given), then moved.
+// Computed in double precision and rounded to float once per coordinate;
+// normals turn with the surface, and a mirroring scale (an odd number of
+// negative factors) reverses every triangle so the solid stays outward.
+struct Placement {
+    bool scaled = false, turned = false, moved = false;
+    double scale[3] = {1, 1, 1};
+    double degrees = 0.0;
+    double axis[3] = {0, 0, 1};  // unit length once parsed
+    double about[3] = {0, 0, 0};
+    double move[3] = {0, 0, 0};
+    bool any() const { return scaled || turned || moved; }
+};
+
+// Parses the options' texts ("" for an option not given): move "X,Y,Z",
+// rotate "DEG,AX,AY,AZ", about "X,Y,Z", scale "S" or "SX,SY,SZ". Returns an
+// empty string on success, else what is wrong, naming the option.
+std::string ParsePlacement(const std::string& move, const std::string& rotate, const std::string& about,
+                           const std::string& scale, Placement* out);
+
+void ApplyPlacement(const Placement& placement, SingleMesh& mesh);

@@ -1,0 +1,236 @@
+// OBJ, OFF, PLY and binary STL: formats simple enough to write directly.
+
+#include "mesh_writers.h"
+
+#include <charconv>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "tool_error.h"
+
+namespace {
+
+// A file opened for writing that reports every failure as a ToolError.
+class OutFile {
+public:
+    explicit OutFile(const std::string& path) : mPath(path), mFile(std::fopen(path.c_str(), "wb"))
+    {
+        if (!mFile)
+            throw ToolError(path, std::string("cannot write: ") + std::strerror(errno));
+    }
+    ~OutFile()
+    {
+        if (mFile)
+            std::fclose(mFile);
+    }
+    OutFile(const OutFile&) = delete;
+    OutFile& operator=(const OutFile&) = delete;
+
+    void put(const std::string& s) { bytes(s.data(), s.size()); }
+    void bytes(const void* p, size_t n)
+    {
+        if (n > 0 && std::fwrite(p, 1, n, mFile) != n)
+            throw ToolError(mPath, std::string("cannot write: ") + std::strerror(errno));
+    }
+    void close()
+    {
+        std::FILE* f = mFile;
+        mFile = nullptr;
+        if (std::fclose(f) != 0)
+            throw ToolError(mPath, std::string("cannot write: ") + std::strerror(errno));
+    }
+
+private:
+    std::string mPath;
+    std::FILE* mFile;
+};
+
+void appendFloats(std::string& line, std::initializer_list<float> values)
+{
+    for (float v : values) {
+        line += ' ';
+        line += FloatText(v);
+    }
+}
+
+// A triangle naming a vertex that does not exist cannot be written.
+void requireValidTriangles(const std::string& path, const SingleMesh& mesh)
+{
+    const int32_t nv = mesh.vertexCount();
+    for (int32_t t = 0; t < mesh.triangleCount(); ++t)
+        for (int k = 0; k < 3; ++k)
+            if (mesh.triangleArray[t][k] < 0 || mesh.triangleArray[t][k] >= nv)
+                throw ToolError(path, "cannot write: result triangle " + std::to_string(t) +
+                                          " names a vertex that does not exist");
+}
+
+}  // namespace
+
+std::string FloatText(float v)
+{
+    if (v == 0.0f)
+        return "0";  // also for -0: no sign that some readers stumble over
+    char buf[32];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+void WriteObj(const std::string& path, const SingleMesh& mesh)
+{
+    requireValidTriangles(path, mesh);
+    const bool normals = mesh.hasNormals(), tex = mesh.hasTexCoords(), colours = mesh.hasColours1();
+    OutFile out(path);
+    std::string text = "# written by meshcsg\no " + (mesh.name.empty() ? std::string("meshcsg") : mesh.name) + "\n";
+    for (int32_t i = 0; i < mesh.vertexCount(); ++i) {
+        const Vector3& p = mesh.positionArray[i];
+        text += 'v';
+        appendFloats(text, {p.x, p.y, p.z});
+        if (colours) {
+            const ColourValue& c = mesh.colour1Array[i];
+            appendFloats(text, {c.r, c.g, c.b});
+        }
+        text += '\n';
+        if (text.size() > (1 << 16)) {
+            out.put(text);
+            text.clear();
+        }
+    }
+    if (tex)
+        for (int32_t i = 0; i < mesh.vertexCount(); ++i) {
+            text += "vt";
+            appendFloats(text, {mesh.texture0Array[i].x, mesh.texture0Array[i].y});
+            text += '\n';
+        }
+    if (normals)
+        for (int32_t i = 0; i < mesh.vertexCount(); ++i) {
+            const Vector3& n = mesh.normalArray[i];
+            text += "vn";
+            appendFloats(text, {n.x, n.y, n.z});
+            text += '\n';
+        }
+    for (const IndexTriple& t : mesh.triangleArray) {
+        text += 'f';
+        for (int k = 0; k < 3; ++k) {
+            const std::string i = std::to_string(t[k] + 1);
+            text += ' ' + i;
+            if (tex || normals)
+                text += '/' + (tex ? i : std::string()) + (normals ? '/' + i : std::string());
+        }
+        text += '\n';
+        if (text.size() > (1 << 16)) {
+            out.put(text);
+            text.clear();
+        }
+    }
+    out.put(text);
+    out.close();
+}
+
+void WriteOff(const std::string& path, const SingleMesh& mesh)
+{
+    requireValidTriangles(path, mesh);
+    OutFile out(path);
+    std::string text = "OFF\n" + std::to_string(mesh.vertexCount()) + " " + std::to_string(mesh.triangleCount()) +
+                       " 0\n";
+    for (const Vector3& p : mesh.positionArray) {
+        text += FloatText(p.x) + ' ' + FloatText(p.y) + ' ' + FloatText(p.z) + '\n';
+        if (text.size() > (1 << 16)) {
+            out.put(text);
+            text.clear();
+        }
+    }
+    for (const IndexTriple& t : mesh.triangleArray) {
+        text += "3 " + std::to_string(t[0]) + ' ' + std::to_string(t[1]) + ' ' + std::to_string(t[2]) + '\n';
+        if (text.size() > (1 << 16)) {
+            out.put(text);
+            text.clear();
+        }
+    }
+    out.put(text);
+    out.close();
+}
+
+void WritePly(const std::string& path, const SingleMesh& mesh)
+{
+    requireValidTriangles(path, mesh);
+    const bool normals = mesh.hasNormals(), tex = mesh.hasTexCoords(), colours = mesh.hasColours1();
+    OutFile out(path);
+    std::string text = "ply\nformat ascii 1.0\ncomment written by meshcsg\nelement vertex " +
+                       std::to_string(mesh.vertexCount()) + "\nproperty float x\nproperty float y\nproperty float z\n";
+    if (normals)
+        text += "property float nx\nproperty float ny\nproperty float nz\n";
+    if (tex)
+        text += "property float s\nproperty float t\n";
+    if (colours)
+        text += "property float red\nproperty float green\nproperty float blue\nproperty float alpha\n";
+    text += "element face " + std::to_string(mesh.triangleCount()) +
+            "\nproperty list uchar int vertex_indices\nend_header\n";
+    for (int32_t i = 0; i < mesh.vertexCount(); ++i) {
+        const Vector3& p = mesh.positionArray[i];
+        text += FloatText(p.x) + ' ' + FloatText(p.y) + ' ' + FloatText(p.z);
+        if (normals) {
+            const Vector3& n = mesh.normalArray[i];
+            appendFloats(text, {n.x, n.y, n.z});
+        }
+        if (tex)
+            appendFloats(text, {mesh.texture0Array[i].x, mesh.texture0Array[i].y});
+        if (colours) {
+            const ColourValue& c = mesh.colour1Array[i];
+            appendFloats(text, {c.r, c.g, c.b, c.a});
+        }
+        text += '\n';
+        if (text.size() > (1 << 16)) {
+            out.put(text);
+            text.clear();
+        }
+    }
+    for (const IndexTriple& t : mesh.triangleArray) {
+        text += "3 " + std::to_string(t[0]) + ' ' + std::to_string(t[1]) + ' ' + std::to_string(t[2]) + '\n';
+        if (text.size() > (1 << 16)) {
+            out.put(text);
+            text.clear();
+        }
+    }
+    out.put(text);
+    out.close();
+}
+
+void WriteStl(const std::string& path, const SingleMesh& mesh)
+{
+    requireValidTriangles(path, mesh);
+    OutFile out(path);
+    char header[80] = {};
+    std::snprintf(header, sizeof header, "binary STL written by meshcsg");
+    out.bytes(header, sizeof header);
+    const uint32_t count = uint32_t(mesh.triangleCount());
+    out.bytes(&count, 4);
+    std::string block;
+    for (const IndexTriple& t : mesh.triangleArray) {
+        const Vector3& a = mesh.positionArray[t[0]];
+        const Vector3& b = mesh.positionArray[t[1]];
+        const Vector3& c = mesh.positionArray[t[2]];
+        const double u[3] = {double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z};
+        const double v[3] = {double(c.x) - a.x, double(c.y) - a.y, double(c.z) - a.z};
+        double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+        const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        float facet[12];
+        for (int k = 0; k < 3; ++k) {
+            facet[k] = len > 0.0 ? float(n[k] / len) : 0.0f;
+            facet[3 + k] = a[k];
+            facet[6 + k] = b[k];
+            facet[9 + k] = c[k];
+        }
+        block.append(reinterpret_cast<const char*>(facet), sizeof facet);
+        block.append(2, '\0');  // attribute byte count
+        if (block.size() > (1 << 16)) {
+            out.put(block);
+            block.clear();
+        }
+    }
+    out.put(block);
+    out.close();
+}
