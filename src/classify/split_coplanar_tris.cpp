@@ -1,10 +1,12 @@
 #include "classify/split_coplanar_tris.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include <meshcsg/Radian.h>
 
+#include "classify/partner_cover.h"
 #include "cutting/tri_box_tree.h"
 #include "geometry/plane_side.h"
 #include "geometry/tolerances.h"
@@ -97,44 +99,23 @@ struct Partners {
 struct Scratch {
     Partners partners;
     std::vector<int32_t> candidates;
-    TriangleList remainder;
-    TriangleList next;
-    TriangleList dropped;
+    PartnerCover cover;
     double touch = 0.0;  // the call's CoplanarTouch
 };
 
-// Clips t against its partners in order; covered pieces go to the list of the
-// partner's orientation, the rest to uncovered.
+// Splits t by its partners: whole to the first partner that contains it, else
+// cut along the outline of the partners' union.
 void ClipByPartners(const CTriangle& t, Scratch& s, TriangleList& covered, TriangleList* coveredOpposite,
                     TriangleList& uncovered)
 {
-    s.remainder.clear();
-    s.remainder.push_back(t);
-    for (size_t k = 0; k < s.partners.tris.size() && !s.remainder.empty(); ++k) {
-        const bool reversed = s.partners.opposite[k];
-        TriangleList* inside = reversed ? coveredOpposite : &covered;
-        if (inside == nullptr) {
-            s.dropped.clear();
-            inside = &s.dropped;
+    for (size_t k = 0; k < s.partners.tris.size(); ++k)
+        if (Contains(s.partners.tris[k], t, s.touch)) {
+            TriangleList* inside = s.partners.opposite[k] ? coveredOpposite : &covered;
+            if (inside)
+                inside->push_back(t);
+            return;
         }
-        s.next.clear();
-        for (const CTriangle& piece : s.remainder) {
-            // Clipping a piece by a partner that contains it gives the piece
-            // whole; skip the work.
-            if (Contains(s.partners.tris[k], piece, s.touch)) {
-                inside->push_back(piece);
-                continue;
-            }
-            // The pair passed the call's coplanarity rule as whole triangles,
-            // so a failure here is a degenerate cutter; the piece then goes
-            // on as if it had missed.
-            if (splitter_internal::ClipByCutterEdges(piece, s.partners.tris[k], *inside, s.next, reversed, t.normal) ==
-                0)
-                s.next.push_back(piece);
-        }
-        s.remainder.swap(s.next);
-    }
-    uncovered.insert(uncovered.end(), s.remainder.begin(), s.remainder.end());
+    s.cover.Split(t, s.partners.tris, s.partners.opposite, s.touch, &covered, coveredOpposite, uncovered);
 }
 
 void SplitPass(const SingleMesh& mine, const SingleMesh& theirs, float pad, double touch, Scratch& s,
@@ -152,15 +133,23 @@ void SplitPass(const SingleMesh& mine, const SingleMesh& theirs, float pad, doub
         s.partners.tris.clear();
         s.partners.opposite.clear();
         s.candidates.clear();
-        theirTree.QuerySorted(TriangleBox(mine, i, pad), s.candidates);
+        theirTree.Query(TriangleBox(mine, i, pad), s.candidates);
+        // A neighbour that only touches t covers nothing; clipping by it
+        // would only cut t into more uncovered pieces. Tested first, on the
+        // corners alone, as it rejects most candidates of a face; the few
+        // that pass are put into index order.
+        size_t kept = 0;
         for (int32_t j : s.candidates) {
-            // A neighbour that only touches t covers nothing; clipping by it
-            // would only cut t into more uncovered pieces. Tested first, on
-            // the corners alone, as it rejects most candidates of a face.
             for (int c = 0; c < 3; ++c)
                 u.vertex[c] = theirs.positionArray[theirs.triangleArray[j][c]];
-            if (!ShareArea(t, u, touch))
-                continue;
+            if (ShareArea(t, u, touch))
+                s.candidates[kept++] = j;
+        }
+        s.candidates.resize(kept);
+        std::sort(s.candidates.begin(), s.candidates.end());
+        for (int32_t j : s.candidates) {
+            for (int c = 0; c < 3; ++c)
+                u.vertex[c] = theirs.positionArray[theirs.triangleArray[j][c]];
             // A triangle in another plane (the far face of a box of equal
             // height, a face meeting t at an angle) is no partner: it cannot
             // cover any of t. The test is the call's coplanarity rule, the
