@@ -14,10 +14,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <string>
-#include <tuple>
 
 #include <meshcsg/CSGOperation.h>
 
@@ -25,6 +23,7 @@
 #include "cutting/separate_intersect_tris.h"
 #include "mesh_builders.h"
 #include "mesh_checks.h"
+#include "obj_writer.h"
 
 namespace {
 
@@ -55,25 +54,6 @@ std::pair<SingleMesh, SingleMesh> MakePair(int shape, int n)
 
 const char* kShapeName[] = {"spheres", "sphere_cube", "coplanar_boxes"};
 
-void WriteObj(const SingleMesh& m, const std::string& path)
-{
-    std::ofstream out(path);
-    std::map<std::tuple<float, float, float>, int> ids;
-    std::vector<int> id(static_cast<size_t>(m.positionArray.size()));
-    for (int32_t v = 0; v < m.positionArray.size(); ++v) {
-        const Vector3& p = m.positionArray[v];
-        auto key = std::make_tuple(p.x, p.y, p.z);
-        auto it = ids.find(key);
-        if (it == ids.end()) {
-            it = ids.emplace(key, int(ids.size()) + 1).first;
-            out << "v " << p.x << ' ' << p.y << ' ' << p.z << '\n';
-        }
-        id[size_t(v)] = it->second;
-    }
-    for (const IndexTriple& t : m.triangleArray)
-        out << "f " << id[size_t(t[0])] << ' ' << id[size_t(t[1])] << ' ' << id[size_t(t[2])] << '\n';
-}
-
 const std::pair<SingleMesh, SingleMesh>& Cached(int shape, int n)
 {
     static std::map<std::pair<int, int>, std::pair<SingleMesh, SingleMesh>> cache;
@@ -82,8 +62,8 @@ const std::pair<SingleMesh, SingleMesh>& Cached(int shape, int n)
         it = cache.emplace(std::make_pair(shape, n), MakePair(shape, n)).first;
         if (const char* dir = std::getenv("MESHCSG_WRITE_OBJ")) {
             const std::string stem = std::string(dir) + "/" + kShapeName[shape] + "_" + std::to_string(n);
-            WriteObj(it->second.first, stem + "_A.obj");
-            WriteObj(it->second.second, stem + "_B.obj");
+            benchobj::WriteObj(it->second.first, stem + "_A.obj");
+            benchobj::WriteObj(it->second.second, stem + "_B.obj");
         }
     }
     return it->second;

@@ -51,7 +51,11 @@ public:
     //   -1  A, B or result is null, or A or B is malformed (a triangle names
     //       a vertex that does not exist, or a position or the origin is not
     //       finite): nothing is read further, the result is emptied and one
-    //       line naming the mesh and the fault is logged.
+    //       line naming the mesh and the fault is logged; or the surfaces of
+    //       solids of very different size meet where single precision
+    //       cannot tell them apart (a unit part touching a face of a part
+    //       1e8 across, far from its centre): the result is emptied and one
+    //       line says so.
     // Per-vertex arrays whose size differs from positionArray count as absent;
     // 16-bit triangles of a single mesh are not read. A and B are not modified.
     int32_t ExecuteCSGOperation(CSG_OperationType kind, SingleMesh* A, SingleMesh* B, SingleMesh* result);

@@ -10,8 +10,10 @@
 
 #include <cstddef>
 
+#include "boolean/cut_pipeline_stages.h"
 #include "boolean/input_validation.h"
 #include "boolean/result_assembly.h"
+#include "geometry/tolerances.h"
 #include "mesh/log.h"
 #include "mesh/messages.h"
 
@@ -133,7 +135,30 @@ int32_t CSGOperation::ExecuteCSGOperation(CSG_OperationType kind, SingleMesh* A,
 
         const int32_t status = _offset(copyA, copyB);
         if (status != 0) {
-            obbtreecut2(copyA, copyB);
+            // One scale for every stage of the cut, from both solids in the
+            // working frame.
+            const tol::Scale scale = tol::Scale::OfBoxes(mBoxA.getMinimum(), mBoxA.getMaximum(), mBoxB.getMinimum(),
+                                                         mBoxB.getMaximum(), tol::MaxAbsCoord(mOffset));
+            const tol::ScaleScope scope(scale);
+            if (scale.Held()) {
+                obbtreecut2(copyA, copyB);
+            } else {
+                // Float cannot hold bands fit for both solids at once. While
+                // their surfaces stay apart no decision needs a band and the
+                // rays alone sort the solids; where they meet, no answer
+                // would be trustworthy.
+                const CutStagingMeshes cutStaging{mAinB, mAoutB, mBinA, mBoutA, mCoMesh1, mCoMesh2};
+                CutPipelineStages stages(copyA, copyB);
+                stages.frameOrigin = mOffset;
+                stages.SeparateByContacts();
+                if (stages.SurfacesTouch()) {
+                    _clearAll();
+                    result->setNull();
+                    LogText(msg::kScaleBeyondFloat);
+                    return -1;
+                }
+                stages.FinishAfterSeparation(cutStaging);
+            }
         } else {
             *mAoutB = *copyA;
             *mBoutA = *copyB;

@@ -35,7 +35,7 @@ void* BuildTree(const SingleMesh& m)
 
 }  // namespace
 
-CutPipelineStages::CutPipelineStages(const SingleMesh* inA, const SingleMesh* inB) : a(inA), b(inB)
+CutPipelineStages::CutPipelineStages(const SingleMesh* inA, const SingleMesh* inB) : a(inA), b(inB), mScale(inA, inB)
 {
     copyA1 = work.createSingleMesh("copyA1");
     copyB1 = work.createSingleMesh("copyB1");
@@ -66,7 +66,7 @@ void CutPipelineStages::BuildObbTrees()
 const TriBoxTree& CutPipelineStages::IndexA()
 {
     if (!mHaveIndexA) {
-        mIndexA.Build(*a, ContactBoxPad(a, b));
+        mIndexA.Build(*a, tol::CallScale().ContactBoxPad());
         mHaveIndexA = true;
     }
     return mIndexA;
@@ -75,7 +75,7 @@ const TriBoxTree& CutPipelineStages::IndexA()
 const TriBoxTree& CutPipelineStages::IndexB()
 {
     if (!mHaveIndexB) {
-        mIndexB.Build(*b, ContactBoxPad(a, b));
+        mIndexB.Build(*b, tol::CallScale().ContactBoxPad());
         mHaveIndexB = true;
     }
     return mIndexB;
@@ -115,6 +115,12 @@ void CutPipelineStages::Classify(const CutStagingMeshes& staging)
 {
     ClassifyByRay(a, b, copyA1, copyB1, staging.AinB, staging.AoutB, staging.BinA, staging.BoutA, &IndexA(),
                   &IndexB(), mUntouchedA, mUntouchedB, tol::MaxAbsCoord(frameOrigin));
+}
+
+bool CutPipelineStages::SurfacesTouch() const
+{
+    return meshAIntersect->triangleArray.size() > 0 || meshBIntersect->triangleArray.size() > 0 ||
+           coplaneA->triangleArray.size() > 0 || coplaneB->triangleArray.size() > 0;
 }
 
 void CutPipelineStages::FinishAfterSeparation(const CutStagingMeshes& staging)

@@ -16,6 +16,7 @@
 #include <meshcsg/SuperMesh.h>
 
 #include "cutting/tri_box_tree.h"
+#include "geometry/tolerances.h"
 
 // The staging meshes of a CSGOperation that the pipeline fills: the four
 // classified ones are replaced, the two coplanar ones appended to.
@@ -28,7 +29,9 @@ struct CutStagingMeshes {
     SingleMesh* coMesh2 = nullptr;  // pieces of A on a face of B facing the opposite way
 };
 
-// Working state of one call: the six working meshes in a super mesh of their
+// Working state of one call: the call's scale (the one the operation set up,
+// else the scale of a and b, for every stage of the pipeline), the six
+// working meshes in a super mesh of their
 // own and, on request, one OBB tree over each input solid (tree index i =
 // triangle i of a or b). a and b are read, never changed; they stay the
 // reference solids of the ray casts. Trees and meshes are freed by the
@@ -60,7 +63,7 @@ public:
     // Builds treeA and treeB over every valid triangle of a and b (once).
     void BuildObbTrees();
 
-    // Box hierarchies over a and b, boxes widened by ContactBoxPad(a, b):
+    // Box hierarchies over a and b, boxes widened by the call's contact pad:
     // built on first use, shared by the contact search and the ray casts.
     const TriBoxTree& IndexA();
     const TriBoxTree& IndexB();
@@ -68,11 +71,19 @@ public:
     // SeparateIntersectTris on the working meshes through IndexA and IndexB.
     void SeparateByContacts();
 
+    // Whether SeparateByContacts found triangles of the two solids that touch.
+    bool SurfacesTouch() const;
+
     // SplitCoplanar, CutAndMerge, Classify.
     void FinishAfterSeparation(const CutStagingMeshes& staging);
 
     const SingleMesh* a;
     const SingleMesh* b;
+
+private:
+    const tol::StageScale mScale;
+
+public:
     SuperMesh work;
     SingleMesh* copyA1;
     SingleMesh* copyB1;

@@ -21,6 +21,7 @@
 #include <meshcsg/RayTriangle.h>
 
 #include "cutting/tri_box_tree.h"
+#include "geometry/plane_side.h"
 #include "geometry/tolerances.h"
 #include "geometry/tri_plane.h"
 
@@ -83,28 +84,24 @@ double SmallestBarycentric(const Vector3 q[3], const Vector3& h)
     return std::fmin(1.0 - u - v, std::fmin(u, v));
 }
 
-RayVerdict SideOf(float s) { return s > 0.0f ? RAY_OUTSIDE : RAY_INSIDE; }
-
-bool OnPlane(float s) { return !(static_cast<double>(s) > tol::kPlaneSide || static_cast<double>(s) < -tol::kPlaneSide); }
+RayVerdict SideOf(int side) { return side > 0 ? RAY_OUTSIDE : RAY_INSIDE; }
 
 }  // namespace
 
 RayTarget::RayTarget(const SingleMesh& m, const TriBoxTree* prebuilt, float frameOffset)
     : solid(m), index(prebuilt ? *prebuilt : mOwn)
 {
+    // The call's scale; a target built on its own takes its solid's.
+    const tol::Scale scale = tol::InCall() ? tol::CallScale() : tol::Scale::OfMeshes(&m, nullptr);
     // The hit test accepts points a rounding away from a triangle's edges.
     if (!prebuilt)
-        mOwn.Build(m, ContactBoxPad(&m, nullptr));
-    float extent = 0.0f;
-    for (const Vector3& p : m.positionArray) {
-        const float e = tol::MaxAbsCoord(p);
-        if (e > extent)
-            extent = e;
-    }
-    mSurfaceBand = tol::kPlaneSide * tol::GeometryScale(extent);
-    const double callerScale = static_cast<double>(std::fabs(frameOffset)) + static_cast<double>(extent);
+        mOwn.Build(m, scale.ContactBoxPad());
+    mSurfaceBand = scale.PlaneSide();
+    mReach = scale.RayReach();
+    mTie = scale.RayTie();
+    const double callerScale = static_cast<double>(std::fabs(frameOffset)) + scale.Length();
     mSurfaceBandReliable =
-        mSurfaceBand >= tol::kSharedSurfaceRoundings * std::numeric_limits<float>::epsilon() * callerScale;
+        mSurfaceBand >= tol::kSharedSurfaceRoundings * tol::kFloatRounding * callerScale;
 }
 
 RayVerdict CastClassifyingRay(const RayTarget& target, const Vector3& origin, const Vector3& direction,
@@ -117,14 +114,14 @@ RayVerdict CastClassifyingRay(const RayTarget& target, const Vector3& origin, co
     const float d[3] = {direction.x, direction.y, direction.z};
 
     // Nearest hit, and every hit within the tie distance of it.
-    Hit nearest{tol::kNoHitDistance, -1};
+    const float reach = target.reach();
+    Hit nearest{reach, -1};
     Vector3 nearestPoint;
     std::vector<RayTarget::Hit>& hits = target.hits;
     hits.clear();
-    auto tieBound = [](float distance) {
-        return static_cast<float>(distance + tol::kRayTieRelative * std::fmax(1.0, static_cast<double>(distance)));
-    };
-    target.index.QueryRay(o, d, tol::kNoHitDistance, [&](int32_t k) {
+    const double tieSlack = target.tie();
+    auto tieBound = [tieSlack](float distance) { return static_cast<float>(distance + tieSlack); };
+    target.index.QueryRay(o, d, reach, [&](int32_t k) {
         Vector3 q[3];
         Vector3 hitPoint;
         if (TriangleCorners(solid, k, q) && IntersectRayTriangle(origin, direction, q[0], q[1], q[2], &hitPoint, 0)) {
@@ -136,23 +133,25 @@ RayVerdict CastClassifyingRay(const RayTarget& target, const Vector3& origin, co
             if (dist <= tieBound(nearest.distance))
                 hits.push_back(RayTarget::Hit{dist, k, hitPoint});
         }
-        return nearest.tri < 0 ? tol::kNoHitDistance : tieBound(nearest.distance);
+        return nearest.tri < 0 ? reach : tieBound(nearest.distance);
     });
     if (nearest.tri < 0) {
         leaning = RAY_MISSES;
         return RAY_MISSES;
     }
 
+    // The origin's side of the hit triangle: the one rule for a point
+    // against an input triangle's plane, in double from its corners.
     Vector3 q[3];
     TriangleCorners(solid, nearest.tri, q);
-    const CTriPlane plane(q[0], q[1], q[2]);
-    const float s = plane.getDistance(origin);
-    if (OnPlane(s)) {
+    const TrianglePlane plane(q[0], q[1], q[2]);
+    const int side = plane.Side(origin, target.surfaceBand());
+    if (side == 0) {
         leaning = RAY_UNCLEAR_ON_PLANE;
         return RAY_UNCLEAR_ON_PLANE;
     }
-    leaning = SideOf(s);
-    if (std::fabs(static_cast<double>(plane.normal.dotProduct(direction))) < tol::kRayGrazingCos)
+    leaning = SideOf(side);
+    if (std::fabs(plane.NormalDot(direction)) < tol::kRayGrazingCos)
         return RAY_UNCLEAR_GRAZING;
     if (SmallestBarycentric(q, nearestPoint) < tol::kRayEdgeBarycentric)
         return RAY_UNCLEAR_NEAR_EDGE;
@@ -163,9 +162,8 @@ RayVerdict CastClassifyingRay(const RayTarget& target, const Vector3& origin, co
         if (h.tri == nearest.tri || h.distance > tie)
             continue;
         TriangleCorners(solid, h.tri, q);
-        const CTriPlane other(q[0], q[1], q[2]);
-        const float so = other.getDistance(origin);
-        if (OnPlane(so) || SideOf(so) != leaning)
+        const int otherSide = TrianglePlane(q[0], q[1], q[2]).Side(origin, target.surfaceBand());
+        if (otherSide == 0 || SideOf(otherSide) != leaning)
             return RAY_UNCLEAR_TIED_HITS;
     }
     return leaning;
@@ -188,24 +186,28 @@ SurfaceFacing SurfaceFacingAt(const RayTarget& target, const Vector3& point, con
 
     // Only a face parallel to the piece can be the surface it shares: a face
     // that meets it at an angle (a wall standing on a floor) is not.
-    Vector3 unit = normal;
-    unit.normalise();
+    // The piece's unit normal, in double (a large piece's float normal
+    // overflows when normalised).
+    const double nl = std::sqrt(double(normal.x) * normal.x + double(normal.y) * normal.y + double(normal.z) * normal.z);
+    if (!(nl > 0.0 && nl < HUGE_VAL))
+        return NOT_ON_SURFACE;
+    const Vector3 unit(float(normal.x / nl), float(normal.y / nl), float(normal.z / nl));
     const double parallel = std::cos(static_cast<double>(tol::kOrientAngle));
     int32_t best = -1;
     double bestDistance = 0.0;
-    float bestFacing = 0.0f;
+    double bestFacing = 0.0;
     for (int32_t k : candidates) {
         Vector3 q[3];
         if (!TriangleCorners(target.solid, k, q))
             continue;
-        const CTriPlane plane(q[0], q[1], q[2]);
-        const float s = plane.getDistance(point);
-        if (!(std::fabs(static_cast<double>(s)) <= band))
+        const TrianglePlane plane(q[0], q[1], q[2]);
+        double s = 0.0;
+        if (!plane.HasPlane() || plane.Side(point, band, &s) != 0)
             continue;
-        const float facing = plane.normal.dotProduct(unit);
-        if (!(std::fabs(static_cast<double>(facing)) >= parallel))
+        const double facing = plane.NormalDot(unit);
+        if (!(std::fabs(facing) >= parallel))
             continue;
-        const Vector3 foot = point - plane.normal * s;
+        const Vector3 foot = plane.Foot(point, s);
         if (!(SmallestBarycentric(q, foot) >= -tol::kOnSurfaceBarycentric))
             continue;
         const double d = std::fabs(static_cast<double>(s));
@@ -217,7 +219,7 @@ SurfaceFacing SurfaceFacingAt(const RayTarget& target, const Vector3& point, con
     }
     if (best < 0)
         return NOT_ON_SURFACE;
-    return bestFacing > 0.0f ? ON_SAME_FACING : ON_OPPOSITE_FACING;
+    return bestFacing > 0.0 ? ON_SAME_FACING : ON_OPPOSITE_FACING;
 }
 
 bool PointInsideByRays(const RayTarget& target, const Vector3& point, bool* clear)
@@ -410,6 +412,7 @@ int32_t ClassifyByRay(const SingleMesh* meshA, const SingleMesh* meshB, const Si
 {
     if (!meshA || !meshB || !copyA || !copyB || !mAinB || !mAoutB || !mBinA || !mBoutA)
         return 0;
+    const tol::StageScale stageScale(meshA, meshB);
     *mAinB = *copyA;
     mAinB->triangleArray.removeAll();
     *mAoutB = *copyA;

@@ -24,7 +24,7 @@ enum RayVerdict {
 
 // A solid that rays are cast against: its triangles in a box hierarchy,
 // built here or handed in (built over this solid, boxes widened by at least
-// ContactBoxPad of it). The solid, and a handed-in hierarchy, must outlive
+// the call's contact pad). The solid, and a handed-in hierarchy, must outlive
 // the target and stay unchanged.
 class RayTarget {
 public:
@@ -51,11 +51,15 @@ public:
     mutable std::vector<Hit> hits;            // scratch of one ray
     mutable std::vector<int32_t> candidates;  // scratch of one surface look-up
 
-    // Distance from a face within which a point lies on the surface:
-    // kPlaneSide times the scale of the solid, max(1, largest absolute
-    // coordinate), as for a line in a plane, so that the rounding of large
-    // coordinates still counts as on the face.
+    // Distance from a face within which a point lies on the surface: the
+    // call's plane-side band (tol::Scale; a target built outside a call takes
+    // its solid's scale), so that the rounding of large coordinates still
+    // counts as on the face.
     double surfaceBand() const { return mSurfaceBand; }
+    // How far a ray looks for hits, and the distance within which two hits
+    // count as one: by the call's scale.
+    float reach() const { return mReach; }
+    double tie() const { return mTie; }
     // Whether being within that band tells shared surface: the band is at
     // least kSharedSurfaceRoundings roundings of the caller's coordinates.
     bool surfaceBandReliable() const { return mSurfaceBandReliable; }
@@ -63,6 +67,8 @@ public:
 private:
     double mSurfaceBand = 0.0;
     bool mSurfaceBandReliable = true;
+    float mReach = 0.0f;
+    double mTie = 0.0;
 };
 
 // Whether `point` lies on the target solid's surface, and if so whether that

@@ -1,14 +1,18 @@
 #include "classify/split_coplanar_tris.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include <meshcsg/Radian.h>
 
+#include "classify/partner_cover.h"
 #include "cutting/tri_box_tree.h"
+#include "geometry/plane_side.h"
 #include "geometry/tolerances.h"
 #include "geometry/tri_plane.h"
 #include "geometry/triangle.h"
+#include "splitter/piece_builder.h"
 #include "splitter/tri_splitter.h"
 
 namespace {
@@ -95,42 +99,23 @@ struct Partners {
 struct Scratch {
     Partners partners;
     std::vector<int32_t> candidates;
-    TriangleList remainder;
-    TriangleList next;
-    TriangleList dropped;
-    double touch = 0.0;  // kCoplanarTouchRelative times the scale
+    PartnerCover cover;
+    double touch = 0.0;  // the call's CoplanarTouch
 };
 
-// Clips t against its partners in order; covered pieces go to the list of the
-// partner's orientation, the rest to uncovered.
+// Splits t by its partners: whole to the first partner that contains it, else
+// cut along the outline of the partners' union.
 void ClipByPartners(const CTriangle& t, Scratch& s, TriangleList& covered, TriangleList* coveredOpposite,
                     TriangleList& uncovered)
 {
-    s.remainder.clear();
-    s.remainder.push_back(t);
-    for (size_t k = 0; k < s.partners.tris.size() && !s.remainder.empty(); ++k) {
-        const bool reversed = s.partners.opposite[k];
-        TriangleList* inside = reversed ? coveredOpposite : &covered;
-        if (inside == nullptr) {
-            s.dropped.clear();
-            inside = &s.dropped;
+    for (size_t k = 0; k < s.partners.tris.size(); ++k)
+        if (Contains(s.partners.tris[k], t, s.touch)) {
+            TriangleList* inside = s.partners.opposite[k] ? coveredOpposite : &covered;
+            if (inside)
+                inside->push_back(t);
+            return;
         }
-        s.next.clear();
-        for (const CTriangle& piece : s.remainder) {
-            // Clipping a piece by a partner that contains it gives the piece
-            // whole; skip the work.
-            if (Contains(s.partners.tris[k], piece, s.touch)) {
-                inside->push_back(piece);
-                continue;
-            }
-            // A partner that contains t contains its pieces, so a failure here is
-            // a degenerate cutter; the piece then goes on as if it had missed.
-            if (CTriSplitter::SplitOneTriByCOTri(piece, s.partners.tris[k], *inside, s.next, reversed) == 0)
-                s.next.push_back(piece);
-        }
-        s.remainder.swap(s.next);
-    }
-    uncovered.insert(uncovered.end(), s.remainder.begin(), s.remainder.end());
+    s.cover.Split(t, s.partners.tris, s.partners.opposite, s.touch, &covered, coveredOpposite, uncovered);
 }
 
 void SplitPass(const SingleMesh& mine, const SingleMesh& theirs, float pad, double touch, Scratch& s,
@@ -138,7 +123,7 @@ void SplitPass(const SingleMesh& mine, const SingleMesh& theirs, float pad, doub
 {
     TriBoxTree theirTree;
     theirTree.Build(theirs, pad);
-    const Radian tolerance(tol::kAxisAngle);
+    const double band = tol::CallScale().PlaneSide();
     CTriangle t;
     CTriangle u;
     for (int32_t i = 0; i < mine.triangleArray.size(); ++i) {
@@ -148,27 +133,32 @@ void SplitPass(const SingleMesh& mine, const SingleMesh& theirs, float pad, doub
         s.partners.tris.clear();
         s.partners.opposite.clear();
         s.candidates.clear();
-        theirTree.QuerySorted(TriangleBox(mine, i, pad), s.candidates);
+        theirTree.Query(TriangleBox(mine, i, pad), s.candidates);
+        // A neighbour that only touches t covers nothing; clipping by it
+        // would only cut t into more uncovered pieces. Tested first, on the
+        // corners alone, as it rejects most candidates of a face; the few
+        // that pass are put into index order.
+        size_t kept = 0;
         for (int32_t j : s.candidates) {
-            // A neighbour that only touches t covers nothing; clipping by it
-            // would only cut t into more uncovered pieces. Tested first, on
-            // the corners alone, as it rejects most candidates of a face.
             for (int c = 0; c < 3; ++c)
                 u.vertex[c] = theirs.positionArray[theirs.triangleArray[j][c]];
-            if (!ShareArea(t, u, touch))
+            if (ShareArea(t, u, touch))
+                s.candidates[kept++] = j;
+        }
+        s.candidates.resize(kept);
+        std::sort(s.candidates.begin(), s.candidates.end());
+        for (int32_t j : s.candidates) {
+            for (int c = 0; c < 3; ++c)
+                u.vertex[c] = theirs.positionArray[theirs.triangleArray[j][c]];
+            // A triangle in another plane (the far face of a box of equal
+            // height, a face meeting t at an angle) is no partner: it cannot
+            // cover any of t. The test is the call's coplanarity rule, the
+            // one the contact search sorted the pair by.
+            if (!CoplanarPair(t.vertex, u.vertex, band))
                 continue;
             u.SetFromMesh(&theirs, j);
-            const bool same = t.normal.directionEquals(u.normal, tolerance);
-            const bool opposite = !same && t.normal.directionEquals(-u.normal, tolerance);
-            if (!same && !opposite)
-                continue;
-            // A parallel triangle in another plane (the far face of a box of
-            // equal height) is no partner: it cannot cover any of t.
-            const CTriPlane plane(u.vertex[0], u.vertex[1], u.vertex[2]);
-            if (t.JudeSideOfPlane(&plane) != TRI_PLANE_COPLANE)
-                continue;
             s.partners.tris.push_back(u);
-            s.partners.opposite.push_back(opposite);
+            s.partners.opposite.push_back(t.normal.dotProduct(u.normal) < 0.0f);
         }
         if (s.partners.tris.empty())
             uncovered.push_back(t);
@@ -185,9 +175,9 @@ int32_t SplitCoplanarTris(const SingleMesh* coplaneA, const SingleMesh* coplaneB
 {
     if (!coplaneA || !coplaneB || !uncoveredA || !uncoveredB || !coveredA || !coveredB)
         return 0;
-    const float pad = ContactBoxPad(coplaneA, coplaneB);
-    // The same scale as the box widening: max(1, largest absolute coordinate).
-    const double touch = tol::kCoplanarTouchRelative * (double(pad) / tol::kContactBoxPadRelative);
+    const tol::StageScale stageScale(coplaneA, coplaneB);
+    const float pad = tol::CallScale().ContactBoxPad();
+    const double touch = tol::CallScale().CoplanarTouch();
     Scratch scratch;
     scratch.touch = touch;
     SplitPass(*coplaneA, *coplaneB, pad, touch, scratch, *uncoveredA, *coveredA, coveredOppositeA);

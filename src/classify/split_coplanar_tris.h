@@ -10,13 +10,15 @@
 // (coplaneA, coplaneB) into the parts those triangles cover and the parts
 // they leave free.
 //
-// A partner of triangle T is a triangle U of the other coplanar mesh whose
-// normal is parallel or opposite to T's (within kAxisAngle), whose plane
-// contains T (all three corners of T within kPlaneSide of it, the test the
-// coplanar clipping itself applies) and which shares area with T (a partner
+// A partner of triangle T is a triangle U of the other coplanar mesh that
+// lies in one plane with T (every corner of each within the call's
+// plane-side band of the other's plane: CoplanarPair, the rule by which the
+// contact search sorts pairs, and one that implies the test the coplanar
+// clipping applies) and which shares area with T (a partner
 // farther away, or one that only touches T along an edge or at a corner,
-// covers nothing of T). Partners keep the index order of their
-// mesh. T is clipped against its partners in order: a partner facing the same
+// covers nothing of T). It faces the same way as T when their normals make
+// an acute angle, else the opposite way. Partners keep the index order of
+// their mesh. T is clipped against its partners in order: a partner facing the same
 // way as it stands, a partner facing the opposite way with its corners
 // reversed, so that both cover their region. Each piece of T is covered by the
 // first partner that contains it; what none contains is uncovered. A triangle

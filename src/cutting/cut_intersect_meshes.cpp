@@ -1,10 +1,14 @@
 #include "cutting/cut_intersect_meshes.h"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
 #include <vector>
 
 #include <meshcsg/TriTriIntersect.h>
 
 #include "cutting/tri_box_tree.h"
+#include "geometry/tolerances.h"
 #include "geometry/tri_plane.h"
 #include "geometry/triangle.h"
 #include "splitter/tri_splitter.h"
@@ -20,13 +24,193 @@ void PieceCorners(const CTriangle& t, float out[3][3])
     }
 }
 
+// Box of a piece's corners widened by pad, as the boxes of whole triangles
+// are for the contact search.
+TriBox PieceBox(const float p[3][3], float pad)
+{
+    TriBox b;
+    for (int k = 0; k < 3; ++k) {
+        b.mn[k] = std::min(p[0][k], std::min(p[1][k], p[2][k])) - pad;
+        b.mx[k] = std::max(p[0][k], std::max(p[1][k], p[2][k])) + pad;
+    }
+    return b;
+}
+
+// A triangle of the cutter mesh that touches the triangle being cut.
+struct Cutter {
+    float corners[3][3];
+    TriBox box;  // widened by the pad
+    CTriPlane plane;
+};
+
+// A piece still to be cut, with the cutters that touch it: entries
+// [first, last) of the pool.
+struct Pending {
+    CTriangle piece;
+    size_t first, last;
+};
+
 // Lists reused for every triangle, so that cutting allocates only while they grow.
 struct Scratch {
     TriangleList working;
     TriangleList fresh;
     TriangleList split;  // the pieces of one piece's split
     std::vector<int32_t> candidates;
+    std::vector<Cutter> cutters;
+    std::vector<int32_t> pool;
+    std::vector<Pending> stack;
+    std::vector<std::pair<size_t, size_t>> ranges;
+    std::vector<float> median;
 };
+
+// Up to this many cutters, a triangle's pieces are kept in one list that
+// every cutter walks; beyond it, each piece carries the cutters that touch it.
+constexpr size_t kSpatialFrom = 16;
+// Pieces touched by more cutters than this are cut so that the cutters
+// divide evenly between the sides.
+constexpr size_t kBalanceFrom = 8;
+
+bool Touches(const CTriangle& p, const Cutter& c, float pad)
+{
+    float piece[3][3];
+    PieceCorners(p, piece);
+    if (!PieceBox(piece, pad).Overlaps(c.box))
+        return false;
+    const float (*k)[3] = c.corners;
+    return nodiv_tri_tri_intersect(piece[0], piece[1], piece[2], k[0], k[1], k[2]) != 0;
+}
+
+// Splits w's piece by `plane` into s.split, oriented like `reference`, and
+// gives each piece the cutters of pool[from, w.last) that touch it (ranges
+// in s.ranges). Returns the largest of those counts.
+size_t SplitAndFilter(const Pending& w, const CTriPlane& plane, size_t from, const Vector3& reference, float pad,
+                      Scratch& s)
+{
+    s.split.clear();
+    CTriSplitter::SplitOneTriByPlane(w.piece, plane, s.split, s.split);
+    CTriSplitter::OrientTriList(s.split, reference);
+    s.ranges.clear();
+    size_t most = 0;
+    for (const CTriangle& sub : s.split) {
+        const size_t begin = s.pool.size();
+        for (size_t j = from; j < w.last; ++j) {
+            const int32_t c = s.pool[j];
+            if (Touches(sub, s.cutters[size_t(c)], pad))
+                s.pool.push_back(c);
+        }
+        s.ranges.emplace_back(begin, s.pool.size());
+        most = std::max(most, s.pool.size() - begin);
+    }
+    return most;
+}
+
+void PushSplit(Scratch& s)
+{
+    for (size_t i = 0; i < s.split.size(); ++i)
+        s.stack.push_back(Pending{s.split[i], s.ranges[i].first, s.ranges[i].second});
+}
+
+// An axis plane across w's piece through the median of its cutters' box
+// centres, along the axis where they spread most; false when that median
+// does not lie well inside the piece.
+bool MedianPlane(const Pending& w, Scratch& s, CTriPlane& out)
+{
+    float lo[3], hi[3], clo[3], chi[3];
+    for (int k = 0; k < 3; ++k) {
+        lo[k] = std::min(w.piece.vertex[0][k], std::min(w.piece.vertex[1][k], w.piece.vertex[2][k]));
+        hi[k] = std::max(w.piece.vertex[0][k], std::max(w.piece.vertex[1][k], w.piece.vertex[2][k]));
+        clo[k] = INFINITY;
+        chi[k] = -INFINITY;
+    }
+    for (size_t j = w.first; j < w.last; ++j) {
+        const TriBox& b = s.cutters[size_t(s.pool[j])].box;
+        for (int k = 0; k < 3; ++k) {
+            const float c = 0.5f * (b.mn[k] + b.mx[k]);
+            clo[k] = std::min(clo[k], c);
+            chi[k] = std::max(chi[k], c);
+        }
+    }
+    int axis = -1;
+    for (int k = 0; k < 3; ++k)
+        if (hi[k] > lo[k] && (axis < 0 || chi[k] - clo[k] > chi[axis] - clo[axis]))
+            axis = k;
+    if (axis < 0)
+        return false;
+    s.median.clear();
+    for (size_t j = w.first; j < w.last; ++j) {
+        const TriBox& b = s.cutters[size_t(s.pool[j])].box;
+        s.median.push_back(0.5f * (b.mn[axis] + b.mx[axis]));
+    }
+    std::nth_element(s.median.begin(), s.median.begin() + std::ptrdiff_t(s.median.size() / 2), s.median.end());
+    const float at = s.median[s.median.size() / 2];
+    const float margin = 0.1f * (hi[axis] - lo[axis]);
+    if (!(at > lo[axis] + margin && at < hi[axis] - margin))
+        return false;
+    // Three points of the plane at `at` across the axis, exact in float.
+    const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+    Vector3 p0, p1, p2;
+    p0[axis] = p1[axis] = p2[axis] = at;
+    p0[u] = lo[u];
+    p0[v] = lo[v];
+    p1[u] = hi[u] + 1.0f;
+    p1[v] = lo[v];
+    p2[u] = lo[u];
+    p2[v] = hi[v] + 1.0f;
+    out.SetPoints(p0, p1, p2);
+    return true;
+}
+
+// The cut of one triangle by many cutters: each piece is cut by the first
+// cutter that touches it and hands the later ones that touch them to its
+// pieces, so a cutter meets only the pieces near it. Where a cut would leave
+// most cutters with one piece (cutters along a curve, each plane missing the
+// others), an axis plane through the median of the cutters divides the piece
+// instead. Appends the final pieces to out; false when none is left.
+bool CutSpatially(const CTriangle& whole, float pad, TriangleList& out, Scratch& s)
+{
+    s.pool.clear();
+    for (int32_t c = 0; c < int32_t(s.cutters.size()); ++c)
+        s.pool.push_back(c);
+    s.stack.clear();
+    s.stack.push_back(Pending{whole, 0, s.pool.size()});
+    const size_t before = out.size();
+    CTriPlane across;
+    while (!s.stack.empty()) {
+        const Pending w = s.stack.back();
+        s.stack.pop_back();
+        if (w.first == w.last) {
+            out.push_back(w.piece);
+            continue;
+        }
+        const CTriPlane& plane = s.cutters[size_t(s.pool[w.first])].plane;
+        if (w.piece.JudeSideOfPlane(plane) == TRI_PLANE_COPLANE) {
+            // Lying in the cutting plane, the piece has nothing to be cut off.
+            s.stack.push_back(Pending{w.piece, w.first + 1, w.last});
+            continue;
+        }
+        const size_t count = w.last - w.first;
+        const size_t mark = s.pool.size();
+        if (count > kBalanceFrom) {
+            const size_t most = SplitAndFilter(w, plane, w.first + 1, whole.normal, pad, s);
+            if (count - most >= std::max<size_t>(2, count / 8)) {
+                PushSplit(s);
+                continue;
+            }
+            s.pool.resize(mark);
+            if (MedianPlane(w, s, across)) {
+                const size_t half = SplitAndFilter(w, across, w.first, whole.normal, pad, s);
+                if (s.split.size() >= 2 && half < count) {
+                    PushSplit(s);
+                    continue;
+                }
+            }
+            s.pool.resize(mark);
+        }
+        SplitAndFilter(w, plane, w.first + 1, whole.normal, pad, s);
+        PushSplit(s);
+    }
+    return out.size() > before;
+}
 
 // Cuts every triangle of `source` by the planes of the triangles of `cutter`
 // it touches and appends the final pieces to `out`.
@@ -35,11 +219,9 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, Tr
     TriBoxTree cutterTree;
     cutterTree.Build(cutter, pad);
     float whole[3][3];
-    float cut[3][3];
     float piece[3][3];
     CTriangle wholeTri;
     CTriangle cutTri;
-    CTriPlane plane;
     for (int32_t i = 0; i < source.triangleArray.size(); ++i) {
         if (!TriangleIndicesValid(source, i))
             continue;
@@ -48,23 +230,40 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, Tr
         s.candidates.clear();
         cutterTree.QuerySorted(TriangleBox(source, i, pad), s.candidates);
         LoadTriangleCorners(source, i, whole);
+        // The cutters that touch the whole triangle, in index order.
+        s.cutters.clear();
         for (int32_t j : s.candidates) {
-            LoadTriangleCorners(cutter, j, cut);
-            if (nodiv_tri_tri_intersect(whole[0], whole[1], whole[2], cut[0], cut[1], cut[2]) == 0)
+            Cutter c;
+            LoadTriangleCorners(cutter, j, c.corners);
+            if (nodiv_tri_tri_intersect(whole[0], whole[1], whole[2], c.corners[0], c.corners[1], c.corners[2]) ==
+                0)
                 continue;
+            cutTri.SetFromMesh(&cutter, j);
+            c.plane.SetFromTriangle(&cutTri);
+            c.box = TriangleBox(cutter, j, pad);
+            s.cutters.push_back(c);
+        }
+        if (s.cutters.size() > kSpatialFrom) {
+            if (!CutSpatially(wholeTri, pad, out, s))
+                out.push_back(wholeTri);
+            continue;
+        }
+        for (const Cutter& c : s.cutters) {
             s.fresh.clear();
             // An empty working list stands for the whole triangle.
             if (s.working.empty())
                 s.working.push_back(wholeTri);
-            cutTri.SetFromMesh(&cutter, j);
-            plane.SetFromTriangle(&cutTri);
             while (!s.working.empty()) {
                 const CTriangle p = s.working.back();
                 s.working.pop_back();
                 PieceCorners(p, piece);
-                if (nodiv_tri_tri_intersect(piece[0], piece[1], piece[2], cut[0], cut[1], cut[2]) == 0) {
+                // Widened boxes that miss each other: the piece cannot touch
+                // the cutter, and passes on without the overlap test.
+                if (!PieceBox(piece, pad).Overlaps(c.box) ||
+                    nodiv_tri_tri_intersect(piece[0], piece[1], piece[2], c.corners[0], c.corners[1],
+                                            c.corners[2]) == 0) {
                     s.fresh.push_back(p);
-                } else if (p.JudeSideOfPlane(&plane) == TRI_PLANE_COPLANE) {
+                } else if (p.JudeSideOfPlane(c.plane) == TRI_PLANE_COPLANE) {
                     // Lying in the cutting plane, the piece has nothing to be cut
                     // off: splitting it would only lose it.
                     s.fresh.push_back(p);
@@ -75,7 +274,7 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, Tr
                     // are turned to wind like the whole triangle; the pieces already
                     // cut stay as they are.
                     s.split.clear();
-                    CTriSplitter::SplitOneTriByPlane(p, &plane, s.split, s.split);
+                    CTriSplitter::SplitOneTriByPlane(p, c.plane, s.split, s.split);
                     CTriSplitter::OrientTriList(s.split, wholeTri.normal);
                     s.fresh.insert(s.fresh.end(), s.split.begin(), s.split.end());
                 }
@@ -95,7 +294,8 @@ int32_t CutIntersectMeshes(SingleMesh* x, SingleMesh* y)
 {
     if (!x || !y)
         return 0;
-    const float pad = ContactBoxPad(x, y);
+    const tol::StageScale stageScale(x, y);
+    const float pad = tol::CallScale().ContactBoxPad();
     Scratch scratch;
     TriangleList outX;
     TriangleList outY;

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <utility>
 #include <vector>
 
 
 #include "cutting/tri_box_tree.h"
+#include "geometry/plane_side.h"
+#include "geometry/tolerances.h"
 #include "mesh/tri_tri_contact.h"
 
 namespace {
@@ -39,6 +42,40 @@ void FillOutput(SingleMesh& out, const SingleMesh& source, const std::vector<int
         out.triangleArray.add(source.triangleArray[i]);
 }
 
+struct Corners3 {
+    Vector3 v[3];
+};
+
+Corners3 CornerVectors(const float c[3][3])
+{
+    Corners3 out;
+    for (int k = 0; k < 3; ++k)
+        out.v[k] = Vector3(c[k][0], c[k][1], c[k][2]);
+    return out;
+}
+
+// Whether the normals of a and b are parallel or opposite within
+// kCoplanarCandidateAngle, in double.
+bool NearlyParallel(const float a[3][3], const float b[3][3])
+{
+    double n[2][3];
+    const float(*t[2])[3] = {a, b};
+    for (int m = 0; m < 2; ++m) {
+        const double ux = double(t[m][1][0]) - t[m][0][0], uy = double(t[m][1][1]) - t[m][0][1],
+                     uz = double(t[m][1][2]) - t[m][0][2];
+        const double vx = double(t[m][2][0]) - t[m][0][0], vy = double(t[m][2][1]) - t[m][0][1],
+                     vz = double(t[m][2][2]) - t[m][0][2];
+        n[m][0] = uy * vz - uz * vy;
+        n[m][1] = uz * vx - ux * vz;
+        n[m][2] = ux * vy - uy * vx;
+    }
+    const double dot = n[0][0] * n[1][0] + n[0][1] * n[1][1] + n[0][2] * n[1][2];
+    const double la = n[0][0] * n[0][0] + n[0][1] * n[0][1] + n[0][2] * n[0][2];
+    const double lb = n[1][0] * n[1][0] + n[1][1] * n[1][1] + n[1][2] * n[1][2];
+    const double c = std::cos(tol::kCoplanarCandidateAngle);
+    return dot * dot >= c * c * la * lb && la > 0.0 && lb > 0.0;
+}
+
 // Removes the marked triangles, keeping the order of the others.
 void RemoveMarked(SingleMesh& m, const std::vector<bool>& moved)
 {
@@ -51,6 +88,24 @@ void RemoveMarked(SingleMesh& m, const std::vector<bool>& moved)
 
 }  // namespace
 
+int ContactKind(const float a[3][3], const float b[3][3], double band)
+{
+    // Triangles in one plane by the call's rule are judged in that plane:
+    // they touch when their projections meet. Only nearly parallel ones can
+    // be (kCoplanarCandidateAngle), and two whose projections are apart are
+    // apart in space whatever their planes.
+    if (NearlyParallel(a, b)) {
+        const Corners3 ca = CornerVectors(a), cb = CornerVectors(b);
+        if (!OverlapInProjection(ca.v, cb.v, band))
+            return 0;
+        if (CoplanarPair(ca.v, cb.v, band))
+            return kContactCoplanar;
+    }
+    // Otherwise the overlap test tells whether they touch; touching, they
+    // cross.
+    return nodiv_tri_tri_intersect(a[0], a[1], a[2], b[0], b[1], b[2]) != 0 ? kContactCross : 0;
+}
+
 int32_t SeparateIntersectTris(SingleMesh* copyA, SingleMesh* copyB, SingleMesh* meshAIntersect,
                               SingleMesh* meshBIntersect, SingleMesh* coplaneA, SingleMesh* coplaneB,
                               const TriBoxTree* indexA, const TriBoxTree* indexB)
@@ -60,7 +115,9 @@ int32_t SeparateIntersectTris(SingleMesh* copyA, SingleMesh* copyB, SingleMesh* 
 
     const int32_t nA = copyA->triangleArray.size();
     const int32_t nB = copyB->triangleArray.size();
-    const float pad = ContactBoxPad(copyA, copyB);
+    const tol::StageScale stageScale(copyA, copyB);
+    const float pad = tol::CallScale().ContactBoxPad();
+    const double band = tol::CallScale().PlaneSide();
     TriBoxTree ownA, ownB;
     if (!indexA) {
         ownA.Build(*copyA, pad);
@@ -88,12 +145,12 @@ int32_t SeparateIntersectTris(SingleMesh* copyA, SingleMesh* copyB, SingleMesh* 
             cornersOf = i;
         }
         LoadTriangleCorners(*copyB, j, b);
-        const TriTriContact contact = ClassifyTriTriContact(a, b);
-        if (contact == TRI_TRI_CROSSING) {
+        const int code = ContactKind(a, b, band);
+        if (code == kContactCross) {
             contactA[static_cast<size_t>(i)] |= kContactCross;
             // The scan over every pair would meet the lowest A index first.
             firstCrossB[static_cast<size_t>(j)] = std::min(firstCrossB[static_cast<size_t>(j)], i);
-        } else if (contact == TRI_TRI_COPLANAR) {
+        } else if (code == kContactCoplanar) {
             contactA[static_cast<size_t>(i)] |= kContactCoplanar;
             firstCoplanarB[static_cast<size_t>(j)] = std::min(firstCoplanarB[static_cast<size_t>(j)], i);
         }

@@ -6,6 +6,16 @@
 
 #include "cutting/tri_box_tree.h"
 
+// How triangles a and b (three corners of three floats each) touch: 0 not at
+// all, 1 crossing, 2 lying in one plane and overlapping. Whether they lie in
+// one plane is the call's coplanarity rule for the plane-side band `band`
+// (CoplanarPair), the rule by which the coplanar split takes its partners;
+// such triangles touch when they overlap in that plane, within the band
+// (touching edges and corners count). For the others nodiv_tri_tri_intersect
+// tells whether they touch; its own coplanar verdict, taken with a flatness
+// bound of its own, is not used.
+int ContactKind(const float a[3][3], const float b[3][3], double band);
+
 // Finds every pair of triangles, one of copyA and one of copyB, that touch,
 // and moves each touching triangle out of its working copy:
 //   meshAIntersect  triangles of A that cross a triangle of B,
@@ -14,9 +24,9 @@
 //                   overlap it, whatever else they touch,
 //   coplaneB        the same for B.
 // A triangle with both kinds of contact counts as coplanar only, so it is
-// recognised as shared surface. Contact is decided by nodiv_tri_tri_intersect
-// (1 crossing, 2 coplanar overlap); only pairs whose boxes overlap are tested,
-// which gives the same lists as testing every pair.
+// recognised as shared surface. Contact is decided by ContactKind below; only
+// pairs whose boxes overlap are tested, which gives the same lists as testing
+// every pair.
 //
 // Order: A's lists ascend by index; B's crossing list is ordered by the first
 // A triangle that crosses it, then by B index; B's coplanar list by the first
@@ -33,6 +43,9 @@
 // copyB) or more; otherwise they are built here.
 //
 // Returns 1, or 0 (nothing changed) when any mesh is null.
+//
+// The call's scale (tol::CallScale) gives the band; called outside a call,
+// the scale of copyA and copyB.
 int32_t SeparateIntersectTris(SingleMesh* copyA, SingleMesh* copyB, SingleMesh* meshAIntersect,
                               SingleMesh* meshBIntersect, SingleMesh* coplaneA, SingleMesh* coplaneB,
                               const TriBoxTree* indexA = nullptr, const TriBoxTree* indexB = nullptr);

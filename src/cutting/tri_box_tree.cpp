@@ -27,16 +27,6 @@ void Grow(TriBox& b, const TriBox& o)
     }
 }
 
-float LargestAbsCoordinate(const SingleMesh* m)
-{
-    float big = 0.0f;
-    if (m == nullptr)
-        return big;
-    for (const Vector3& p : m->positionArray)
-        big = std::max(big, std::max(std::fabs(p.x), std::max(std::fabs(p.y), std::fabs(p.z))));
-    return big;
-}
-
 }  // namespace
 
 TriBox TriangleBox(const SingleMesh& mesh, int32_t i, float pad)
@@ -55,8 +45,9 @@ TriBox TriangleBox(const SingleMesh& mesh, int32_t i, float pad)
 
 float ContactBoxPad(const SingleMesh* a, const SingleMesh* b)
 {
-    const double scale = std::max(1.0f, std::max(LargestAbsCoordinate(a), LargestAbsCoordinate(b)));
-    return static_cast<float>(tol::kContactBoxPadRelative * scale);
+    if (tol::InCall())
+        return tol::CallScale().ContactBoxPad();
+    return tol::Scale::OfMeshes(a, b).ContactBoxPad();
 }
 
 namespace {

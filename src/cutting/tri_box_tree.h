@@ -24,8 +24,9 @@ struct TriBox {
 // must be valid (TriangleIndicesValid).
 TriBox TriangleBox(const SingleMesh& mesh, int32_t i, float pad);
 
-// The widening of triangle boxes for two solids: kContactBoxPadRelative times
-// max(1, the largest absolute coordinate of either mesh). Either may be null.
+// The widening of triangle boxes: the call's contact pad (tol::Scale); a
+// stage used on its own outside a call takes the scale of the two meshes.
+// Either may be null.
 float ContactBoxPad(const SingleMesh* a, const SingleMesh* b);
 
 // A bounding-box hierarchy over the triangles of one mesh, used to narrow the

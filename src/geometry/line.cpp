@@ -1,5 +1,6 @@
 #include "geometry/line.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -157,28 +158,37 @@ int32_t CLine::Intersect2D(const Vector2& p1, const Vector2& p2, const Vector2& 
 
 int32_t CLine::GetSide(const Vector3& point, const Vector3& normal) const
 {
-    // The triangle (point, start, end) winds counter-clockwise about `normal`
-    // exactly when the point is left of the line.
-    const Plane plane(point, start, end);
-    const CLine toStart(point, start);
-    const CLine toEnd(point, end);
-    if (IsParallel(direction, toStart.direction) || IsParallel(direction, toEnd.direction))
+    // In double from the float inputs: the line's span d, the point's offset
+    // w from start, and the side as the sign of (d x w) . normal, which is
+    // positive exactly when (point, start, end) winds counter-clockwise about
+    // the normal.
+    const double d[3] = {double(end.x) - start.x, double(end.y) - start.y, double(end.z) - start.z};
+    const double w[3] = {double(point.x) - start.x, double(point.y) - start.y, double(point.z) - start.z};
+    const double c[3] = {d[1] * w[2] - d[2] * w[1], d[2] * w[0] - d[0] * w[2], d[0] * w[1] - d[1] * w[0]};
+    const double span = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    const double band = tol::CallScale().LineSide();
+    // A point on the line itself (within the band in space) lies on it
+    // whatever the view.
+    const double offLine = span > 0.0 ? std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) / span : 0.0;
+    if (!(span > 0.0) || offLine <= band)
         return LINE_SIDE_ON;
-    if (IsSameDirection(normal, plane.normal))
-        return LINE_SIDE_LEFT;
-    if (IsSameDirection(-normal, plane.normal))
-        return LINE_SIDE_RIGHT;
-
-    // Near the line, or with the line a little out of the viewing plane, the
-    // float normal of that thin triangle leans away from `normal` by more
-    // than the direction tolerance although the side is plain: the sign of
-    // the winding still tells it. Only a triangle standing edge-on to the
-    // view (or a zero normal) has no side.
-    const float winding = plane.normal.dotProduct(normal);
-    if (winding > 0.0f)
-        return LINE_SIDE_LEFT;
-    if (winding < 0.0f)
-        return LINE_SIDE_RIGHT;
+    const double n[3] = {normal.x, normal.y, normal.z};
+    const double view = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (view > 0.0 && view < HUGE_VAL) {
+        // Signed distance of the point from the line, seen along the normal.
+        const double across = (c[0] * n[0] + c[1] * n[1] + c[2] * n[2]) / (span * view);
+        if (across > band)
+            return LINE_SIDE_LEFT;
+        if (across < -band)
+            return LINE_SIDE_RIGHT;
+        // Seen on the line but off it in space: only a point out of the
+        // viewing plane by more than a line end may be (a triangle standing
+        // edge-on to the view) has no side; otherwise it is on the line.
+        const double outOfPlane = std::sqrt(std::max(0.0, offLine * offLine - across * across));
+        const float extent = std::max(tol::MaxAbsCoord(point), std::max(tol::MaxAbsCoord(start), tol::MaxAbsCoord(end)));
+        if (outOfPlane <= tol::LineInPlaneTolerance(extent))
+            return LINE_SIDE_ON;
+    }
     LogText(msg::kLineGetSideError);
     return LINE_SIDE_ERROR;
 }

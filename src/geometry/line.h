@@ -42,14 +42,13 @@ public:
     int32_t GetIntersection(const CLine& other, Vector3* out) const;
 
     // LINE_SIDE_LEFT / RIGHT / ON of `point` seen along `normal` (any
-    // length). ON when the point lies along the line within kSameDirection
-    // as seen from it. Otherwise LEFT when the triangle (point, start, end)
-    // winds counter-clockwise about `normal`, RIGHT when clockwise: by
-    // direction when its normal matches +-normal within kSameDirection, else
-    // by the sign of that winding, so float noise near the line or a line a
-    // little out of the viewing plane still gets its side. LINE_SIDE_ERROR
-    // (logged) only when that triangle stands edge-on to the view or
-    // `normal` is zero.
+    // length), in double from the float inputs. ON when the point lies within
+    // the call's line-side band (tol::Scale::LineSide) of the line, in space
+    // or as seen along the normal. Otherwise LEFT when (point, start, end)
+    // winds counter-clockwise about `normal`, RIGHT when clockwise.
+    // LINE_SIDE_ERROR (logged) when `normal` is zero, or when the point is
+    // seen on the line but lies out of the viewing plane by more than a line
+    // end may (tol::LineInPlaneTolerance): a triangle edge-on to the view.
     int32_t GetSide(const Vector3& point, const Vector3& normal) const;
 
 private:

@@ -1,19 +1,27 @@
 #pragma once
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <optional>
 
 #include <meshcsg/Vector3.h>
+
+class SingleMesh;
 
 // Every tolerance the geometry shares, named once. Geometry is single
 // precision; these constants are double, and a float is widened before it is
 // compared with one of them (see Above, Below and AtLeast below).
+//
+// Lengths are never absolute: each length rule is written as its value for
+// parts of unit size and multiplied by the length scale of the call (class
+// Scale below), so that a part 1000 units across is judged as a part 1 unit
+// across, and float rounding, which grows with the coordinates, meets bands
+// that grow with them.
 
 namespace tol {
 
-// Vertex against a plane: positive side when distance > kPlaneSide, negative
-// when < -kPlaneSide, on the plane in between (both bounds strict). Double.
-constexpr double kPlaneSide = 1e-5;
+// ---- Absolute: dimensionless ratios and lengths of unit vectors ---------
 
 // Same direction: length of the difference of the two normalised vectors
 // below this. Double.
@@ -22,13 +30,68 @@ constexpr double kSameDirection = 1e-5;
 // Usable line: length of its unit direction at least this. Double.
 constexpr double kMinLineDirection = 1e-5;
 
-// Line end in a plane: the true plane distance at most this times the scale of
-// the geometry, max(1, largest absolute coordinate involved). Double.
-constexpr double kLineInPlaneRelative = 1e-5;
-
 // Usable triangle: length of the normalised face normal at least this (1 for
 // a proper triangle, 0 for a degenerate one). Double.
 constexpr double kMinNormalLength = 0.614;
+
+// A sample point lies on the other solid's surface when it is within the
+// plane-side band of a triangle's plane and over that triangle, its smallest
+// barycentric coordinate there at least -kOnSurfaceBarycentric (points on a
+// shared edge find one of the two triangles). Double.
+constexpr double kOnSurfaceBarycentric = 1e-6;
+
+// Ray-cast classification: a ray whose |cos| against the hit triangle's
+// normal is below this runs nearly in that triangle's plane. Double.
+constexpr double kRayGrazingCos = 1e-3;
+
+// Ray-cast classification: a hit whose smallest barycentric coordinate in the
+// hit triangle is below this lies on an edge or a corner. Double.
+constexpr double kRayEdgeBarycentric = 1e-4;
+
+// Relative rounding of one float coordinate: a position p is held to within
+// kFloatRounding * |p| (one unit in the last place at most).
+constexpr double kFloatRounding = FLT_EPSILON;
+
+// ---- Relative: lengths at unit scale, times the call's scale -------------
+
+// Vertex against a plane: positive side when its distance is above
+// kPlaneSide * scale, negative below minus that, on the plane in between
+// (a distance equal to the bound is on the plane). Also the band of the ray
+// cast's "origin on the hit plane" and of the on-surface rule.
+constexpr double kPlaneSide = 1e-5;
+
+// Line end in a plane: distance to the plane at most this times the scale.
+constexpr double kLineInPlane = 1e-5;
+
+// Point on a line (in the viewing plane): distance to the line at most this
+// times the scale.
+constexpr double kLineSide = 1e-5;
+
+// Candidate contacts: each triangle's box is widened by this times the
+// scale before boxes are compared, so that no pair the overlap test could
+// call touching is skipped.
+constexpr double kContactBoxPad = 1e-5;
+
+// Coplanar partners: two triangles of one plane whose overlap is thinner
+// than this times the scale along some separating direction only touch;
+// such a partner covers nothing.
+constexpr double kCoplanarTouch = 1e-7;
+
+// Ray-cast classification: hits whose distances from the sample point
+// differ by at most this times the scale count as one hit.
+constexpr double kRayTie = 1e-5;
+
+// Ray-cast classification: how far a ray looks, in scales. Every position of
+// the call lies within the scale of the origin on each axis, so no hit is
+// farther than sqrt(12) scales.
+constexpr double kRayReach = 4.0;
+
+// Parts of very different size in one call: the bands may grow with the
+// scale only up to this many sizes of the smaller solid, so that a band never
+// reaches a noticeable part (1e-5 * 100 = 1e-3) of the smaller solid.
+constexpr double kScaleOfSmallerSolid = 100.0;
+
+// ---- Angles ---------------------------------------------------------------
 
 // directionEquals tolerance for axis and normal comparisons, radian. Float.
 constexpr float kAxisAngle = 1e-5f;
@@ -36,12 +99,36 @@ constexpr float kAxisAngle = 1e-5f;
 // directionEquals tolerance when re-orienting split pieces, radian. Float.
 constexpr float kOrientAngle = 0.01f;
 
-// Far distance that a nearest ray hit starts from. Float.
-constexpr float kNoHitDistance = 1000000000.0f;
+// Contact search: triangles the overlap test finds apart are tried as
+// coplanar contacts only while their normals are parallel or opposite within
+// this, radian (triangles larger than the band divided by it cannot lie in
+// one band at a larger angle). Double.
+constexpr double kCoplanarCandidateAngle = 0.1;
 
-// The widen-then-compare rule: a single-precision value is promoted to double
-// before it meets a tolerance. A value that is not a number passes none of
-// these tests.
+// ---- Counts ---------------------------------------------------------------
+
+// Ray-cast classification: triangles of one patch whose rays are tried until
+// one gives a clear verdict.
+constexpr int kRayPatchTries = 8;
+
+// The plane-side band must span at least this many float roundings of the
+// coordinates as the caller gave them (before the shift to the working
+// frame): the input carries that rounding, and a face shared in truth is
+// flat only to within it.
+constexpr double kBandRoundings = 2.0;
+
+// The on-surface rule of the classification needs its band to be at least
+// this many roundings of the solids' coordinates as the caller gave them
+// (before they were moved to the working frame). Where rounding is larger, a
+// piece of a face shared in truth lies off the other face by more than the
+// band as often as within it, and the rule would sort the two halves of one
+// face apart.
+constexpr double kSharedSurfaceRoundings = 2.0;
+
+// ---- The widen-then-compare rule -----------------------------------------
+
+// A single-precision value is promoted to double before it meets a
+// tolerance. A value that is not a number passes none of these tests.
 inline bool Above(float value, double bound) { return static_cast<double>(value) > bound; }
 inline bool Below(float value, double bound) { return static_cast<double>(value) < bound; }
 inline bool AtLeast(float value, double bound) { return static_cast<double>(value) >= bound; }
@@ -59,65 +146,100 @@ inline float MaxAbsCoord(const Vector3& p)
     return m;
 }
 
-// Scale of geometry whose largest absolute coordinate is maxAbsCoord:
-// max(1, maxAbsCoord). A non-finite coordinate gets no special allowance.
-inline double GeometryScale(float maxAbsCoord)
-{
-    const double scale = std::max(1.0, static_cast<double>(std::fabs(maxAbsCoord)));
-    return scale < HUGE_VAL ? scale : 1.0;
-}
+// ---- The scale of one call ------------------------------------------------
 
-// Distance within which a line end counts as lying in a plane, for geometry
-// whose largest absolute coordinate is maxAbsCoord: relative to the size of
-// the geometry, so that float noise far from the origin still passes, but
-// never below kLineInPlaneRelative itself.
-inline double LineInPlaneTolerance(float maxAbsCoord) { return kLineInPlaneRelative * GeometryScale(maxAbsCoord); }
+// The length scale of one Boolean, computed once from both solids in the
+// working frame (after the shift to the common centre) and read by every
+// stage of the call:
+//
+//   length      the largest absolute coordinate of either solid in the
+//               working frame;
+//   rounding    the length whose plane-side band spans kBandRoundings float
+//               roundings of the caller's coordinates (the shift back to the
+//               caller's frame plus length);
+//   bandLength  the length the bands are measured in: the larger of length
+//               and rounding, but at most kScaleOfSmallerSolid times the size
+//               (largest box extent) of the smaller solid, so that a band
+//               never swallows a noticeable part of it.
+//
+// Every length rule is its unit-scale constant times bandLength, except the
+// contact pad and the ray's reach, which must cover every position and go
+// by length. The default scale is the unit scale: every rule is its constant.
+//
+// Held() tells whether float can hold the pair: the rounding length is
+// within the smaller solid's cap. When it is not (a unit cube amid a box a
+// billion units across), the solids can still be compared as long as their
+// surfaces stay farther apart than the contact pad: then no decision falls
+// within a band, and rays alone tell inside from outside.
+class Scale {
+public:
+    Scale() = default;
+    // callerShift: the largest absolute coordinate of the shift that brought
+    // the solids into the working frame (0 when they were not moved).
+    Scale(double length, double smallerSize, double callerShift = 0.0);
 
-}  // namespace tol
+    // From the boxes of the two solids (minimum and maximum corners) in the
+    // working frame.
+    static Scale OfBoxes(const Vector3& minA, const Vector3& maxA, const Vector3& minB, const Vector3& maxB,
+                         double callerShift = 0.0);
+    // From the positions of two meshes (either may be null); for a stage
+    // called on its own, outside a Boolean.
+    static Scale OfMeshes(const SingleMesh* a, const SingleMesh* b);
 
-namespace tol {
+    double Length() const { return mLength; }
+    double BandLength() const { return mBandLength; }
+    bool Held() const { return mHeld; }
 
-// Candidate contacts: each triangle's box is widened by this times the scale
-// of the two solids (max(1, largest absolute coordinate)) before boxes are
-// compared, so that no pair the overlap test could call touching is skipped.
-// Double.
-constexpr double kContactBoxPadRelative = 1e-5;
+    double PlaneSide() const { return kPlaneSide * mBandLength; }
+    double LineInPlane() const { return kLineInPlane * mBandLength; }
+    double LineSide() const { return kLineSide * mBandLength; }
+    double CoplanarTouch() const { return kCoplanarTouch * mBandLength; }
+    double RayTie() const { return kRayTie * mBandLength; }
+    float ContactBoxPad() const { return static_cast<float>(kContactBoxPad * mLength); }
+    float RayReach() const { return static_cast<float>(kRayReach * mLength); }
 
-// Coplanar partners: two triangles of one plane whose overlap is thinner
-// than this times the scale of the solids (max(1, largest absolute
-// coordinate)) along some separating direction only touch; such a partner
-// covers nothing. Double.
-constexpr double kCoplanarTouchRelative = 1e-7;
+private:
+    double mLength = 1.0;
+    double mBandLength = 1.0;
+    bool mHeld = true;
+};
 
-// A sample point lies on the other solid's surface when it is within
-// kPlaneSide of a triangle's plane and over that triangle, its smallest
-// barycentric coordinate there at least -kOnSurfaceBarycentric (points on a
-// shared edge find one of the two triangles). Double.
-constexpr double kOnSurfaceBarycentric = 1e-6;
+// The scale of the call in progress on this thread; the unit scale when no
+// call is in progress (a primitive used on its own).
+const Scale& CallScale();
+bool InCall();
 
-// The on-surface rule of the classification needs its band to be at least
-// this many times the rounding of the solids' coordinates as the caller gave
-// them (before they were moved to the working frame), FLT_EPSILON times
-// their largest absolute value. Where rounding is larger, a piece of a face
-// shared in truth lies off the other face by more than the band as often as
-// within it, and the rule would sort the two halves of one face apart.
-constexpr double kSharedSurfaceRoundings = 2.0;
+// Distance within which a line end counts as lying in a plane: the call's
+// LineInPlane; a primitive used on its own goes by the largest absolute
+// coordinate involved, maxAbsCoord (at least the unit scale).
+double LineInPlaneTolerance(float maxAbsCoord);
 
-// Ray-cast classification: a ray whose |cos| against the hit triangle's
-// normal is below this runs nearly in that triangle's plane. Double.
-constexpr double kRayGrazingCos = 1e-3;
+// Makes `scale` the call's scale until the object is destroyed; the scale
+// before it comes back then. The stages of one call all see the one scale
+// that the call set up.
+class ScaleScope {
+public:
+    explicit ScaleScope(const Scale& scale);
+    ~ScaleScope();
+    ScaleScope(const ScaleScope&) = delete;
+    ScaleScope& operator=(const ScaleScope&) = delete;
 
-// Ray-cast classification: a hit whose smallest barycentric coordinate in the
-// hit triangle is below this lies on an edge or a corner. Double.
-constexpr double kRayEdgeBarycentric = 1e-4;
+private:
+    Scale mScale;
+    const Scale* mPrevious;
+};
 
-// Ray-cast classification: triangles of one patch whose rays are tried
-// until one gives a clear verdict. Count.
-constexpr int kRayPatchTries = 8;
+// For the entry of a stage: inside a call it leaves the call's scale alone;
+// a stage called on its own takes the scale of the meshes it was given.
+class StageScale {
+public:
+    StageScale(const SingleMesh* a, const SingleMesh* b);
+    StageScale(const StageScale&) = delete;
+    StageScale& operator=(const StageScale&) = delete;
 
-// Ray-cast classification: hits whose distances from the sample point differ
-// by at most this times max(1, nearest distance) count as one hit. Double.
-constexpr double kRayTieRelative = 1e-5;
+private:
+    std::optional<ScaleScope> mScope;
+};
 
 }  // namespace tol
 

@@ -1,6 +1,7 @@
 #include "geometry/triangle.h"
 
 #include "geometry/line.h"
+#include "geometry/plane_side.h"
 #include "geometry/tolerances.h"
 #include "geometry/tri_plane.h"
 #include "mesh/log.h"
@@ -158,13 +159,31 @@ int32_t CTriangle::JudeSideOfPlane(const Plane* plane, CornerSet* positive, Corn
         LogText(msg::kJudeSideOfPlaneBadArg);
         return TRI_PLANE_ERROR;
     }
+    CornerSides sides;
+    SidesOfCorners(*plane, vertex, tol::CallScale().PlaneSide(), sides);
     for (int32_t k = 0; k < 3; ++k) {
-        const float d = plane->getDistance(vertex[k]);
-        if (tol::Above(d, tol::kPlaneSide))
+        if (sides.side[k] > 0)
             pos.push(k);
-        else if (tol::Below(d, -tol::kPlaneSide))
+        else if (sides.side[k] < 0)
             neg.push(k);
-        // otherwise on the plane (also a distance that is not a number)
+    }
+    return PlaneCode(pos.count, neg.count);
+}
+
+int32_t CTriangle::JudeSideOfPlane(const CTriPlane& plane, CornerSet* positive, CornerSet* negative) const
+{
+    CornerSet ownPositive, ownNegative;
+    CornerSet& pos = positive ? *positive : ownPositive;
+    CornerSet& neg = negative ? *negative : ownNegative;
+    pos.clear();
+    neg.clear();
+    CornerSides sides;
+    SidesOfCorners(plane, vertex, tol::CallScale().PlaneSide(), sides);
+    for (int32_t k = 0; k < 3; ++k) {
+        if (sides.side[k] > 0)
+            pos.push(k);
+        else if (sides.side[k] < 0)
+            neg.push(k);
     }
     return PlaneCode(pos.count, neg.count);
 }

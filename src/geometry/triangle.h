@@ -11,6 +11,8 @@
 #include <meshcsg/Vector3.h>
 
 class CLine;
+class CTriPlane;
+struct CornerSides;
 
 // Corner indices (0, 1, 2) in ascending order.
 using CornerList = std::vector<int32_t>;
@@ -33,7 +35,8 @@ struct CornerSet {
 };
 
 // Corners of a triangle against a plane. A corner is positive when its
-// distance is > kPlaneSide, negative when < -kPlaneSide, else on the plane.
+// distance is above the call's plane-side band (tol::Scale::PlaneSide),
+// negative when below minus the band, else on the plane (plane_side.h).
 enum TriPlaneSide {
     TRI_PLANE_ERROR = 0,         // no plane given
     TRI_PLANE_NEGATIVE = 1,      // some negative, none positive
@@ -94,6 +97,12 @@ public:
     int32_t JudeSideOfPlane(const Plane* plane) const;
     // Same test into fixed corner sets (emptied first), with the same message.
     int32_t JudeSideOfPlane(const Plane* plane, CornerSet* positive, CornerSet* negative) const;
+    // Against the plane of a triangle given by its three points: the sides
+    // by the exact orientation of each corner against those points
+    // (plane_side.h), as every stage decides an input vertex against an input
+    // triangle.
+    int32_t JudeSideOfPlane(const CTriPlane& plane, CornerSet* positive = nullptr,
+                            CornerSet* negative = nullptr) const;
 
     // TriLineSide of the corners against a line in the triangle's plane,
     // viewed along normal. Appends to the lists (callers pass them empty).

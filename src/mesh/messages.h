@@ -46,6 +46,9 @@ constexpr const char* kInputPositionNotFinite = "CSGOperation::ExecuteCSGOperati
 constexpr const char* kInputOriginNotFinite = "CSGOperation::ExecuteCSGOperation: mesh %s: origin is not finite";
 constexpr const char* kInputPositionPlusOriginNotFinite =
     "CSGOperation::ExecuteCSGOperation: mesh %s: position %d moved by the origin is not finite";
+constexpr const char* kScaleBeyondFloat =
+    "CSGOperation::ExecuteCSGOperation: the surfaces meet where single precision cannot tell them apart "
+    "(the solids differ too much in size for their place); the result is empty";
 constexpr const char* kOperationFailed =
     "CSGOperation::ExecuteCSGOperation: the operation failed (out of memory or internal error); the result is empty";
 constexpr const char* kAssignmentFailed =

@@ -131,7 +131,17 @@ struct LinePieces {
 
 // The cut along a line of CTriSplitter::SplitOneTriByLine, with the pieces
 // (oriented like tri) left in `out` instead of appended to lists. Same result
-// and messages; `out` is emptied first.
-int32_t SplitByLineInto(const CTriangle& tri, const CLine* line, LinePieces& out);
+// and messages; `out` is emptied first. With `lineInPlane` the caller knows
+// the line to lie in tri's plane within the call's band (an edge of a
+// coplanar cutter): it is used as it is, without the off-plane test, which a
+// thin piece's noisy plane would fail.
+int32_t SplitByLineInto(const CTriangle& tri, const CLine* line, LinePieces& out, bool lineInPlane = false);
+
+// The clipping of CTriSplitter::SplitOneTriByCOTri without its plane test,
+// for a caller that has judged the pair coplanar by the call's rule for the
+// whole triangles (a piece far from a small cutter may fail the test against
+// the cutter's own plane, tilted by rounding). Same results otherwise.
+int32_t ClipByCutterEdges(const CTriangle& tri, const CTriangle& cutter, TriangleList& inside, TriangleList& outside,
+                          bool reversed);
 
 }  // namespace splitter_internal

@@ -68,10 +68,16 @@ int32_t CTriSplitter::SplitOneTriByCOTri(const CTriangle& tri, const CTriangle& 
     // The plane test does not depend on the facing: it is made with the
     // cutter's corners as stored, so a cutter is coplanar either way or not.
     const CTriPlane plane(cutter.vertex[0], cutter.vertex[1], cutter.vertex[2]);
-    if (tri.JudeSideOfPlane(&plane) != TRI_PLANE_COPLANE) {
+    if (tri.JudeSideOfPlane(plane) != TRI_PLANE_COPLANE) {
         LogText(msg::kSplitByCoTriNotCoplanar);
         return 0;
     }
+    return splitter_internal::ClipByCutterEdges(tri, cutter, inside, outside, reversed);
+}
+
+int32_t splitter_internal::ClipByCutterEdges(const CTriangle& tri, const CTriangle& cutter, TriangleList& inside,
+                                             TriangleList& outside, bool reversed)
+{
     const Vector3& c0 = cutter.vertex[reversed ? 2 : 0];
     const Vector3& c1 = cutter.vertex[1];
     const Vector3& c2 = cutter.vertex[reversed ? 0 : 2];
@@ -91,20 +97,20 @@ int32_t CTriSplitter::SplitOneTriByCOTri(const CTriangle& tri, const CTriangle& 
     PieceBuffer<kInside> in;
     PieceBuffer<kOutside> out;
     LinePieces cut;
-    SplitByLineInto(tri, &edge[0], cut);
+    SplitByLineInto(tri, &edge[0], cut, true);
     for (int32_t i = 0; i < cut.left.count; ++i)
         afterFirst.push(cut.left[i]);
     for (int32_t i = 0; i < cut.right.count; ++i)
         out.push(cut.right[i]);
     for (int32_t p = 0; p < afterFirst.count; ++p) {
-        SplitByLineInto(afterFirst[p], &edge[1], cut);
+        SplitByLineInto(afterFirst[p], &edge[1], cut, true);
         for (int32_t i = 0; i < cut.left.count; ++i)
             afterSecond.push(cut.left[i]);
         for (int32_t i = 0; i < cut.right.count; ++i)
             out.push(cut.right[i]);
     }
     for (int32_t p = 0; p < afterSecond.count; ++p) {
-        SplitByLineInto(afterSecond[p], &edge[2], cut);
+        SplitByLineInto(afterSecond[p], &edge[2], cut, true);
         for (int32_t i = 0; i < cut.left.count; ++i)
             in.push(cut.left[i]);
         for (int32_t i = 0; i < cut.right.count; ++i)

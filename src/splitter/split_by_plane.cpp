@@ -9,8 +9,9 @@
 #include <cmath>
 #include <functional>
 
+#include "geometry/plane_side.h"
 #include "geometry/tolerances.h"
-#include "mesh/finite.h"
+#include "geometry/tri_plane.h"
 #include "mesh/log.h"
 #include "mesh/messages.h"
 #include "splitter/piece_builder.h"
@@ -24,26 +25,22 @@ using splitter_internal::kX1;
 namespace {
 
 // Where the edge from corner a to corner b crosses the plane, with the
-// fraction s along the edge that carries the attributes there.
-void CrossPlane(const CTriangle& tri, const Plane& plane, int32_t a, int32_t b, CrossPoint& x)
+// fraction s along the edge that carries the attributes there: from the
+// corners' plane distances, the same ones that put them on their sides, in
+// double, so that the crossing lies between them and is rounded once.
+void CrossPlane(const CTriangle& tri, const CornerSides& sides, int32_t a, int32_t b, CrossPoint& x)
 {
     const Vector3& A = tri.vertex[a];
-    const Vector3 edge = tri.vertex[b] - A;
-    const float length = edge.length();
-    Vector3 unit = edge;
-    unit.normalise();
-    const float k = unit.dotProduct(plane.normal);
-    const float h = plane.getDistance(A);
-    float s = -h / (k * length);
-    Vector3 position = A - unit * (h / k);
-    if (!std::isfinite(s) || !IsFinite(position)) {
-        // Only a plane whose normal is not unit (or not a number) gets here;
-        // keep the piece well formed with the crossing at the middle.
-        s = 0.5f;
-        position = A + edge * s;
-    }
+    const Vector3& B = tri.vertex[b];
+    const double da = sides.distance[a], db = sides.distance[b];
+    double s = da / (da - db);
+    if (!(s >= 0.0 && s <= 1.0))
+        s = 0.5;  // distances that are not numbers: keep the piece well formed
+    const Vector3 position(static_cast<float>(A.x + (double(B.x) - A.x) * s),
+                           static_cast<float>(A.y + (double(B.y) - A.y) * s),
+                           static_cast<float>(A.z + (double(B.z) - A.z) * s));
     x.position = position;
-    splitter_internal::InterpolateAttributes(tri, a, b, s, x);
+    splitter_internal::InterpolateAttributes(tri, a, b, static_cast<float>(s), x);
 }
 
 void AppendIfValid(const CTriangle& piece, TriangleList& list)
@@ -60,21 +57,36 @@ bool IsElementOf(const CTriangle& tri, const TriangleList& list)
     return !list.empty() && !before(&tri, list.data()) && before(&tri, list.data() + list.size());
 }
 
-}  // namespace
-
-int32_t CTriSplitter::SplitOneTriByPlane(const CTriangle& tri, const Plane* plane, TriangleList& negativeSide,
-                                         TriangleList& positiveSide)
+// The sides of the corners: a corner is positive or negative beyond the
+// call's plane-side band, else on the plane.
+int32_t SideCode(const CornerSides& sides, CornerSet& pos, CornerSet& neg)
 {
-    if (!plane) {
-        LogText(msg::kSplitByPlaneBadArg);
-        return 0;
+    pos.clear();
+    neg.clear();
+    for (int32_t k = 0; k < 3; ++k) {
+        if (sides.side[k] > 0)
+            pos.push(k);
+        else if (sides.side[k] < 0)
+            neg.push(k);
     }
-    if (IsElementOf(tri, negativeSide) || IsElementOf(tri, positiveSide)) {
-        const CTriangle own = tri;
-        return SplitOneTriByPlane(own, plane, negativeSide, positiveSide);
-    }
+    if (pos.count > 0 && neg.count == 0)
+        return TRI_PLANE_POSITIVE;
+    if (neg.count > 0 && pos.count == 0)
+        return TRI_PLANE_NEGATIVE;
+    if (pos.count == 2 && neg.count == 1)
+        return TRI_PLANE_ONENEGTWOPOS;
+    if (neg.count == 2 && pos.count == 1)
+        return TRI_PLANE_ONEPOSTWONEG;
+    if (pos.count == 1 && neg.count == 1)
+        return TRI_PLANE_ONEPOSONENEG;
+    return TRI_PLANE_COPLANE;
+}
+
+int32_t SplitBySides(const CTriangle& tri, const CornerSides& sides, TriangleList& negativeSide,
+                     TriangleList& positiveSide)
+{
     CornerSet pos, neg;
-    const int32_t code = tri.JudeSideOfPlane(plane, &pos, &neg);
+    const int32_t code = SideCode(sides, pos, neg);
     CrossPoint x[2];
     CTriangle piece;
     switch (code) {
@@ -94,8 +106,8 @@ int32_t CTriSplitter::SplitOneTriByPlane(const CTriangle& tri, const Plane* plan
         const int32_t a = pair.index[0], b = pair.index[1];
         TriangleList& loneSide = lonePositive ? positiveSide : negativeSide;
         TriangleList& pairSide = lonePositive ? negativeSide : positiveSide;
-        CrossPlane(tri, *plane, lone, a, x[0]);
-        CrossPlane(tri, *plane, lone, b, x[1]);
+        CrossPlane(tri, sides, lone, a, x[0]);
+        CrossPlane(tri, sides, lone, b, x[1]);
         BuildPiece(tri, x, lone, kX0, kX1, lone, a, b, piece);
         AppendIfValid(piece, loneSide);
         BuildPiece(tri, x, a, kX1, kX0, a, b, lone, piece);
@@ -107,7 +119,7 @@ int32_t CTriSplitter::SplitOneTriByPlane(const CTriangle& tri, const Plane* plan
     case TRI_PLANE_ONEPOSONENEG: {
         // The plane runs through corner o and across the opposite edge.
         const int32_t p = pos.index[0], q = neg.index[0], o = 3 - p - q;
-        CrossPlane(tri, *plane, p, q, x[0]);
+        CrossPlane(tri, sides, p, q, x[0]);
         BuildPiece(tri, x, q, kX0, o, q, p, o, piece);
         AppendIfValid(piece, negativeSide);
         BuildPiece(tri, x, p, kX0, o, p, o, q, piece);
@@ -122,7 +134,37 @@ int32_t CTriSplitter::SplitOneTriByPlane(const CTriangle& tri, const Plane* plan
     }
     // The whole of both lists, so that what they held before winds like tri
     // too.
-    OrientTriList(positiveSide, tri.normal);
-    OrientTriList(negativeSide, tri.normal);
+    CTriSplitter::OrientTriList(positiveSide, tri.normal);
+    CTriSplitter::OrientTriList(negativeSide, tri.normal);
     return code;
+}
+
+}  // namespace
+
+int32_t CTriSplitter::SplitOneTriByPlane(const CTriangle& tri, const Plane* plane, TriangleList& negativeSide,
+                                         TriangleList& positiveSide)
+{
+    if (!plane) {
+        LogText(msg::kSplitByPlaneBadArg);
+        return 0;
+    }
+    if (IsElementOf(tri, negativeSide) || IsElementOf(tri, positiveSide)) {
+        const CTriangle own = tri;
+        return SplitOneTriByPlane(own, plane, negativeSide, positiveSide);
+    }
+    CornerSides sides;
+    SidesOfCorners(*plane, tri.vertex, tol::CallScale().PlaneSide(), sides);
+    return SplitBySides(tri, sides, negativeSide, positiveSide);
+}
+
+int32_t CTriSplitter::SplitOneTriByPlane(const CTriangle& tri, const CTriPlane& plane, TriangleList& negativeSide,
+                                         TriangleList& positiveSide)
+{
+    if (IsElementOf(tri, negativeSide) || IsElementOf(tri, positiveSide)) {
+        const CTriangle own = tri;
+        return SplitOneTriByPlane(own, plane, negativeSide, positiveSide);
+    }
+    CornerSides sides;
+    SidesOfCorners(plane, tri.vertex, tol::CallScale().PlaneSide(), sides);
+    return SplitBySides(tri, sides, negativeSide, positiveSide);
 }

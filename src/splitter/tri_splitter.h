@@ -8,6 +8,7 @@
 #include <meshcsg/Vector3.h>
 
 #include "geometry/line.h"
+#include "geometry/tri_plane.h"
 #include "geometry/triangle.h"
 #include "splitter/triangle_list.h"
 
@@ -38,6 +39,11 @@ public:
     // older elements included, to wind like tri. Returns the TriPlaneSide
     // code; 0 (logged, lists untouched) for a null plane.
     static int32_t SplitOneTriByPlane(const CTriangle& tri, const Plane* plane, TriangleList& negativeSide,
+                                      TriangleList& positiveSide);
+    // The same against the plane of a triangle given by its three points:
+    // the corners' sides by their exact orientation against those points
+    // (plane_side.h), the crossings from the same distances.
+    static int32_t SplitOneTriByPlane(const CTriangle& tri, const CTriPlane& plane, TriangleList& negativeSide,
                                       TriangleList& positiveSide);
 
     // Cuts tri along a line in its plane into what lies left and right of

@@ -11,6 +11,7 @@
 #include <meshcsg/TriTriIntersect.h>
 
 #include "cutting/cut_intersect_meshes.h"
+#include "geometry/tolerances.h"
 #include "geometry/tri_plane.h"
 #include "geometry/triangle.h"
 #include "mesh_builders.h"
@@ -33,6 +34,8 @@ void Corners(const CTriangle& t, float out[3][3])
 // Every triangle of the source against every triangle of the cutter.
 TriangleList ExhaustiveCut(const SingleMesh& source, const SingleMesh& cutter)
 {
+    // The cutting judges sides by the scale of the two meshes, as here.
+    const tol::ScaleScope scale(tol::Scale::OfMeshes(&source, &cutter));
     TriangleList out, working, fresh;
     for (int32_t i = 0; i < source.triangleCount(); ++i) {
         CTriangle whole;
@@ -56,11 +59,11 @@ TriangleList ExhaustiveCut(const SingleMesh& source, const SingleMesh& cutter)
                 working.pop_back();
                 Corners(piece, p);
                 if (nodiv_tri_tri_intersect(p[0], p[1], p[2], q[0], q[1], q[2]) == 0 ||
-                    piece.JudeSideOfPlane(&plane) == TRI_PLANE_COPLANE)
+                    piece.JudeSideOfPlane(plane) == TRI_PLANE_COPLANE)
                     fresh.push_back(piece);
                 else {
                     TriangleList split;
-                    CTriSplitter::SplitOneTriByPlane(piece, &plane, split, split);
+                    CTriSplitter::SplitOneTriByPlane(piece, plane, split, split);
                     CTriSplitter::OrientTriList(split, whole.normal);
                     fresh.insert(fresh.end(), split.begin(), split.end());
                 }
@@ -122,6 +125,7 @@ TEST(CutIntersectMeshes, NoPieceCrossesTheOtherMesh)
     SingleMesh x = MakeIcosphere({0, 0, 0}, 1.0f, 2), y = MakeTurnedBox({0.2f, 0.1f, 0}, {1.5f, 1.2f, 1.1f}, {1, 2, 0}, 0.3);
     const SingleMesh y0 = y;
     CutIntersectMeshes(&x, &y);
+    const tol::ScaleScope scale(tol::Scale::OfMeshes(&x, &y0));
     float p[3][3], q[3][3];
     int crossings = 0;
     for (int32_t i = 0; i < x.triangleCount(); ++i) {
@@ -136,7 +140,7 @@ TEST(CutIntersectMeshes, NoPieceCrossesTheOtherMesh)
                 continue;
             CTriPlane plane;
             plane.SetFromTriangle(&u);
-            const int side = piece.JudeSideOfPlane(&plane);
+            const int side = piece.JudeSideOfPlane(plane);
             crossings += (side == TRI_PLANE_ONEPOSTWONEG || side == TRI_PLANE_ONENEGTWOPOS ||
                           side == TRI_PLANE_ONEPOSONENEG)
                              ? 1

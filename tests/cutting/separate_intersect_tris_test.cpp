@@ -11,6 +11,7 @@
 #include <meshcsg/TriTriIntersect.h>
 
 #include "cutting/separate_intersect_tris.h"
+#include "geometry/tolerances.h"
 #include "mesh_builders.h"
 #include "random_meshes.h"
 
@@ -39,12 +40,13 @@ void Corners(const SingleMesh& m, int32_t i, float out[3][3])
 Lists ExhaustiveScan(const SingleMesh& a, const SingleMesh& b)
 {
     Lists l;
+    const double band = tol::Scale::OfMeshes(&a, &b).PlaneSide();
     float p[3][3], q[3][3];
     for (int32_t i = 0; i < a.triangleCount(); ++i)
         for (int32_t j = 0; j < b.triangleCount(); ++j) {
             Corners(a, i, p);
             Corners(b, j, q);
-            const int code = nodiv_tri_tri_intersect(p[0], p[1], p[2], q[0], q[1], q[2]);
+            const int code = ContactKind(p, q, band);
             if (code == 1) {
                 if (!Contains(l.crossA, i) && !Contains(l.coA, i))
                     l.crossA.push_back(i);

@@ -221,7 +221,7 @@ TEST_F(RandomizedSplit, ByCoplanarTriangles)
         {
             TriangleList inside, outside;
             const CTriPlane cutterPlane(cutters[0].vertex[0], cutters[0].vertex[1], cutters[0].vertex[2]);
-            if (src.JudeSideOfPlane(&cutterPlane) != TRI_PLANE_COPLANE) {
+            if (src.JudeSideOfPlane(cutterPlane) != TRI_PLANE_COPLANE) {
                 ++refused;
                 EXPECT_EQ(CTriSplitter::SplitOneTriByCOTri(src, cutters[0], inside, outside, reversed[0]), 0);
                 EXPECT_TRUE(inside.empty() && outside.empty());

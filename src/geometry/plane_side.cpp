@@ -1,0 +1,181 @@
+#include "geometry/plane_side.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/orient3d.h"
+#include "geometry/tri_plane.h"
+
+namespace {
+
+int SideOfDistance(double distance, double band)
+{
+    if (distance > band)
+        return 1;
+    if (distance < -band)
+        return -1;
+    return 0;  // on the plane, also a distance that is not a number
+}
+
+}  // namespace
+
+TrianglePlane::TrianglePlane(const Vector3& a, const Vector3& b, const Vector3& c) : mCorner{a, b, c}
+{
+    const double ux = double(b.x) - a.x, uy = double(b.y) - a.y, uz = double(b.z) - a.z;
+    const double vx = double(c.x) - a.x, vy = double(c.y) - a.y, vz = double(c.z) - a.z;
+    mNormal[0] = uy * vz - uz * vy;
+    mNormal[1] = uz * vx - ux * vz;
+    mNormal[2] = ux * vy - uy * vx;
+    const double length = std::sqrt(mNormal[0] * mNormal[0] + mNormal[1] * mNormal[1] + mNormal[2] * mNormal[2]);
+    mNormalLength = length < HUGE_VAL ? length : 0.0;
+}
+
+double TrianglePlane::NormalDot(const Vector3& v) const
+{
+    if (!(mNormalLength > 0.0))
+        return 0.0;
+    return (mNormal[0] * v.x + mNormal[1] * v.y + mNormal[2] * v.z) / mNormalLength;
+}
+
+Vector3 TrianglePlane::Foot(const Vector3& p, double distance) const
+{
+    if (!(mNormalLength > 0.0))
+        return p;
+    const double s = distance / mNormalLength;
+    return Vector3(static_cast<float>(p.x - mNormal[0] * s), static_cast<float>(p.y - mNormal[1] * s),
+                   static_cast<float>(p.z - mNormal[2] * s));
+}
+
+int TrianglePlane::Side(const Vector3& p, double band, double* distance) const
+{
+    if (!(mNormalLength > 0.0)) {
+        if (distance)
+            *distance = 0.0;
+        return 0;
+    }
+    double bound = 0.0;
+    const double det = Orient3dApprox(mCorner[0], mCorner[1], mCorner[2], p, &bound);
+    const double d = det / mNormalLength;
+    if (distance)
+        *distance = d;
+    if (std::fabs(det) > bound)
+        return SideOfDistance(d, band);
+    // Within the rounding of the determinant the point is off the plane by
+    // at most bound / length, inside any band at least that wide; only a
+    // narrower band needs the exact sign.
+    if (bound / mNormalLength <= band)
+        return 0;
+    const int exact = Orient3dExactSign(mCorner[0], mCorner[1], mCorner[2], p);
+    if (exact == 0) {
+        if (distance)
+            *distance = 0.0;
+        return 0;
+    }
+    return exact;
+}
+
+namespace {
+
+// The square of the longest edge of a triangle.
+double LongestEdgeSquared(const Vector3 c[3])
+{
+    double longest = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const Vector3& a = c[k];
+        const Vector3& b = c[(k + 1) % 3];
+        const double dx = double(b.x) - a.x, dy = double(b.y) - a.y, dz = double(b.z) - a.z;
+        longest = std::max(longest, dx * dx + dy * dy + dz * dz);
+    }
+    return longest;
+}
+
+}  // namespace
+
+bool CoplanarPair(const Vector3 t[3], const Vector3 u[3], double band)
+{
+    const TrianglePlane pt(t[0], t[1], t[2]), pu(u[0], u[1], u[2]);
+    if (!pt.HasPlane() || !pu.HasPlane())
+        return false;
+    // Smallest height = twice the area over the longest edge; compared
+    // squared and cross-multiplied.
+    const double at = pt.TwiceArea(), au = pu.TwiceArea();
+    const bool byT = at * at * LongestEdgeSquared(u) >= au * au * LongestEdgeSquared(t);
+    const TrianglePlane& plane = byT ? pt : pu;
+    const Vector3* other = byT ? u : t;
+    for (int k = 0; k < 3; ++k)
+        if (plane.Side(other[k], band) != 0)
+            return false;
+    return true;
+}
+
+bool OverlapInProjection(const Vector3 t[3], const Vector3 u[3], double band)
+{
+    // Drop the coordinate in which t's normal is largest.
+    const double n[3] = {std::fabs((double(t[1].y) - t[0].y) * (double(t[2].z) - t[0].z) -
+                                   (double(t[1].z) - t[0].z) * (double(t[2].y) - t[0].y)),
+                         std::fabs((double(t[1].z) - t[0].z) * (double(t[2].x) - t[0].x) -
+                                   (double(t[1].x) - t[0].x) * (double(t[2].z) - t[0].z)),
+                         std::fabs((double(t[1].x) - t[0].x) * (double(t[2].y) - t[0].y) -
+                                   (double(t[1].y) - t[0].y) * (double(t[2].x) - t[0].x))};
+    const int drop = (n[0] >= n[1] && n[0] >= n[2]) ? 0 : (n[1] >= n[2] ? 1 : 2);
+    const int ax = drop == 0 ? 1 : 0, ay = drop == 2 ? 1 : 2;
+    double p[2][3][2];
+    for (int c = 0; c < 3; ++c) {
+        p[0][c][0] = t[c][ax];
+        p[0][c][1] = t[c][ay];
+        p[1][c][0] = u[c][ax];
+        p[1][c][1] = u[c][ay];
+    }
+    // Separating axes: the normals of the six edges.
+    for (int owner = 0; owner < 2; ++owner)
+        for (int e = 0; e < 3; ++e) {
+            const double* a = p[owner][e];
+            const double* b = p[owner][(e + 1) % 3];
+            const double axis[2] = {b[1] - a[1], a[0] - b[0]};
+            const double len2 = axis[0] * axis[0] + axis[1] * axis[1];
+            if (!(len2 > 0.0))
+                continue;
+            // Projections onto the unnormalised axis: a gap beyond the band
+            // is a gap beyond band * |axis|.
+            double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+            for (int m = 0; m < 2; ++m)
+                for (int c = 0; c < 3; ++c) {
+                    const double d = p[m][c][0] * axis[0] + p[m][c][1] * axis[1];
+                    lo[m] = d < lo[m] ? d : lo[m];
+                    hi[m] = d > hi[m] ? d : hi[m];
+                }
+            const double gap = std::max(lo[0] - hi[1], lo[1] - hi[0]);
+            if (gap > 0.0 && gap * gap > band * band * len2)
+                return false;
+        }
+    return true;
+}
+
+int SideOfPlane(const Plane& plane, const Vector3& p, double band, double* distance)
+{
+    const double d = double(plane.normal.x) * p.x + double(plane.normal.y) * p.y + double(plane.normal.z) * p.z +
+                     double(plane.d);
+    if (distance)
+        *distance = d;
+    return SideOfDistance(d, band);
+}
+
+void SidesOfCorners(const Plane& plane, const Vector3 corners[3], double band, CornerSides& out)
+{
+    for (int k = 0; k < 3; ++k)
+        out.side[k] = SideOfPlane(plane, corners[k], band, &out.distance[k]);
+}
+
+void SidesOfCorners(const CTriPlane& plane, const Vector3 corners[3], double band, CornerSides& out)
+{
+    const TrianglePlane byCorners(plane.point[0], plane.point[1], plane.point[2]);
+    // The points stand for the plane only while they span one that faces the
+    // way of the normal (a record may carry a normal of its own).
+    const Vector3 n = (plane.point[1] - plane.point[0]).crossProduct(plane.point[2] - plane.point[0]);
+    if (!byCorners.HasPlane() || !(n.dotProduct(plane.normal) > 0.0f)) {
+        SidesOfCorners(static_cast<const Plane&>(plane), corners, band, out);
+        return;
+    }
+    for (int k = 0; k < 3; ++k)
+        out.side[k] = byCorners.Side(corners[k], band, &out.distance[k]);
+}

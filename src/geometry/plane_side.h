@@ -1,0 +1,70 @@
+#pragma once
+
+#include <meshcsg/Plane.h>
+#include <meshcsg/Vector3.h>
+
+class CTriPlane;
+
+// The side of a point against a plane: the one rule by which every stage of
+// a Boolean decides it.
+//
+// Distances are evaluated in double from the float inputs. A point whose
+// distance lies within the band (|distance| <= band, the bound itself
+// included) is on the plane (side 0); beyond it the sign of the distance
+// gives the side, +1 in front (where the normal points), -1 behind.
+//
+// Against the plane of a triangle given by its corners the sign is exact:
+// the orientation determinant is taken in double with its error bound, and
+// exactly (orient3d.h) where the bound is not met, so that with a band of
+// zero only a point exactly in the plane is on it. A triangle whose corners
+// are collinear has no plane: every point is on it.
+
+// Plane of a triangle by its corners.
+class TrianglePlane {
+public:
+    TrianglePlane(const Vector3& a, const Vector3& b, const Vector3& c);
+
+    bool HasPlane() const { return mNormalLength > 0.0; }
+    double TwiceArea() const { return mNormalLength; }
+    // Side of p; *distance (may be null) receives the signed distance.
+    int Side(const Vector3& p, double band, double* distance = nullptr) const;
+    // The unit normal (along (b - a) x (c - a)) dotted with v; 0 without a
+    // plane. In double, so that it holds for triangles of any size.
+    double NormalDot(const Vector3& v) const;
+    // p moved along the unit normal by -distance: its foot on the plane.
+    Vector3 Foot(const Vector3& p, double distance) const;
+
+private:
+    Vector3 mCorner[3];
+    double mNormal[3];
+    double mNormalLength;
+};
+
+// Two triangles lie in one plane when every corner of one is on the plane of
+// the other within the band, the plane taken from the triangle that holds it
+// better: the one whose smallest height is larger. (A small or thin
+// triangle's plane, tilted by the rounding of its corners, would put far
+// corners off it by more than the rounding.) For triangles much larger than
+// the band this also makes them parallel; smaller ones are flat at the
+// band's resolution.
+bool CoplanarPair(const Vector3 t[3], const Vector3 u[3], double band);
+
+// Whether t and u overlap seen along the largest component of t's normal:
+// no edge of either separates their projections by more than the band
+// (touching along an edge or at a corner counts). In double. Triangles apart
+// in this view are apart in space.
+bool OverlapInProjection(const Vector3 t[3], const Vector3 u[3], double band);
+
+// Side of p against a plane given by a unit normal and a constant, the
+// distance normal . p + d taken in double.
+int SideOfPlane(const Plane& plane, const Vector3& p, double band, double* distance = nullptr);
+
+// Sides and distances of three points (a triangle's corners) against a
+// plane. The CTriPlane form goes by the plane's three points when they span
+// a plane facing the way of its normal, else by its normal and constant.
+struct CornerSides {
+    double distance[3];
+    int side[3];
+};
+void SidesOfCorners(const Plane& plane, const Vector3 corners[3], double band, CornerSides& out);
+void SidesOfCorners(const CTriPlane& plane, const Vector3 corners[3], double band, CornerSides& out);
