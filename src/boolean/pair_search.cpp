@@ -2,10 +2,10 @@
 //
 // Notation: A and B are the two working copies; a "candidate" of A is a
 // triangle of A that occurs in at least one pair the trees report as
-// colliding, likewise for B. A triangle "crosses" when the overlap test says
-// it meets a triangle of the other solid out of plane (result 1), it is
-// "coplanar" when it lies in the plane of a triangle of the other solid and
-// overlaps it (result 2).
+// colliding, likewise for B. A triangle "crosses" when it meets a triangle
+// of the other solid out of plane (TRI_TRI_CROSSING by ContactKind), it is "coplanar" when it
+// lies in the plane of a triangle of the other solid by the call's rule and
+// overlaps it (TRI_TRI_COPLANAR).
 //
 // The result is the one of the scan of every candidate of A (outer, in order
 // of first occurrence in the pair list) against every candidate of B (inner,
@@ -17,6 +17,8 @@
 #include <meshcsg/CSGOperation.h>
 #include <meshcsg/ObbTree.h>
 
+#include "cutting/separate_intersect_tris.h"
+#include "geometry/tolerances.h"
 #include "mesh/triangle_access.h"
 #include "mesh/tri_tri_contact.h"
 
@@ -154,16 +156,26 @@ void CSGOperation::_getIntersect(SingleMesh* A, SingleMesh* B, TriCutPair** pair
         for (size_t r = 0; r < candB.size(); ++r)
             usableB[r] = TriangleIndicesValid(*B, candB[r]);
 
+        // Touching and coplanar by the call's rule, as the contact search
+        // of the other pipeline decides them.
+        const tol::StageScale stageScale(A, B);
+        const double band = tol::CallScale().PlaneSide();
         ContactLists listsA(nA), listsB(nB);
+        ContactJudge judge(band);
+        int32_t judged = -1;
         float ca[3][3], cb[3][3];
         for (uint64_t key : order) {
             const size_t ra = static_cast<size_t>(key >> 32), rb = static_cast<size_t>(key & 0xffffffffu);
             if (!usableA[ra] || !usableB[rb])
                 continue;
             const int32_t i = candA[ra], j = candB[rb];
-            LoadTriangleCorners(*A, i, ca);
+            if (i != judged) {
+                LoadTriangleCorners(*A, i, ca);
+                judge.SetA(ca);
+                judged = i;
+            }
             LoadTriangleCorners(*B, j, cb);
-            const TriTriContact contact = ClassifyTriTriContact(ca, cb);
+            const TriTriContact contact = judge.With(cb);
             if (contact == TRI_TRI_CROSSING) {
                 listsA.NoteCrossing(i);
                 listsB.NoteCrossing(j);

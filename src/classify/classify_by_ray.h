@@ -16,7 +16,7 @@ enum RayVerdict {
     RAY_MISSES = 0,            // meets no triangle: outside
     RAY_OUTSIDE = 1,           // nearest hit clear, point in front of it
     RAY_INSIDE = 2,            // nearest hit clear, point behind it
-    RAY_UNCLEAR_ON_PLANE = 3,  // point within kPlaneSide of the hit triangle's plane
+    RAY_UNCLEAR_ON_PLANE = 3,  // point within the plane-side band of the hit triangle's plane
     RAY_UNCLEAR_GRAZING = 4,   // ray nearly in the hit triangle's plane
     RAY_UNCLEAR_NEAR_EDGE = 5, // hit on or next to an edge or corner of the hit triangle
     RAY_UNCLEAR_TIED_HITS = 6  // several hits at the nearest distance disagree on the side

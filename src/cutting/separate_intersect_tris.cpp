@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-
 #include "cutting/tri_box_tree.h"
 #include "geometry/plane_side.h"
 #include "geometry/tolerances.h"
@@ -54,26 +53,79 @@ Corners3 CornerVectors(const float c[3][3])
     return out;
 }
 
-// Whether the normals of a and b are parallel or opposite within
-// kCoplanarCandidateAngle, in double.
-bool NearlyParallel(const float a[3][3], const float b[3][3])
+// Float normal of a triangle, (c1 - c0) x (c2 - c0), and its squared length.
+struct RoughNormal {
+    float n[3];
+    double length2;
+};
+
+RoughNormal NormalOf(const float t[3][3])
 {
-    double n[2][3];
-    const float(*t[2])[3] = {a, b};
-    for (int m = 0; m < 2; ++m) {
-        const double ux = double(t[m][1][0]) - t[m][0][0], uy = double(t[m][1][1]) - t[m][0][1],
-                     uz = double(t[m][1][2]) - t[m][0][2];
-        const double vx = double(t[m][2][0]) - t[m][0][0], vy = double(t[m][2][1]) - t[m][0][1],
-                     vz = double(t[m][2][2]) - t[m][0][2];
-        n[m][0] = uy * vz - uz * vy;
-        n[m][1] = uz * vx - ux * vz;
-        n[m][2] = ux * vy - uy * vx;
+    const float ux = t[1][0] - t[0][0], uy = t[1][1] - t[0][1], uz = t[1][2] - t[0][2];
+    const float vx = t[2][0] - t[0][0], vy = t[2][1] - t[0][1], vz = t[2][2] - t[0][2];
+    RoughNormal r;
+    r.n[0] = uy * vz - uz * vy;
+    r.n[1] = uz * vx - ux * vz;
+    r.n[2] = ux * vy - uy * vx;
+    r.length2 = double(r.n[0]) * r.n[0] + double(r.n[1]) * r.n[1] + double(r.n[2]) * r.n[2];
+    return r;
+}
+
+// Whether two normals are parallel or opposite within
+// kCoplanarCandidateAngle. A coarse filter, in float: coordinates so large
+// that their products overflow fail it and go to the overlap test.
+bool NearlyParallel(const RoughNormal& a, const RoughNormal& b)
+{
+    const double dot = double(a.n[0]) * b.n[0] + double(a.n[1]) * b.n[1] + double(a.n[2]) * b.n[2];
+    static const double c2 = std::cos(tol::kCoplanarCandidateAngle) * std::cos(tol::kCoplanarCandidateAngle);
+    return dot * dot >= c2 * a.length2 * b.length2 && a.length2 > 0.0 && b.length2 > 0.0;
+}
+
+// The reach of CornerNearPlaneOf: the band plus the error of a float
+// normal (a few float roundings of its length) over the largest distance
+// between two points of the call, six scales along the axes at most.
+double NearPlaneMargin(double band) { return band + 8.0 * tol::kFloatRounding * 6.0 * tol::CallScale().Length(); }
+
+// Whether a corner of b comes within `margin` of a's plane, judged with a's
+// float normal: a coarse filter that passes every pair CornerTouches could
+// accept.
+bool CornerNearPlaneOf(const float a[3][3], const RoughNormal& na, const float b[3][3], double margin)
+{
+    const double reach2 = margin * margin * na.length2;
+    for (int k = 0; k < 3; ++k) {
+        const double h = na.n[0] * (double(b[k][0]) - a[0][0]) + na.n[1] * (double(b[k][1]) - a[0][1]) +
+                         na.n[2] * (double(b[k][2]) - a[0][2]);
+        if (h * h <= reach2)
+            return true;
     }
-    const double dot = n[0][0] * n[1][0] + n[0][1] * n[1][1] + n[0][2] * n[1][2];
-    const double la = n[0][0] * n[0][0] + n[0][1] * n[0][1] + n[0][2] * n[0][2];
-    const double lb = n[1][0] * n[1][0] + n[1][1] * n[1][1] + n[1][2] * n[1][2];
-    const double c = std::cos(tol::kCoplanarCandidateAngle);
-    return dot * dot >= c * c * la * lb && la > 0.0 && lb > 0.0;
+    return false;
+}
+
+TriTriContact ContactKindWith(const float a[3][3], const RoughNormal& na, const float b[3][3], double band,
+                              double margin)
+{
+    // Triangles in one plane by the call's rule are judged in that plane:
+    // they touch when their projections meet. Only nearly parallel ones can
+    // be (kCoplanarCandidateAngle), and two whose projections are apart are
+    // apart in space whatever their planes.
+    const RoughNormal nb = NormalOf(b);
+    if (NearlyParallel(na, nb)) {
+        const Corners3 ca = CornerVectors(a), cb = CornerVectors(b);
+        if (!OverlapInProjection(ca.v, cb.v, band))
+            return TRI_TRI_NONE;
+        if (CoplanarPair(ca.v, cb.v, band))
+            return TRI_TRI_COPLANAR;
+    }
+    // Otherwise the overlap test tells whether they touch; touching, they
+    // cross. A corner of one on the other within the band touches too, even
+    // where the overlap test puts it a rounding beyond an edge: surfaces that
+    // pass through each other at a vertex (a sphere through a box's edge)
+    // would otherwise join their two sides through that vertex untouched.
+    if (ClassifyTriTriContact(a, b) != TRI_TRI_NONE)
+        return TRI_TRI_CROSSING;
+    if ((CornerNearPlaneOf(a, na, b, margin) || CornerNearPlaneOf(b, nb, a, margin)) && CornerTouches(a, b, band))
+        return TRI_TRI_CROSSING;
+    return TRI_TRI_NONE;
 }
 
 // Removes the marked triangles, keeping the order of the others.
@@ -88,22 +140,31 @@ void RemoveMarked(SingleMesh& m, const std::vector<bool>& moved)
 
 }  // namespace
 
-int ContactKind(const float a[3][3], const float b[3][3], double band)
+TriTriContact ContactKind(const float a[3][3], const float b[3][3], double band)
 {
-    // Triangles in one plane by the call's rule are judged in that plane:
-    // they touch when their projections meet. Only nearly parallel ones can
-    // be (kCoplanarCandidateAngle), and two whose projections are apart are
-    // apart in space whatever their planes.
-    if (NearlyParallel(a, b)) {
-        const Corners3 ca = CornerVectors(a), cb = CornerVectors(b);
-        if (!OverlapInProjection(ca.v, cb.v, band))
-            return 0;
-        if (CoplanarPair(ca.v, cb.v, band))
-            return kContactCoplanar;
-    }
-    // Otherwise the overlap test tells whether they touch; touching, they
-    // cross.
-    return nodiv_tri_tri_intersect(a[0], a[1], a[2], b[0], b[1], b[2]) != 0 ? kContactCross : 0;
+    return ContactKindWith(a, NormalOf(a), b, band, NearPlaneMargin(band));
+}
+
+ContactJudge::ContactJudge(double band) : mBand(band), mMargin(NearPlaneMargin(band)) {}
+
+void ContactJudge::SetA(const float a[3][3])
+{
+    for (int k = 0; k < 3; ++k)
+        for (int c = 0; c < 3; ++c)
+            mA[k][c] = a[k][c];
+    const RoughNormal n = NormalOf(a);
+    for (int c = 0; c < 3; ++c)
+        mNormal[c] = n.n[c];
+    mLength2 = n.length2;
+}
+
+TriTriContact ContactJudge::With(const float b[3][3]) const
+{
+    RoughNormal n;
+    for (int c = 0; c < 3; ++c)
+        n.n[c] = mNormal[c];
+    n.length2 = mLength2;
+    return ContactKindWith(mA, n, b, mBand, mMargin);
 }
 
 int32_t SeparateIntersectTris(SingleMesh* copyA, SingleMesh* copyB, SingleMesh* meshAIntersect,
@@ -139,18 +200,20 @@ int32_t SeparateIntersectTris(SingleMesh* copyA, SingleMesh* copyB, SingleMesh* 
     float a[3][3];
     float b[3][3];
     int32_t cornersOf = -1;
+    ContactJudge judge(band);
     for (const auto& [i, j] : pairs) {
         if (i != cornersOf) {
             LoadTriangleCorners(*copyA, i, a);
+            judge.SetA(a);
             cornersOf = i;
         }
         LoadTriangleCorners(*copyB, j, b);
-        const int code = ContactKind(a, b, band);
-        if (code == kContactCross) {
+        const TriTriContact contact = judge.With(b);
+        if (contact == TRI_TRI_CROSSING) {
             contactA[static_cast<size_t>(i)] |= kContactCross;
             // The scan over every pair would meet the lowest A index first.
             firstCrossB[static_cast<size_t>(j)] = std::min(firstCrossB[static_cast<size_t>(j)], i);
-        } else if (code == kContactCoplanar) {
+        } else if (contact == TRI_TRI_COPLANAR) {
             contactA[static_cast<size_t>(i)] |= kContactCoplanar;
             firstCoplanarB[static_cast<size_t>(j)] = std::min(firstCoplanarB[static_cast<size_t>(j)], i);
         }

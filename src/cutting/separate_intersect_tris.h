@@ -5,16 +5,34 @@
 #include <meshcsg/SingleMesh.h>
 
 #include "cutting/tri_box_tree.h"
+#include "mesh/tri_tri_contact.h"
 
-// How triangles a and b (three corners of three floats each) touch: 0 not at
-// all, 1 crossing, 2 lying in one plane and overlapping. Whether they lie in
+// How triangles a and b (three corners of three floats each) touch: not at
+// all, crossing, or lying in one plane and overlapping. Whether they lie in
 // one plane is the call's coplanarity rule for the plane-side band `band`
 // (CoplanarPair), the rule by which the coplanar split takes its partners;
 // such triangles touch when they overlap in that plane, within the band
 // (touching edges and corners count). For the others nodiv_tri_tri_intersect
-// tells whether they touch; its own coplanar verdict, taken with a flatness
-// bound of its own, is not used.
-int ContactKind(const float a[3][3], const float b[3][3], double band);
+// tells whether they touch, or a corner of one lying on the other within the
+// band (CornerTouches); its own coplanar verdict, taken with a flatness bound of its own, is
+// not used.
+TriTriContact ContactKind(const float a[3][3], const float b[3][3], double band);
+
+// ContactKind of one triangle a against many b, with what belongs to a
+// computed once.
+class ContactJudge {
+public:
+    explicit ContactJudge(double band);
+    void SetA(const float a[3][3]);
+    TriTriContact With(const float b[3][3]) const;
+
+private:
+    double mBand;
+    double mMargin;
+    float mA[3][3] = {};
+    float mNormal[3] = {};
+    double mLength2 = 0.0;
+};
 
 // Finds every pair of triangles, one of copyA and one of copyB, that touch,
 // and moves each touching triangle out of its working copy:

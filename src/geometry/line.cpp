@@ -156,6 +156,18 @@ int32_t CLine::Intersect2D(const Vector2& p1, const Vector2& p2, const Vector2& 
     return 1;
 }
 
+double CLine::InPlaneDistance(const Vector3& point, const Vector3& normal) const
+{
+    const double d[3] = {double(end.x) - start.x, double(end.y) - start.y, double(end.z) - start.z};
+    const double w[3] = {double(point.x) - start.x, double(point.y) - start.y, double(point.z) - start.z};
+    const double c[3] = {d[1] * w[2] - d[2] * w[1], d[2] * w[0] - d[0] * w[2], d[0] * w[1] - d[1] * w[0]};
+    const double span = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    const double view = std::sqrt(double(normal.x) * normal.x + double(normal.y) * normal.y + double(normal.z) * normal.z);
+    if (!(span > 0.0) || !(view > 0.0) || !(view < HUGE_VAL))
+        return 0.0;
+    return (c[0] * normal.x + c[1] * normal.y + c[2] * normal.z) / (span * view);
+}
+
 int32_t CLine::GetSide(const Vector3& point, const Vector3& normal) const
 {
     // In double from the float inputs: the line's span d, the point's offset

@@ -51,6 +51,11 @@ public:
     // end may (tol::LineInPlaneTolerance): a triangle edge-on to the view.
     int32_t GetSide(const Vector3& point, const Vector3& normal) const;
 
+    // Signed distance of `point` from the line seen along `normal`: positive
+    // on the left, in double from the float inputs; 0 for a zero normal or a
+    // line of no length. The distance GetSide compares with its band.
+    double InPlaneDistance(const Vector3& point, const Vector3& normal) const;
+
 private:
     // Meeting point of the infinite 2D lines p1p2 and q1q2; 0 when parallel.
     static int32_t Intersect2D(const Vector2& p1, const Vector2& p2, const Vector2& q1, const Vector2& q2,

@@ -151,6 +151,54 @@ bool OverlapInProjection(const Vector3 t[3], const Vector3 u[3], double band)
     return true;
 }
 
+namespace {
+
+// Whether one of the corners of t lies on triangle u within the band.
+bool CornerOnTriangle(const float t[3][3], const float u[3][3], double band)
+{
+    double e[3][3], n[3];
+    for (int k = 0; k < 3; ++k)
+        for (int c = 0; c < 3; ++c)
+            e[k][c] = double(u[(k + 1) % 3][c]) - u[k][c];
+    n[0] = e[0][1] * -e[2][2] - e[0][2] * -e[2][1];
+    n[1] = e[0][2] * -e[2][0] - e[0][0] * -e[2][2];
+    n[2] = e[0][0] * -e[2][1] - e[0][1] * -e[2][0];
+    const double n2 = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+    if (!(n2 > 0.0) || !(n2 < HUGE_VAL))
+        return false;
+    const double reach2 = band * band * n2;  // (band |n|)^2
+    for (int k = 0; k < 3; ++k) {
+        const double w[3] = {double(t[k][0]) - u[0][0], double(t[k][1]) - u[0][1], double(t[k][2]) - u[0][2]};
+        const double h = n[0] * w[0] + n[1] * w[1] + n[2] * w[2];
+        if (h * h > reach2)
+            continue;
+        // In the plane: on the inner side of every edge, or within the band
+        // of it. (e x (p - start)) . n / (|e| |n|) is the in-plane distance.
+        bool inside = true;
+        for (int edge = 0; edge < 3 && inside; ++edge) {
+            const double q[3] = {double(t[k][0]) - u[edge][0], double(t[k][1]) - u[edge][1],
+                                 double(t[k][2]) - u[edge][2]};
+            const double* d = e[edge];
+            const double c[3] = {d[1] * q[2] - d[2] * q[1], d[2] * q[0] - d[0] * q[2], d[0] * q[1] - d[1] * q[0]};
+            const double across = c[0] * n[0] + c[1] * n[1] + c[2] * n[2];
+            if (across < 0.0) {
+                const double d2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+                inside = across * across <= band * band * d2 * n2;
+            }
+        }
+        if (inside)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool CornerTouches(const float t[3][3], const float u[3][3], double band)
+{
+    return CornerOnTriangle(t, u, band) || CornerOnTriangle(u, t, band);
+}
+
 int SideOfPlane(const Plane& plane, const Vector3& p, double band, double* distance)
 {
     const double d = double(plane.normal.x) * p.x + double(plane.normal.y) * p.y + double(plane.normal.z) * p.z +

@@ -55,6 +55,11 @@ bool CoplanarPair(const Vector3 t[3], const Vector3 u[3], double band);
 // in this view are apart in space.
 bool OverlapInProjection(const Vector3 t[3], const Vector3 u[3], double band);
 
+// Whether a corner of one triangle lies on the other within the band: in
+// its plane within the band, and inside it or within the band of its edges.
+// Tested both ways. In double.
+bool CornerTouches(const float t[3][3], const float u[3][3], double band);
+
 // Side of p against a plane given by a unit normal and a constant, the
 // distance normal . p + d taken in double.
 int SideOfPlane(const Plane& plane, const Vector3& p, double band, double* distance = nullptr);

@@ -34,12 +34,18 @@ bool MeshBox(const SingleMesh* m, Vector3& mn, Vector3& mx)
 {
     if (!m || m->positionArray.size() == 0)
         return false;
-    mn = mx = m->positionArray[0];
-    for (const Vector3& p : m->positionArray)
-        for (int i = 0; i < 3; ++i) {
-            mn[i] = std::min(mn[i], p[i]);
-            mx[i] = std::max(mx[i], p[i]);
-        }
+    float lo[3] = {m->positionArray[0].x, m->positionArray[0].y, m->positionArray[0].z};
+    float hi[3] = {lo[0], lo[1], lo[2]};
+    for (const Vector3& p : m->positionArray) {
+        lo[0] = p.x < lo[0] ? p.x : lo[0];
+        lo[1] = p.y < lo[1] ? p.y : lo[1];
+        lo[2] = p.z < lo[2] ? p.z : lo[2];
+        hi[0] = p.x > hi[0] ? p.x : hi[0];
+        hi[1] = p.y > hi[1] ? p.y : hi[1];
+        hi[2] = p.z > hi[2] ? p.z : hi[2];
+    }
+    mn = Vector3(lo[0], lo[1], lo[2]);
+    mx = Vector3(hi[0], hi[1], hi[2]);
     return true;
 }
 

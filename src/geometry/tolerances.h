@@ -48,6 +48,12 @@ constexpr double kRayGrazingCos = 1e-3;
 // hit triangle is below this lies on an edge or a corner. Double.
 constexpr double kRayEdgeBarycentric = 1e-4;
 
+// Conforming results: two values of one attribute (a normal, colour or
+// texture coordinate component) agree when they differ by at most this times
+// max(1, |value|); faces are merged only across corners whose attributes all
+// agree. Double.
+constexpr double kAttributeMatch = 1e-4;
+
 // Relative rounding of one float coordinate: a position p is held to within
 // kFloatRounding * |p| (one unit in the last place at most).
 constexpr double kFloatRounding = FLT_EPSILON;
@@ -86,6 +92,23 @@ constexpr double kRayTie = 1e-5;
 // farther than sqrt(12) scales.
 constexpr double kRayReach = 4.0;
 
+// Conforming results: positions of a result closer than this times the
+// diagonal of its bounding box are one position (cut points of one seam
+// computed on its two sides differ by far less). Double.
+constexpr double kSnapRelative = 1e-5;
+
+// Conforming results: a position lies on an edge (a T-junction, or the
+// middle corner of a flat triangle) when it is within this fraction of the
+// snap distance of it. Smaller than the snap itself, so that near the sharp
+// corner of a long sliver the band along one side does not reach far across
+// the other. Double.
+constexpr double kOnEdgeOfSnap = 0.5;
+
+// Conforming results: a face's outline loops must enclose the area of its
+// polygons to this fraction of the sum of the absolute areas involved (the
+// two sums differ by rounding alone when the outline is the face's). Double.
+constexpr double kOutlineAreaRelative = 1e-9;
+
 // Parts of very different size in one call: the bands may grow with the
 // scale only up to this many sizes of the smaller solid, so that a band never
 // reaches a noticeable part (1e-5 * 100 = 1e-3) of the smaller solid.
@@ -116,6 +139,11 @@ constexpr int kRayPatchTries = 8;
 // frame): the input carries that rounding, and a face shared in truth is
 // flat only to within it.
 constexpr double kBandRoundings = 2.0;
+
+// Conforming results: the snap distance is never below this many float steps
+// (FLT_EPSILON times the largest absolute coordinate), the rounding of the
+// result's coordinates themselves. Double.
+constexpr double kSnapRoundings = 4.0;
 
 // The on-surface rule of the classification needs its band to be at least
 // this many roundings of the solids' coordinates as the caller gave them
@@ -240,41 +268,5 @@ public:
 private:
     std::optional<ScaleScope> mScope;
 };
-
-}  // namespace tol
-
-namespace tol {
-
-// Conforming results: positions of a result closer than this times the
-// diagonal of its bounding box are one position (cut points of one seam
-// computed on its two sides differ by far less). Double.
-constexpr double kSnapRelative = 1e-5;
-
-// Conforming results: the snap distance is never below this many float steps
-// (FLT_EPSILON times the largest absolute coordinate), the rounding of the
-// result's coordinates themselves. Double.
-constexpr double kSnapRoundings = 4.0;
-
-// Conforming results: a position lies on an edge (a T-junction, or the
-// middle corner of a flat triangle) when it is within this fraction of the
-// snap distance of it. Smaller than the snap itself, so that near the sharp
-// corner of a long sliver the band along one side does not reach far across
-// the other. Double.
-constexpr double kOnEdgeOfSnap = 0.5;
-
-}  // namespace tol
-
-namespace tol {
-
-// Conforming results: two values of one attribute (a normal, colour or
-// texture coordinate component) agree when they differ by at most this times
-// max(1, |value|); faces are merged only across corners whose attributes all
-// agree. Double.
-constexpr double kAttributeMatch = 1e-4;
-
-// Conforming results: a face's outline loops must enclose the area of its
-// polygons to this fraction of the sum of the absolute areas involved (the
-// two sums differ by rounding alone when the outline is the face's). Double.
-constexpr double kOutlineAreaRelative = 1e-9;
 
 }  // namespace tol

@@ -137,11 +137,25 @@ struct LinePieces {
 // thin piece's noisy plane would fail.
 int32_t SplitByLineInto(const CTriangle& tri, const CLine* line, LinePieces& out, bool lineInPlane = false);
 
+// The cut of a piece of a plane along a line of that plane, seen along
+// `view` (the normal of the triangle the piece was cut from, which a thin
+// piece's own normal only approximates). Each corner's side is the sign of
+// its in-plane distance from the line (CLine::InPlaneDistance) beyond the
+// call's line-side band; the crossings lie where those same distances
+// change sign, so that they agree with the sides. A piece whose corners all
+// lie within the band of the line goes whole to the side of its corners'
+// mean distance (right when it is zero). Pieces without a usable normal
+// (zero area in float) are dropped. Every piece winds about `view`. Logs
+// nothing.
+void SplitInPlaneByLine(const CTriangle& tri, const CLine& line, const Vector3& view, LinePieces& out);
+
 // The clipping of CTriSplitter::SplitOneTriByCOTri without its plane test,
 // for a caller that has judged the pair coplanar by the call's rule for the
 // whole triangles (a piece far from a small cutter may fail the test against
-// the cutter's own plane, tilted by rounding). Same results otherwise.
+// the cutter's own plane, tilted by rounding), with the cuts seen along
+// `view` (SplitInPlaneByLine). Returns 0 (logged, nothing appended) for a
+// cutter edge of zero length, else 1.
 int32_t ClipByCutterEdges(const CTriangle& tri, const CTriangle& cutter, TriangleList& inside, TriangleList& outside,
-                          bool reversed);
+                          bool reversed, const Vector3& view);
 
 }  // namespace splitter_internal

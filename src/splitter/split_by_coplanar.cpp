@@ -16,7 +16,7 @@
 
 using splitter_internal::LinePieces;
 using splitter_internal::PieceBuffer;
-using splitter_internal::SplitByLineInto;
+using splitter_internal::SplitInPlaneByLine;
 
 namespace {
 
@@ -72,11 +72,11 @@ int32_t CTriSplitter::SplitOneTriByCOTri(const CTriangle& tri, const CTriangle& 
         LogText(msg::kSplitByCoTriNotCoplanar);
         return 0;
     }
-    return splitter_internal::ClipByCutterEdges(tri, cutter, inside, outside, reversed);
+    return splitter_internal::ClipByCutterEdges(tri, cutter, inside, outside, reversed, tri.normal);
 }
 
 int32_t splitter_internal::ClipByCutterEdges(const CTriangle& tri, const CTriangle& cutter, TriangleList& inside,
-                                             TriangleList& outside, bool reversed)
+                                             TriangleList& outside, bool reversed, const Vector3& view)
 {
     const Vector3& c0 = cutter.vertex[reversed ? 2 : 0];
     const Vector3& c1 = cutter.vertex[1];
@@ -97,27 +97,27 @@ int32_t splitter_internal::ClipByCutterEdges(const CTriangle& tri, const CTriang
     PieceBuffer<kInside> in;
     PieceBuffer<kOutside> out;
     LinePieces cut;
-    SplitByLineInto(tri, &edge[0], cut, true);
+    SplitInPlaneByLine(tri, edge[0], view, cut);
     for (int32_t i = 0; i < cut.left.count; ++i)
         afterFirst.push(cut.left[i]);
     for (int32_t i = 0; i < cut.right.count; ++i)
         out.push(cut.right[i]);
     for (int32_t p = 0; p < afterFirst.count; ++p) {
-        SplitByLineInto(afterFirst[p], &edge[1], cut, true);
+        SplitInPlaneByLine(afterFirst[p], edge[1], view, cut);
         for (int32_t i = 0; i < cut.left.count; ++i)
             afterSecond.push(cut.left[i]);
         for (int32_t i = 0; i < cut.right.count; ++i)
             out.push(cut.right[i]);
     }
     for (int32_t p = 0; p < afterSecond.count; ++p) {
-        SplitByLineInto(afterSecond[p], &edge[2], cut, true);
+        SplitInPlaneByLine(afterSecond[p], edge[2], view, cut);
         for (int32_t i = 0; i < cut.left.count; ++i)
             in.push(cut.left[i]);
         for (int32_t i = 0; i < cut.right.count; ++i)
             out.push(cut.right[i]);
     }
-    in.orient(tri.normal);
-    out.orient(tri.normal);
+    in.orient(view);
+    out.orient(view);
     in.appendTo(inside);
     out.appendTo(outside);
     return 1;

@@ -167,6 +167,79 @@ int32_t SplitByLineInto(const CTriangle& tri, const CLine* line, LinePieces& out
 
 }  // namespace splitter_internal
 
+namespace splitter_internal {
+
+void SplitInPlaneByLine(const CTriangle& tri, const CLine& line, const Vector3& view, LinePieces& out)
+{
+    out.left.count = 0;
+    out.right.count = 0;
+    const double band = tol::CallScale().LineSide();
+    double d[3];
+    CornerSet left, right;
+    double sum = 0.0;
+    for (int32_t k = 0; k < 3; ++k) {
+        d[k] = line.InPlaneDistance(tri.vertex[k], view);
+        sum += d[k];
+        if (d[k] > band)
+            left.push(k);
+        else if (d[k] < -band)
+            right.push(k);
+    }
+    auto keep = [](const CTriangle& piece, PieceBuffer<2>& side) {
+        if (piece.IsValid())
+            side.push(piece);
+    };
+    if (right.count == 0 && (left.count > 0 || sum > 0.0)) {
+        keep(tri, out.left);
+    } else if (left.count == 0) {
+        keep(tri, out.right);
+    } else {
+        // Where the edge from corner a to corner b meets the line, by the
+        // corners' own distances, in double, rounded once.
+        CrossPoint x[2];
+        auto cross = [&](int32_t a, int32_t b, CrossPoint& p) {
+            double s = d[a] / (d[a] - d[b]);
+            if (!(s >= 0.0 && s <= 1.0))
+                s = 0.5;
+            const Vector3& A = tri.vertex[a];
+            const Vector3& B = tri.vertex[b];
+            p.position = Vector3(static_cast<float>(A.x + (double(B.x) - A.x) * s),
+                                 static_cast<float>(A.y + (double(B.y) - A.y) * s),
+                                 static_cast<float>(A.z + (double(B.z) - A.z) * s));
+            InterpolateAttributes(tri, a, b, static_cast<float>(s), p);
+        };
+        CTriangle piece;
+        if (left.count + right.count == 3) {
+            const bool loneLeft = left.count == 1;
+            const int32_t lone = loneLeft ? left.index[0] : right.index[0];
+            const CornerSet& pair = loneLeft ? right : left;
+            const int32_t a = pair.index[0], b = pair.index[1];
+            cross(lone, a, x[0]);
+            cross(lone, b, x[1]);
+            PieceBuffer<2>& loneSide = loneLeft ? out.left : out.right;
+            PieceBuffer<2>& pairSide = loneLeft ? out.right : out.left;
+            BuildPiece(tri, x, lone, kX0, kX1, lone, a, b, piece);
+            keep(piece, loneSide);
+            BuildPiece(tri, x, kX1, kX0, a, b, lone, a, piece);
+            keep(piece, pairSide);
+            BuildPiece(tri, x, a, b, kX1, a, b, lone, piece);
+            keep(piece, pairSide);
+        } else {
+            // One corner on the line, the line across the opposite edge.
+            const int32_t l = left.index[0], r = right.index[0], o = 3 - l - r;
+            cross(l, r, x[0]);
+            BuildPiece(tri, x, l, kX0, o, l, r, o, piece);
+            keep(piece, out.left);
+            BuildPiece(tri, x, kX0, o, r, l, o, r, piece);
+            keep(piece, out.right);
+        }
+    }
+    out.left.orient(view);
+    out.right.orient(view);
+}
+
+}  // namespace splitter_internal
+
 int32_t CTriSplitter::SplitOneTriByLine(const CTriangle& tri, const CLine* line, TriangleList& leftSide,
                                         TriangleList& rightSide)
 {

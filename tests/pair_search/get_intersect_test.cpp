@@ -15,6 +15,7 @@
 
 #include "csg_test_access.h"
 #include "cutting/separate_intersect_tris.h"
+#include "geometry/tolerances.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ Reference ScanAllCandidates(const SingleMesh& a, const SingleMesh& b, const std:
             candB.push_back(p.second);
     }
     Reference r;
+    const double band = tol::Scale::OfMeshes(&a, &b).PlaneSide();
     for (int32_t i : candA) {
         for (int32_t j : candB) {
             if (!Usable(a, i) || !Usable(b, j))
@@ -89,7 +91,7 @@ Reference ScanAllCandidates(const SingleMesh& a, const SingleMesh& b, const std:
                 c[k][0] = pa.x, c[k][1] = pa.y, c[k][2] = pa.z;
                 c[3 + k][0] = pb.x, c[3 + k][1] = pb.y, c[3 + k][2] = pb.z;
             }
-            int res = nodiv_tri_tri_intersect(c[0], c[1], c[2], c[3], c[4], c[5]);
+            int res = ContactKind(c, c + 3, band);
             if (res == 1) {
                 if (!Has(r.crossA, i) && !Has(r.coplA, i))
                     r.crossA.push_back(i);

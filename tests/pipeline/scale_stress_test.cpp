@@ -502,6 +502,29 @@ TEST(ScaleStress, BooleansHoldAtEveryScalePlaceAndTurn)
     EXPECT_LE(all.maxLogLinesInOneCall, 3);
 }
 
+// A sphere through an edge of a box at one of its vertices (the pole of the
+// icosphere lies on the edge), turned so that rounding puts the vertex a
+// hair beyond the edge of both faces: the triangles around it touch the box
+// only there, and on the two sides of the box they must still be told apart.
+TEST(ScaleStress, SurfaceThroughAnEdgeAtAVertex)
+{
+    const Affine turn = Affine::Rotation(Vector3(-0.67610091f, 0.827503085f, 1.17748392f), 2.0805035880784248);
+    for (double size : {1.0, 1000.0}) {
+        SCOPED_TRACE(size);
+        Exact ea, eb;
+        const SingleMesh a = Placed(MakeIcosphere({0.5f, 0.5f, 0.5f}, 0.5f, 2), size, turn, 0.0, ea.at);
+        const SingleMesh b = Placed(MakeBox({0.5f, 0, 0}, {1.5f, 1, 1}), size, turn, 0.0, eb.at);
+        ea.mesh = &a;
+        eb.mesh = &b;
+        const P3 ref = {0, 0, 0};
+        const double want = IntersectionVolume(ea, eb, ref, size);
+        SingleMesh inA = a, inB = b, result("result");
+        CSGOperation op;
+        ASSERT_EQ(op.ExecuteCSGOperation(CSG_Intersection, &inA, &inB, &result), 1);
+        EXPECT_NEAR(SignedVolume(result), want, 1e-5 * want);
+    }
+}
+
 // A unit cube amid boxes of growing size: the intersection is the cube and
 // the union the box, or, where float cannot hold the pair, the status is -1
 // with one log line. Never a wrong answer with status 1.
