@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "boolean/conforming_faces.h"
+#include "boolean/conforming_gaps.h"
 #include "boolean/conforming_seams.h"
 #include "boolean/conforming_surface.h"
 #include "geometry/polygon_triangulation.h"
@@ -52,8 +53,6 @@ void LogFormat(const char* format, ...)
     va_end(args);
     LogText(line);
 }
-
-using Triangles = std::vector<std::array<Corner, 3>>;
 
 // Cuts one polygon by itself (the fallback, and polygons of unmerged
 // faces); a polygon that cannot be cut keeps its three original corners.
@@ -359,6 +358,7 @@ int32_t Build(const SingleMesh& result, SingleMesh* conforming)
         for (int32_t i = f.start[size_t(face)]; i < f.start[size_t(face) + 1]; ++i)
             TriangulateOnePolygon(s, f.list[size_t(i)], &tris);
     }
+    CloseSeamGaps(&s, tol::kSeamGapOfSnap * s.snap, &tris);
     WriteMesh(s, tris, has, conforming);
     return 1;
 }

@@ -104,6 +104,13 @@ constexpr double kSnapRelative = 1e-5;
 // the other. Double.
 constexpr double kOnEdgeOfSnap = 0.5;
 
+// Conforming results: a loop of unmatched edges left along a seam is closed
+// by giving each of its two sides the other's points when it is no wider
+// than this many snap distances (the two sides of a seam run up to a
+// plane-side band apart where the cut took a corner within the band as a
+// seam point). Double.
+constexpr double kSeamGapOfSnap = 4.0;
+
 // Conforming results: a face's outline loops must enclose the area of its
 // polygons to this fraction of the sum of the absolute areas involved (the
 // two sums differ by rounding alone when the outline is the face's). Double.
