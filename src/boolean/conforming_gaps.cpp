@@ -39,29 +39,40 @@ void CloseSeamGaps(Surface* s, double width, Triangles* tris)
 {
     if (!(width > 0.0))
         return;
-    std::vector<DirectedEdge> edges;
-    edges.reserve(tris->size() * 3);
-    for (size_t t = 0; t < tris->size(); ++t)
+    // Edges by first position.
+    const size_t nPos = s->pos.size();
+    std::vector<int32_t> outStart(nPos + 1, 0);
+    for (const auto& t : *tris)
         for (int k = 0; k < 3; ++k)
-            edges.push_back({Key((*tris)[t][size_t(k)].pos, (*tris)[t][size_t((k + 1) % 3)].pos), int32_t(t), k});
-    std::sort(edges.begin(), edges.end(),
-              [](const DirectedEdge& a, const DirectedEdge& b) { return a.key < b.key; });
-    auto count = [&](int64_t key) {
-        const auto r = std::equal_range(edges.begin(), edges.end(), DirectedEdge{key, 0, 0},
-                                        [](const DirectedEdge& a, const DirectedEdge& b) { return a.key < b.key; });
-        return r.second - r.first;
-    };
-    // Open: walked once one way and never the other.
-    std::vector<DirectedEdge> open;
-    for (size_t i = 0; i < edges.size(); ++i) {
-        const int64_t key = edges[i].key;
-        const bool single = (i == 0 || edges[i - 1].key != key) && (i + 1 == edges.size() || edges[i + 1].key != key);
-        if (single && count(Key(To(key), From(key))) == 0)
-            open.push_back(edges[i]);
+            ++outStart[size_t(t[size_t(k)].pos) + 1];
+    for (size_t v = 0; v < nPos; ++v)
+        outStart[v + 1] += outStart[v];
+    std::vector<int32_t> outTo(static_cast<size_t>(outStart[nPos]));
+    {
+        std::vector<int32_t> fill(outStart.begin(), outStart.end() - 1);
+        for (const auto& t : *tris)
+            for (int k = 0; k < 3; ++k)
+                outTo[size_t(fill[size_t(t[size_t(k)].pos)]++)] = t[size_t((k + 1) % 3)].pos;
     }
+    auto walked = [&](int32_t from, int32_t to) {
+        int32_t n = 0;
+        for (int32_t i = outStart[size_t(from)]; i < outStart[size_t(from) + 1]; ++i)
+            n += outTo[size_t(i)] == to ? 1 : 0;
+        return n;
+    };
+    // Open: walked once one way and never the other, also not by a kept
+    // triangle.
+    std::vector<DirectedEdge> open;
+    for (size_t t = 0; t < tris->size(); ++t)
+        for (int k = 0; k < 3; ++k) {
+            const int32_t from = (*tris)[t][size_t(k)].pos, to = (*tris)[t][size_t((k + 1) % 3)].pos;
+            if (walked(to, from) == 0 && walked(from, to) == 1 && !s->keptEdges.walks(to, from))
+                open.push_back({Key(from, to), int32_t(t), k});
+        }
     if (open.empty())
         return;
-    // Open edges by their first position (open is sorted by key already).
+    std::sort(open.begin(), open.end(), [](const DirectedEdge& x, const DirectedEdge& y) { return x.key < y.key; });
+    // Open edges by their first position.
     std::vector<char> used(open.size(), 0);
     auto outOf = [&](int32_t v, size_t* b, size_t* e) {
         const auto lo = std::lower_bound(open.begin(), open.end(), Key(v, 0),

@@ -9,8 +9,6 @@
 
 namespace conforming {
 
-using Triangles = std::vector<std::array<Corner, 3>>;
-
 // Closes the narrow gaps left between the two sides of a seam. Where the cut
 // kept a corner that lay within the plane-side band of the other surface as
 // a seam point, the two sides of the seam run up to a band apart, each with

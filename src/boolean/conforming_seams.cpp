@@ -6,6 +6,7 @@
 #include "boolean/conforming_seams.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <vector>
@@ -51,11 +52,16 @@ void ReadTriangles(const SingleMesh& m, const Presence& has, Surface* s)
         s->attrs.assign(2, ReadAttr(m, 0, has));
     }
 
-    s->polys.corners.reserve(size_t(m.triangleArray.size()) * 3);
-    s->polys.start.reserve(size_t(m.triangleArray.size()) + 1);
-    for (int32_t t = 0; t < m.triangleArray.size(); ++t) {
+    // Each triangle's snapped corners, and whether it is still a triangle:
+    // two corners in one position, or a corner on the line of the other
+    // two, leave it out (its neighbours cover its edges once T-junctions are
+    // split).
+    const int32_t nt = m.triangleArray.size();
+    std::vector<std::array<int32_t, 3>> snapped(static_cast<size_t>(nt));
+    std::vector<char> valid(size_t(nt), 0);
+    for (int32_t t = 0; t < nt; ++t) {
         const IndexTriple& tri = m.triangleArray[t];
-        int32_t c[3];
+        int32_t* c = snapped[size_t(t)].data();
         for (int k = 0; k < 3; ++k)
             c[k] = id[size_t(used[size_t(tri[k])])];
         if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0])
@@ -75,12 +81,115 @@ void ReadTriangles(const SingleMesh& m, const Presence& has, Surface* s)
         const D3& b = s->posD[size_t(c[(longest + 1) % 3])];
         const D3& p = s->posD[size_t(c[(longest + 2) % 3])];
         const D3 n = Cross(Sub(b, a), Sub(p, a));
-        if (!(std::sqrt(Dot(n, n)) > s->onEdge * std::sqrt(best)))
-            continue;  // flat: that corner lies on the opposite edge
+        valid[size_t(t)] = std::sqrt(Dot(n, n)) > s->onEdge * std::sqrt(best) ? 1 : 0;
+    }
+
+    // Cut pieces have vertices of their own; a triangle whose every vertex
+    // another triangle uses as well is one that no cut touched. Such a
+    // triangle whose three neighbours (by vertex index) are untouched too
+    // lies away from every seam: it goes out as it is.
+    std::vector<int32_t> refs(size_t(nv), 0);
+    for (int32_t t = 0; t < nt; ++t)
+        for (int k = 0; k < 3; ++k)
+            ++refs[size_t(m.triangleArray[t][k])];
+    std::vector<char> untouched(size_t(nt), 0);
+    for (int32_t t = 0; t < nt; ++t) {
+        const IndexTriple& tri = m.triangleArray[t];
+        untouched[size_t(t)] = valid[size_t(t)] && refs[size_t(tri[0])] > 1 && refs[size_t(tri[1])] > 1 &&
+                               refs[size_t(tri[2])] > 1;
+    }
+    // Edges by first vertex index.
+    std::vector<int32_t> outStart(size_t(nv) + 1, 0);
+    for (int32_t t = 0; t < nt; ++t)
+        for (int k = 0; k < 3; ++k)
+            ++outStart[size_t(m.triangleArray[t][k]) + 1];
+    for (size_t v = 0; v < size_t(nv); ++v)
+        outStart[v + 1] += outStart[v];
+    std::vector<int32_t> outTo(static_cast<size_t>(outStart[size_t(nv)]));
+    std::vector<int32_t> outTri(outTo.size());
+    {
+        std::vector<int32_t> fill(outStart.begin(), outStart.end() - 1);
+        for (int32_t t = 0; t < nt; ++t)
+            for (int k = 0; k < 3; ++k) {
+                const int32_t slot = fill[size_t(m.triangleArray[t][k])]++;
+                outTo[size_t(slot)] = m.triangleArray[t][(k + 1) % 3];
+                outTri[size_t(slot)] = t;
+            }
+    }
+    // The one triangle walking from -> to, or -1 (none, or more than one).
+    auto walker = [&](int32_t from, int32_t to) {
+        int32_t found = -1;
+        for (int32_t i = outStart[size_t(from)]; i < outStart[size_t(from) + 1]; ++i)
+            if (outTo[size_t(i)] == to) {
+                if (found >= 0)
+                    return -1;
+                found = outTri[size_t(i)];
+            }
+        return found;
+    };
+    std::vector<char> kept(size_t(nt), 0);
+    for (int32_t t = 0; t < nt; ++t) {
+        if (!untouched[size_t(t)])
+            continue;
+        const IndexTriple& tri = m.triangleArray[t];
+        bool inner = true;
+        for (int k = 0; k < 3 && inner; ++k) {
+            const int32_t u = walker(tri[(k + 1) % 3], tri[k]);
+            inner = u >= 0 && untouched[size_t(u)] && walker(tri[k], tri[(k + 1) % 3]) == t;
+        }
+        kept[size_t(t)] = inner ? 1 : 0;
+    }
+
+    s->polys.corners.reserve(size_t(nt) * 3);
+    s->polys.start.reserve(size_t(nt) + 1);
+    s->pinned.assign(s->pos.size(), 0);
+    for (int32_t t = 0; t < nt; ++t) {
+        if (!valid[size_t(t)])
+            continue;
+        const IndexTriple& tri = m.triangleArray[t];
+        const int32_t* c = snapped[size_t(t)].data();
+        if (kept[size_t(t)]) {
+            std::array<Corner, 3> out;
+            for (int k = 0; k < 3; ++k) {
+                out[size_t(k)] = Corner{c[k], s->withAttrs ? tri[k] : 0};
+                s->pinned[size_t(c[k])] = 1;
+            }
+            s->kept.push_back(out);
+            continue;
+        }
         for (int k = 0; k < 3; ++k)
             s->polys.corners.push_back(Corner{c[k], s->withAttrs ? tri[k] : 0});
         s->polys.close();
     }
+
+    // The kept triangles' edges at positions the polygons use too: those
+    // edges of the polygons are matched.
+    if (s->kept.empty() || s->polys.corners.empty())
+        return;
+    std::vector<char> active(s->pos.size(), 0);
+    for (const Corner& c : s->polys.corners)
+        active[size_t(c.pos)] = 1;
+    KeptEdges& ke = s->keptEdges;
+    ke.outStart.assign(s->pos.size() + 1, 0);
+    size_t ring = 0;
+    for (const auto& t : s->kept)
+        for (int k = 0; k < 3; ++k)
+            if (active[size_t(t[size_t(k)].pos)] && active[size_t(t[size_t((k + 1) % 3)].pos)]) {
+                ++ke.outStart[size_t(t[size_t(k)].pos) + 1];
+                ++ring;
+            }
+    if (ring == 0) {
+        ke.outStart.clear();
+        return;
+    }
+    for (size_t v = 0; v < s->pos.size(); ++v)
+        ke.outStart[v + 1] += ke.outStart[v];
+    ke.outTo.resize(ring);
+    std::vector<int32_t> fill(ke.outStart.begin(), ke.outStart.end() - 1);
+    for (const auto& t : s->kept)
+        for (int k = 0; k < 3; ++k)
+            if (active[size_t(t[size_t(k)].pos)] && active[size_t(t[size_t((k + 1) % 3)].pos)])
+                ke.outTo[size_t(fill[size_t(t[size_t(k)].pos)]++)] = t[size_t((k + 1) % 3)].pos;
 }
 
 void SplitTJunctions(Surface* s)
@@ -90,7 +199,8 @@ void SplitTJunctions(Surface* s)
     edges.build(polys, int32_t(s->pos.size()));
     std::vector<int32_t> open;  // corners whose edge is unmatched
     for (int32_t c = 0; c < int32_t(polys.corners.size()); ++c)
-        if (edges.mate[size_t(c)] < 0)
+        if (edges.mate[size_t(c)] < 0 &&
+            !s->keptEdges.walks(polys.corners[size_t(edges.nextOf[size_t(c)])].pos, polys.corners[size_t(c)].pos))
             open.push_back(c);
     if (open.empty())
         return;
