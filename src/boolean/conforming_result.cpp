@@ -359,6 +359,7 @@ int32_t Build(const SingleMesh& result, SingleMesh* conforming)
             TriangulateOnePolygon(s, f.list[size_t(i)], &tris);
     }
     CloseSeamGaps(&s, tol::kSeamGapOfSnap * s.snap, &tris);
+    RemoveRepeatedTriangles(&tris);
     tris.insert(tris.end(), s.kept.begin(), s.kept.end());
     WriteMesh(s, tris, has, conforming);
     return 1;

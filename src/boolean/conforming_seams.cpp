@@ -17,77 +17,55 @@
 
 namespace conforming {
 
+namespace {
+
+// Whether the triangle with corners at a, b, c is one: no corner within
+// `onEdge` of the line through the other two (tested for the corner opposite
+// the longest edge, against that edge).
+bool IsTriangle(const D3& p0, const D3& p1, const D3& p2, double onEdge)
+{
+    const D3* c[3] = {&p0, &p1, &p2};
+    int longest = 0;
+    double best = -1.0;
+    for (int k = 0; k < 3; ++k) {
+        const D3 e = Sub(*c[(k + 1) % 3], *c[k]);
+        const double l2 = Dot(e, e);
+        if (l2 > best) {
+            best = l2;
+            longest = k;
+        }
+    }
+    const D3& a = *c[longest];
+    const D3 n = Cross(Sub(*c[(longest + 1) % 3], a), Sub(*c[(longest + 2) % 3], a));
+    return Dot(n, n) > onEdge * onEdge * best;
+}
+
+}  // namespace
+
 void ReadTriangles(const SingleMesh& m, const Presence& has, Surface* s)
 {
     const int32_t nv = m.positionArray.size();
-    std::vector<int32_t> used(size_t(nv), -1);
-    std::vector<Vector3> usedPos;
-    for (int32_t t = 0; t < m.triangleArray.size(); ++t)
-        for (int k = 0; k < 3; ++k) {
-            const int32_t v = m.triangleArray[t][k];
-            if (used[size_t(v)] < 0) {
-                used[size_t(v)] = int32_t(usedPos.size());
-                usedPos.push_back(m.positionArray[v]);
-            }
-        }
-    s->snap = SnapDistance(usedPos);
-    s->onEdge = tol::kOnEdgeOfSnap * s->snap;
-    std::vector<int32_t> reps;
-    const std::vector<int32_t> id = SnapPositions(usedPos, s->snap, &reps);
-    s->pos.reserve(reps.size());
-    s->posD.reserve(reps.size());
-    for (int32_t r : reps) {
-        s->pos.push_back(usedPos[size_t(r)]);
-        s->posD.push_back(ToD(usedPos[size_t(r)]));
-    }
-
-    // Without attributes every corner shares one empty set: the result's
-    // own corners name entry 0, points put on edges entry 1.
-    s->withAttrs = has.any();
-    if (s->withAttrs) {
-        s->attrs.reserve(size_t(nv));
-        for (int32_t v = 0; v < nv; ++v)
-            s->attrs.push_back(ReadAttr(m, v, has));
-    } else {
-        s->attrs.assign(2, ReadAttr(m, 0, has));
-    }
-
-    // Each triangle's snapped corners, and whether it is still a triangle:
-    // two corners in one position, or a corner on the line of the other
-    // two, leave it out (its neighbours cover its edges once T-junctions are
-    // split).
     const int32_t nt = m.triangleArray.size();
-    std::vector<std::array<int32_t, 3>> snapped(static_cast<size_t>(nt));
-    std::vector<char> valid(size_t(nt), 0);
-    for (int32_t t = 0; t < nt; ++t) {
-        const IndexTriple& tri = m.triangleArray[t];
-        int32_t* c = snapped[size_t(t)].data();
-        for (int k = 0; k < 3; ++k)
-            c[k] = id[size_t(used[size_t(tri[k])])];
-        if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0])
-            continue;
-        // The corner opposite the longest edge, against that edge.
-        int longest = 0;
-        double best = -1.0;
-        for (int k = 0; k < 3; ++k) {
-            const D3 e = Sub(s->posD[size_t(c[(k + 1) % 3])], s->posD[size_t(c[k])]);
-            const double l2 = Dot(e, e);
-            if (l2 > best) {
-                best = l2;
-                longest = k;
+    {
+        std::vector<Vector3> all;
+        std::vector<char> seen(size_t(nv), 0);
+        for (int32_t t = 0; t < nt; ++t)
+            for (int k = 0; k < 3; ++k) {
+                const int32_t v = m.triangleArray[t][k];
+                if (!seen[size_t(v)]) {
+                    seen[size_t(v)] = 1;
+                    all.push_back(m.positionArray[v]);
+                }
             }
-        }
-        const D3& a = s->posD[size_t(c[longest])];
-        const D3& b = s->posD[size_t(c[(longest + 1) % 3])];
-        const D3& p = s->posD[size_t(c[(longest + 2) % 3])];
-        const D3 n = Cross(Sub(b, a), Sub(p, a));
-        valid[size_t(t)] = std::sqrt(Dot(n, n)) > s->onEdge * std::sqrt(best) ? 1 : 0;
+        s->snap = SnapDistance(all);
     }
+    s->onEdge = tol::kOnEdgeOfSnap * s->snap;
 
     // Cut pieces have vertices of their own; a triangle whose every vertex
     // another triangle uses as well is one that no cut touched. Such a
     // triangle whose three neighbours (by vertex index) are untouched too
-    // lies away from every seam: it goes out as it is.
+    // lies away from every seam: it goes out as it is, and its positions
+    // that no other triangle uses need no snapping.
     std::vector<int32_t> refs(size_t(nv), 0);
     for (int32_t t = 0; t < nt; ++t)
         for (int k = 0; k < 3; ++k)
@@ -95,8 +73,10 @@ void ReadTriangles(const SingleMesh& m, const Presence& has, Surface* s)
     std::vector<char> untouched(size_t(nt), 0);
     for (int32_t t = 0; t < nt; ++t) {
         const IndexTriple& tri = m.triangleArray[t];
-        untouched[size_t(t)] = valid[size_t(t)] && refs[size_t(tri[0])] > 1 && refs[size_t(tri[1])] > 1 &&
-                               refs[size_t(tri[2])] > 1;
+        untouched[size_t(t)] =
+            refs[size_t(tri[0])] > 1 && refs[size_t(tri[1])] > 1 && refs[size_t(tri[2])] > 1 &&
+            IsTriangle(ToD(m.positionArray[tri[0]]), ToD(m.positionArray[tri[1]]), ToD(m.positionArray[tri[2]]),
+                       s->onEdge);
     }
     // Edges by first vertex index.
     std::vector<int32_t> outStart(size_t(nv) + 1, 0);
@@ -138,6 +118,70 @@ void ReadTriangles(const SingleMesh& m, const Presence& has, Surface* s)
             inner = u >= 0 && untouched[size_t(u)] && walker(tri[k], tri[(k + 1) % 3]) == t;
         }
         kept[size_t(t)] = inner ? 1 : 0;
+    }
+
+    // Positions: those of the other triangles snapped, in the order of
+    // first use; then those that kept triangles alone use, each its own.
+    std::vector<int32_t> used(size_t(nv), -1);
+    std::vector<Vector3> usedPos;
+    for (int32_t t = 0; t < nt; ++t)
+        if (!kept[size_t(t)])
+            for (int k = 0; k < 3; ++k) {
+                const int32_t v = m.triangleArray[t][k];
+                if (used[size_t(v)] < 0) {
+                    used[size_t(v)] = int32_t(usedPos.size());
+                    usedPos.push_back(m.positionArray[v]);
+                }
+            }
+    std::vector<int32_t> reps;
+    const std::vector<int32_t> snappedId = SnapPositions(usedPos, s->snap, &reps);
+    std::vector<int32_t> id(size_t(nv), -1);
+    for (int32_t v = 0; v < nv; ++v)
+        if (used[size_t(v)] >= 0)
+            id[size_t(v)] = snappedId[size_t(used[size_t(v)])];
+    s->pos.reserve(reps.size());
+    s->posD.reserve(reps.size());
+    for (int32_t r : reps) {
+        s->pos.push_back(usedPos[size_t(r)]);
+        s->posD.push_back(ToD(usedPos[size_t(r)]));
+    }
+    for (int32_t t = 0; t < nt; ++t)
+        if (kept[size_t(t)])
+            for (int k = 0; k < 3; ++k) {
+                const int32_t v = m.triangleArray[t][k];
+                if (id[size_t(v)] < 0) {
+                    id[size_t(v)] = int32_t(s->pos.size());
+                    s->pos.push_back(m.positionArray[v]);
+                    s->posD.push_back(ToD(m.positionArray[v]));
+                }
+            }
+
+    // Without attributes every corner shares one empty set: the result's
+    // own corners name entry 0, points put on edges entry 1.
+    s->withAttrs = has.any();
+    if (s->withAttrs) {
+        s->attrs.reserve(size_t(nv));
+        for (int32_t v = 0; v < nv; ++v)
+            s->attrs.push_back(ReadAttr(m, v, has));
+    } else {
+        s->attrs.assign(2, ReadAttr(m, 0, has));
+    }
+
+    // Each triangle's snapped corners, and whether it is still a triangle:
+    // two corners in one position, or a corner on the line of the other
+    // two, leave it out (its neighbours cover its edges once T-junctions are
+    // split).
+    std::vector<std::array<int32_t, 3>> snapped(static_cast<size_t>(nt));
+    std::vector<char> valid(size_t(nt), 0);
+    for (int32_t t = 0; t < nt; ++t) {
+        const IndexTriple& tri = m.triangleArray[t];
+        int32_t* c = snapped[size_t(t)].data();
+        for (int k = 0; k < 3; ++k)
+            c[k] = id[size_t(tri[k])];
+        if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0])
+            continue;
+        valid[size_t(t)] = kept[size_t(t)] || IsTriangle(s->posD[size_t(c[0])], s->posD[size_t(c[1])],
+                                                         s->posD[size_t(c[2])], s->onEdge);
     }
 
     s->polys.corners.reserve(size_t(nt) * 3);
