@@ -218,23 +218,36 @@ bool TriangulateFace(const Surface& s, const Faces& f, const Outlines& o, int32_
 }
 
 // Step 6, output: vertices equal in position and every attribute are one.
-void WriteMesh(const Surface& s, const Triangles& tris, const Presence& has, SingleMesh* out)
+// The cut triangles first, then the kept ones.
+void WriteMesh(const Surface& s, const Triangles& tris, const Triangles& kept, const Presence& has,
+               SingleMesh* out)
 {
     out->setNull();
     std::vector<int32_t> head(s.pos.size(), -1);
     std::vector<int32_t> chainNext, chainAttr;
-    chainNext.reserve(tris.size());
-    chainAttr.reserve(tris.size());
-    out->triangleArray.reserve(int32_t(tris.size()));
-    for (const auto& t : tris) {
+    const size_t total = tris.size() + kept.size();
+    chainNext.reserve(s.pos.size());
+    chainAttr.reserve(s.pos.size());
+    out->triangleArray.reserve(int32_t(total));
+    out->positionArray.reserve(int32_t(s.pos.size()));
+    if (has.normals)
+        out->normalArray.reserve(int32_t(s.pos.size()));
+    if (has.colours1)
+        out->colour1Array.reserve(int32_t(s.pos.size()));
+    if (has.colours2)
+        out->colour2Array.reserve(int32_t(s.pos.size()));
+    if (has.tex)
+        out->texture0Array.reserve(int32_t(s.pos.size()));
+    for (size_t i = 0; i < total; ++i) {
+        const auto& t = i < tris.size() ? tris[i] : kept[i - tris.size()];
         int32_t idx[3];
         for (int k = 0; k < 3; ++k) {
-            const Corner& c = t[k];
+            const Corner& c = t[size_t(k)];
             const Attr& a = s.attrs[size_t(c.attr)];
             int32_t found = -1;
-            for (int32_t i = head[size_t(c.pos)]; i >= 0; i = chainNext[size_t(i)])
-                if (SameAttr(s.attrs[size_t(chainAttr[size_t(i)])], a)) {
-                    found = i;
+            for (int32_t j = head[size_t(c.pos)]; j >= 0; j = chainNext[size_t(j)])
+                if (chainAttr[size_t(j)] == c.attr || SameAttr(s.attrs[size_t(chainAttr[size_t(j)])], a)) {
+                    found = j;
                     break;
                 }
             if (found < 0) {
@@ -360,8 +373,7 @@ int32_t Build(const SingleMesh& result, SingleMesh* conforming)
     }
     CloseSeamGaps(&s, tol::kSeamGapOfSnap * s.snap, &tris);
     RemoveRepeatedTriangles(&tris);
-    tris.insert(tris.end(), s.kept.begin(), s.kept.end());
-    WriteMesh(s, tris, has, conforming);
+    WriteMesh(s, tris, s.kept, has, conforming);
     return 1;
 }
 

@@ -115,7 +115,7 @@ void ReadTriangles(const SingleMesh& m, const Presence& has, Surface* s)
         bool inner = true;
         for (int k = 0; k < 3 && inner; ++k) {
             const int32_t u = walker(tri[(k + 1) % 3], tri[k]);
-            inner = u >= 0 && untouched[size_t(u)] && walker(tri[k], tri[(k + 1) % 3]) == t;
+            inner = u >= 0 && untouched[size_t(u)];
         }
         kept[size_t(t)] = inner ? 1 : 0;
     }
