@@ -47,17 +47,18 @@ void ReadTriangles(const SingleMesh& m, const Presence& has, Surface* s)
     const int32_t nv = m.positionArray.size();
     const int32_t nt = m.triangleArray.size();
     {
-        std::vector<Vector3> all;
-        std::vector<char> seen(size_t(nv), 0);
+        // The box of the positions the triangles use (repeats change
+        // nothing).
+        double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
         for (int32_t t = 0; t < nt; ++t)
             for (int k = 0; k < 3; ++k) {
-                const int32_t v = m.triangleArray[t][k];
-                if (!seen[size_t(v)]) {
-                    seen[size_t(v)] = 1;
-                    all.push_back(m.positionArray[v]);
+                const Vector3& p = m.positionArray[m.triangleArray[t][k]];
+                for (int j = 0; j < 3; ++j) {
+                    lo[j] = std::min(lo[j], double(p[j]));
+                    hi[j] = std::max(hi[j], double(p[j]));
                 }
             }
-        s->snap = SnapDistance(all);
+        s->snap = nt > 0 ? SnapDistanceOfBox(lo, hi) : 0.0;
     }
     s->onEdge = tol::kOnEdgeOfSnap * s->snap;
 
@@ -78,46 +79,37 @@ void ReadTriangles(const SingleMesh& m, const Presence& has, Surface* s)
             IsTriangle(ToD(m.positionArray[tri[0]]), ToD(m.positionArray[tri[1]]), ToD(m.positionArray[tri[2]]),
                        s->onEdge);
     }
-    // Edges by first vertex index.
+    // The edges of the untouched triangles by first vertex index (no other
+    // triangle shares two vertices with one).
     std::vector<int32_t> outStart(size_t(nv) + 1, 0);
     for (int32_t t = 0; t < nt; ++t)
-        for (int k = 0; k < 3; ++k)
-            ++outStart[size_t(m.triangleArray[t][k]) + 1];
+        if (untouched[size_t(t)])
+            for (int k = 0; k < 3; ++k)
+                ++outStart[size_t(m.triangleArray[t][k]) + 1];
     for (size_t v = 0; v < size_t(nv); ++v)
         outStart[v + 1] += outStart[v];
     std::vector<int32_t> outTo(static_cast<size_t>(outStart[size_t(nv)]));
-    std::vector<int32_t> outTri(outTo.size());
     {
         std::vector<int32_t> fill(outStart.begin(), outStart.end() - 1);
         for (int32_t t = 0; t < nt; ++t)
-            for (int k = 0; k < 3; ++k) {
-                const int32_t slot = fill[size_t(m.triangleArray[t][k])]++;
-                outTo[size_t(slot)] = m.triangleArray[t][(k + 1) % 3];
-                outTri[size_t(slot)] = t;
-            }
+            if (untouched[size_t(t)])
+                for (int k = 0; k < 3; ++k)
+                    outTo[size_t(fill[size_t(m.triangleArray[t][k])]++)] = m.triangleArray[t][(k + 1) % 3];
     }
-    // The one triangle walking from -> to, or -1 (none, or more than one).
-    auto walker = [&](int32_t from, int32_t to) {
-        int32_t found = -1;
+    // Whether exactly one untouched triangle walks from -> to.
+    auto walkedOnce = [&](int32_t from, int32_t to) {
+        int n = 0;
         for (int32_t i = outStart[size_t(from)]; i < outStart[size_t(from) + 1]; ++i)
-            if (outTo[size_t(i)] == to) {
-                if (found >= 0)
-                    return -1;
-                found = outTri[size_t(i)];
-            }
-        return found;
+            n += outTo[size_t(i)] == to ? 1 : 0;
+        return n == 1;
     };
     std::vector<char> kept(size_t(nt), 0);
     for (int32_t t = 0; t < nt; ++t) {
         if (!untouched[size_t(t)])
             continue;
         const IndexTriple& tri = m.triangleArray[t];
-        bool inner = true;
-        for (int k = 0; k < 3 && inner; ++k) {
-            const int32_t u = walker(tri[(k + 1) % 3], tri[k]);
-            inner = u >= 0 && untouched[size_t(u)];
-        }
-        kept[size_t(t)] = inner ? 1 : 0;
+        kept[size_t(t)] =
+            walkedOnce(tri[1], tri[0]) && walkedOnce(tri[2], tri[1]) && walkedOnce(tri[0], tri[2]) ? 1 : 0;
     }
 
     // Positions: those of the other triangles snapped, in the order of
@@ -139,8 +131,8 @@ void ReadTriangles(const SingleMesh& m, const Presence& has, Surface* s)
     for (int32_t v = 0; v < nv; ++v)
         if (used[size_t(v)] >= 0)
             id[size_t(v)] = snappedId[size_t(used[size_t(v)])];
-    s->pos.reserve(reps.size());
-    s->posD.reserve(reps.size());
+    s->pos.reserve(size_t(nv));
+    s->posD.reserve(size_t(nv));
     for (int32_t r : reps) {
         s->pos.push_back(usedPos[size_t(r)]);
         s->posD.push_back(ToD(usedPos[size_t(r)]));
@@ -184,8 +176,12 @@ void ReadTriangles(const SingleMesh& m, const Presence& has, Surface* s)
                                                          s->posD[size_t(c[2])], s->onEdge);
     }
 
-    s->polys.corners.reserve(size_t(nt) * 3);
-    s->polys.start.reserve(size_t(nt) + 1);
+    size_t keptCount = 0;
+    for (char k : kept)
+        keptCount += size_t(k);
+    s->kept.reserve(keptCount);
+    s->polys.corners.reserve((size_t(nt) - keptCount) * 3);
+    s->polys.start.reserve(size_t(nt) - keptCount + 1);
     s->pinned.assign(s->pos.size(), 0);
     for (int32_t t = 0; t < nt; ++t) {
         if (!valid[size_t(t)])
