@@ -1,6 +1,10 @@
 // The conforming form of a Boolean result.
 //
 // The pass works on the result mesh alone:
+//  0. Triangles that no cut touched (cut pieces have vertices of their own),
+//     whose three neighbours no cut touched either, are kept as they are;
+//     the steps below see only the others, with the kept triangles' edges
+//     counted as matched and their positions never dropped.
 //  1. Snap: positions within the snap distance become one position (the
 //     nearest earlier one in vertex order), so the two cut points of one
 //     seam, computed on its two sides, are one point.
@@ -19,7 +23,10 @@
 //     through by both, is dropped from both (it was made by a cut that ran
 //     past the other surface; the line of two planes needs no such points).
 //  6. Each face is triangulated anew from its loops: ear clipping, holes
-//     bridged to the outer loop. Vertices equal in position and every
+//     bridged to the outer loop.
+//  7. Narrow loops of edges still unmatched (the two sides of a seam a
+//     plane-side band apart, each with points of its own) are zipped, and
+//     repeated triangles removed. Vertices equal in position and every
 //     attribute become one vertex; unreferenced ones are not written.
 
 #include <meshcsg/ConformingResult.h>
