@@ -129,7 +129,9 @@ void PartnerCover::Split(const CTriangle& t, const TriangleList& partners, const
 
 size_t PartnerCover::CutAndFilter(const Pending& w, const CLine& line, size_t from, LinePieces& cut)
 {
-    SplitByLineInto(w.piece, &line, cut);
+    // Partner edges and lines lifted into t's plane lie in the piece's plane
+    // within the band; a thin piece's noisy plane must not move them.
+    SplitByLineInto(w.piece, &line, cut, true);
     mSubRanges.clear();
     size_t most = 0;
     const int32_t made = cut.left.count + cut.right.count;
