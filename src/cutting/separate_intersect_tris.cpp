@@ -81,34 +81,52 @@ bool NearlyParallel(const RoughNormal& a, const RoughNormal& b)
     return dot * dot >= c2 * a.length2 * b.length2 && a.length2 > 0.0 && b.length2 > 0.0;
 }
 
-// The reach of CornerNearPlaneOf: the band plus the error of a float
-// normal (a few float roundings of its length) over the largest distance
-// between two points of the call, six scales along the axes at most.
-double NearPlaneMargin(double band) { return band + 8.0 * tol::kFloatRounding * 6.0 * tol::CallScale().Length(); }
+// The reach of SpanAgainst: the band plus the float rounding of the
+// filter (a few roundings of the normal and of the differences) over the
+// largest distance between two points of the call, six scales along the
+// axes at most.
+double NearPlaneMargin(double band) { return band + 16.0 * tol::kFloatRounding * 6.0 * tol::CallScale().Length(); }
 
-// Whether a corner of b comes within `margin` of a's plane, judged with a's
-// float normal: a coarse filter that passes every pair CornerTouches could
-// accept.
-bool CornerNearPlaneOf(const float a[3][3], const RoughNormal& na, const float b[3][3], double margin)
+// The corners of b against a's plane, judged with a's float normal: whether
+// they all lie beyond `margin` on one side (apart), and whether one lies
+// within it (near). A coarse filter in float; the margin covers its
+// rounding, so that apart pairs are apart by more than the band.
+struct PlaneSpan {
+    bool apart;
+    bool near;
+};
+
+PlaneSpan SpanAgainst(const float a[3][3], const RoughNormal& na, const float b[3][3], double margin)
 {
     const double reach2 = margin * margin * na.length2;
+    int above = 0, below = 0;
+    bool near = false;
     for (int k = 0; k < 3; ++k) {
-        const double h = na.n[0] * (double(b[k][0]) - a[0][0]) + na.n[1] * (double(b[k][1]) - a[0][1]) +
-                         na.n[2] * (double(b[k][2]) - a[0][2]);
-        if (h * h <= reach2)
-            return true;
+        const float h = na.n[0] * (b[k][0] - a[0][0]) + na.n[1] * (b[k][1] - a[0][1]) + na.n[2] * (b[k][2] - a[0][2]);
+        const bool beyond = double(h) * h > reach2;
+        near |= !beyond;
+        above += beyond && h > 0.0f;
+        below += beyond && h < 0.0f;
     }
-    return false;
+    return PlaneSpan{(above == 3 || below == 3) && na.length2 > 0.0, near};
 }
 
 TriTriContact ContactKindWith(const float a[3][3], const RoughNormal& na, const float b[3][3], double band,
                               double margin)
 {
+    // One triangle wholly on one side of the other's plane, beyond the band,
+    // touches nothing.
+    const PlaneSpan bAgainstA = SpanAgainst(a, na, b, margin);
+    if (bAgainstA.apart)
+        return TRI_TRI_NONE;
+    const RoughNormal nb = NormalOf(b);
+    const PlaneSpan aAgainstB = SpanAgainst(b, nb, a, margin);
+    if (aAgainstB.apart)
+        return TRI_TRI_NONE;
     // Triangles in one plane by the call's rule are judged in that plane:
     // they touch when their projections meet. Only nearly parallel ones can
     // be (kCoplanarCandidateAngle), and two whose projections are apart are
     // apart in space whatever their planes.
-    const RoughNormal nb = NormalOf(b);
     if (NearlyParallel(na, nb)) {
         const Corners3 ca = CornerVectors(a), cb = CornerVectors(b);
         if (!OverlapInProjection(ca.v, cb.v, band))
@@ -123,7 +141,7 @@ TriTriContact ContactKindWith(const float a[3][3], const RoughNormal& na, const 
     // would otherwise join their two sides through that vertex untouched.
     if (ClassifyTriTriContact(a, b) != TRI_TRI_NONE)
         return TRI_TRI_CROSSING;
-    if ((CornerNearPlaneOf(a, na, b, margin) || CornerNearPlaneOf(b, nb, a, margin)) && CornerTouches(a, b, band))
+    if ((bAgainstA.near || aAgainstB.near) && CornerTouches(a, b, band))
         return TRI_TRI_CROSSING;
     return TRI_TRI_NONE;
 }

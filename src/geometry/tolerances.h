@@ -54,6 +54,18 @@ constexpr double kRayEdgeBarycentric = 1e-4;
 // agree. Double.
 constexpr double kAttributeMatch = 1e-4;
 
+// Conforming results: a position lies on an edge (a T-junction, or the
+// middle corner of a flat triangle) when it is within this fraction of the
+// snap distance of it. Smaller than the snap itself, so that near the sharp
+// corner of a long sliver the band along one side does not reach far across
+// the other. Double.
+constexpr double kOnEdgeOfSnap = 0.5;
+
+// Conforming results: a face's outline loops must enclose the area of its
+// polygons to this fraction of the sum of the absolute areas involved (the
+// two sums differ by rounding alone when the outline is the face's). Double.
+constexpr double kOutlineAreaRelative = 1e-9;
+
 // Relative rounding of one float coordinate: a position p is held to within
 // kFloatRounding * |p| (one unit in the last place at most).
 constexpr double kFloatRounding = FLT_EPSILON;
@@ -118,8 +130,10 @@ constexpr double kOutlineAreaRelative = 1e-9;
 
 // Parts of very different size in one call: the bands may grow with the
 // scale only up to this many sizes of the smaller solid, so that a band never
-// reaches a noticeable part (1e-5 * 100 = 1e-3) of the smaller solid.
-constexpr double kScaleOfSmallerSolid = 100.0;
+// reaches more than a hundredth (1e-5 * 1000) of the smaller solid. (A part 2
+// units across placed 1e4 from the origin, whose coordinates the caller
+// rounds to 1e-3, still gets a band fit for that rounding.)
+constexpr double kScaleOfSmallerSolid = 1000.0;
 
 // ---- Angles ---------------------------------------------------------------
 

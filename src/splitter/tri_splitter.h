@@ -72,9 +72,11 @@ public:
     // cutter covers its interior (and a same-facing one nothing). Returns 1;
     // 0 (logged, nothing appended) when a corner of tri lies off the
     // cutter's plane (tested the same way whatever `reversed` says) or a
-    // cutter edge has zero length. A piece that a line cut cannot place
-    // (no corner clearly off the line: a sliver along an edge line) is
-    // logged by that cut and dropped; the result stays 1.
+    // cutter edge has zero length. Each edge cut goes by the in-plane
+    // distances of the corners from the edge line, seen along tri's normal
+    // (splitter_internal::SplitInPlaneByLine): a piece lying along an edge
+    // line within the call's band goes whole to the side of its corners'
+    // mean distance, and pieces without area are dropped; nothing is logged.
     static int32_t SplitOneTriByCOTri(const CTriangle& tri, const CTriangle& cutter, TriangleList& inside,
                                       TriangleList& outside, bool reversed = false);
 

@@ -23,11 +23,14 @@ TEST(CallScale, BandsFollowThePartsAndTheirRounding)
         // The caller's coordinates near 100 are rounded to 7.6e-6: the band
         // spans two float steps of them, not 1e-5 of the part.
         {"unit parts shifted by 100", 1.0, 1.0, 100.0, 2.0 * FLT_EPSILON * 101.0, true},
-        // A unit cube amid a box 2e4 across: the band stops at a thousandth
-        // of the cube, still above the rounding.
-        {"unit cube amid a box 2e4 across", 1e4, 1.0, 0.0, 1e-3, false},
+        // A unit cube amid a box 2e4 across: the band stops at a hundredth
+        // of the cube, still above the rounding of the box's coordinates.
+        {"unit cube amid a box 2e4 across", 1e4, 1.0, 0.0, 1e-2, true},
         {"unit cube amid a box 200 across", 100.0, 1.0, 0.0, 1e-3, true},
-        {"unit cube amid a box 2e9 across", 1e9, 1.0, 0.0, 1e-3, false},
+        // A box 2e6 across: its coordinates are rounded to more than a
+        // hundredth of the cube.
+        {"unit cube amid a box 2e6 across", 1e6, 1.0, 0.0, 1e-2, false},
+        {"unit cube amid a box 2e9 across", 1e9, 1.0, 0.0, 1e-2, false},
     };
     for (const auto& c : cases) {
         const tol::Scale s(c.length, c.smallerSize, c.shift);
