@@ -32,7 +32,11 @@
 // Positions closer than a snap distance become one position: 1e-5 of the
 // result's bounding-box diagonal, and never less than four float steps of its
 // largest coordinate. A position within half that distance of an edge lies on
-// it. Every output position is one of the result's own. `conforming` keeps
+// it. Narrow loops of unmatched edges along a seam (the two sides of a seam
+// running up to the cut's plane-side band apart) are zipped, each side taking
+// the other's points. Triangles that no cut touched, with neighbours no cut
+// touched, go out as they are. Every output position is one of the result's
+// own. `conforming` keeps
 // its name and takes the result's meshType and origin; `result` may be
 // `conforming` itself.
 MESHCSG_API int32_t MakeConformingResult(const CSGOperation& operation, const SingleMesh& result,

@@ -321,7 +321,9 @@ void DropStraightPoints(const Surface& s, const Faces& f, const std::vector<char
     const size_t nPos = s.pos.size();
     // Faces using each position: the first two, and whether there are more.
     std::vector<int32_t> first(nPos, -1), second(nPos, -1);
-    std::vector<char> more(nPos, 0);
+    // A position that a kept triangle uses stays.
+    std::vector<char> more(s.pinned.begin(), s.pinned.end());
+    more.resize(nPos, 0);
     for (int32_t p = 0; p < polys.count(); ++p) {
         const int32_t face = f.faceOf[size_t(p)];
         for (int32_t c = polys.start[size_t(p)]; c < polys.start[size_t(p) + 1]; ++c) {

@@ -1,6 +1,10 @@
 // The conforming form of a Boolean result.
 //
 // The pass works on the result mesh alone:
+//  0. Triangles that no cut touched (cut pieces have vertices of their own),
+//     whose three neighbours no cut touched either, are kept as they are;
+//     the steps below see only the others, with the kept triangles' edges
+//     counted as matched and their positions never dropped.
 //  1. Snap: positions within the snap distance become one position (the
 //     nearest earlier one in vertex order), so the two cut points of one
 //     seam, computed on its two sides, are one point.
@@ -19,7 +23,10 @@
 //     through by both, is dropped from both (it was made by a cut that ran
 //     past the other surface; the line of two planes needs no such points).
 //  6. Each face is triangulated anew from its loops: ear clipping, holes
-//     bridged to the outer loop. Vertices equal in position and every
+//     bridged to the outer loop.
+//  7. Narrow loops of edges still unmatched (the two sides of a seam a
+//     plane-side band apart, each with points of its own) are zipped, and
+//     repeated triangles removed. Vertices equal in position and every
 //     attribute become one vertex; unreferenced ones are not written.
 
 #include <meshcsg/ConformingResult.h>
@@ -32,6 +39,7 @@
 #include <vector>
 
 #include "boolean/conforming_faces.h"
+#include "boolean/conforming_gaps.h"
 #include "boolean/conforming_seams.h"
 #include "boolean/conforming_surface.h"
 #include "geometry/polygon_triangulation.h"
@@ -52,8 +60,6 @@ void LogFormat(const char* format, ...)
     va_end(args);
     LogText(line);
 }
-
-using Triangles = std::vector<std::array<Corner, 3>>;
 
 // Cuts one polygon by itself (the fallback, and polygons of unmerged
 // faces); a polygon that cannot be cut keeps its three original corners.
@@ -219,23 +225,36 @@ bool TriangulateFace(const Surface& s, const Faces& f, const Outlines& o, int32_
 }
 
 // Step 6, output: vertices equal in position and every attribute are one.
-void WriteMesh(const Surface& s, const Triangles& tris, const Presence& has, SingleMesh* out)
+// The cut triangles first, then the kept ones.
+void WriteMesh(const Surface& s, const Triangles& tris, const Triangles& kept, const Presence& has,
+               SingleMesh* out)
 {
     out->setNull();
     std::vector<int32_t> head(s.pos.size(), -1);
     std::vector<int32_t> chainNext, chainAttr;
-    chainNext.reserve(tris.size());
-    chainAttr.reserve(tris.size());
-    out->triangleArray.reserve(int32_t(tris.size()));
-    for (const auto& t : tris) {
+    const size_t total = tris.size() + kept.size();
+    chainNext.reserve(s.pos.size());
+    chainAttr.reserve(s.pos.size());
+    out->triangleArray.reserve(int32_t(total));
+    out->positionArray.reserve(int32_t(s.pos.size()));
+    if (has.normals)
+        out->normalArray.reserve(int32_t(s.pos.size()));
+    if (has.colours1)
+        out->colour1Array.reserve(int32_t(s.pos.size()));
+    if (has.colours2)
+        out->colour2Array.reserve(int32_t(s.pos.size()));
+    if (has.tex)
+        out->texture0Array.reserve(int32_t(s.pos.size()));
+    for (size_t i = 0; i < total; ++i) {
+        const auto& t = i < tris.size() ? tris[i] : kept[i - tris.size()];
         int32_t idx[3];
         for (int k = 0; k < 3; ++k) {
-            const Corner& c = t[k];
+            const Corner& c = t[size_t(k)];
             const Attr& a = s.attrs[size_t(c.attr)];
             int32_t found = -1;
-            for (int32_t i = head[size_t(c.pos)]; i >= 0; i = chainNext[size_t(i)])
-                if (SameAttr(s.attrs[size_t(chainAttr[size_t(i)])], a)) {
-                    found = i;
+            for (int32_t j = head[size_t(c.pos)]; j >= 0; j = chainNext[size_t(j)])
+                if (chainAttr[size_t(j)] == c.attr || SameAttr(s.attrs[size_t(chainAttr[size_t(j)])], a)) {
+                    found = j;
                     break;
                 }
             if (found < 0) {
@@ -359,7 +378,9 @@ int32_t Build(const SingleMesh& result, SingleMesh* conforming)
         for (int32_t i = f.start[size_t(face)]; i < f.start[size_t(face) + 1]; ++i)
             TriangulateOnePolygon(s, f.list[size_t(i)], &tris);
     }
-    WriteMesh(s, tris, has, conforming);
+    CloseSeamGaps(&s, tol::kSeamGapOfSnap * s.snap, &tris);
+    RemoveRepeatedTriangles(&tris);
+    WriteMesh(s, tris, s.kept, has, conforming);
     return 1;
 }
 

@@ -6,6 +6,7 @@
 #include "boolean/conforming_seams.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <vector>
@@ -16,29 +17,136 @@
 
 namespace conforming {
 
+namespace {
+
+// Whether the triangle with corners at a, b, c is one: no corner within
+// `onEdge` of the line through the other two (tested for the corner opposite
+// the longest edge, against that edge).
+bool IsTriangle(const D3& p0, const D3& p1, const D3& p2, double onEdge)
+{
+    const D3* c[3] = {&p0, &p1, &p2};
+    int longest = 0;
+    double best = -1.0;
+    for (int k = 0; k < 3; ++k) {
+        const D3 e = Sub(*c[(k + 1) % 3], *c[k]);
+        const double l2 = Dot(e, e);
+        if (l2 > best) {
+            best = l2;
+            longest = k;
+        }
+    }
+    const D3& a = *c[longest];
+    const D3 n = Cross(Sub(*c[(longest + 1) % 3], a), Sub(*c[(longest + 2) % 3], a));
+    return Dot(n, n) > onEdge * onEdge * best;
+}
+
+}  // namespace
+
 void ReadTriangles(const SingleMesh& m, const Presence& has, Surface* s)
 {
     const int32_t nv = m.positionArray.size();
+    const int32_t nt = m.triangleArray.size();
+    {
+        // The box of the positions the triangles use (repeats change
+        // nothing).
+        double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+        for (int32_t t = 0; t < nt; ++t)
+            for (int k = 0; k < 3; ++k) {
+                const Vector3& p = m.positionArray[m.triangleArray[t][k]];
+                for (int j = 0; j < 3; ++j) {
+                    lo[j] = std::min(lo[j], double(p[j]));
+                    hi[j] = std::max(hi[j], double(p[j]));
+                }
+            }
+        s->snap = nt > 0 ? SnapDistanceOfBox(lo, hi) : 0.0;
+    }
+    s->onEdge = tol::kOnEdgeOfSnap * s->snap;
+
+    // Cut pieces have vertices of their own; a triangle whose every vertex
+    // another triangle uses as well is one that no cut touched. Such a
+    // triangle whose three neighbours (by vertex index) are untouched too
+    // lies away from every seam: it goes out as it is, and its positions
+    // that no other triangle uses need no snapping.
+    std::vector<int32_t> refs(size_t(nv), 0);
+    for (int32_t t = 0; t < nt; ++t)
+        for (int k = 0; k < 3; ++k)
+            ++refs[size_t(m.triangleArray[t][k])];
+    std::vector<char> untouched(size_t(nt), 0);
+    for (int32_t t = 0; t < nt; ++t) {
+        const IndexTriple& tri = m.triangleArray[t];
+        untouched[size_t(t)] =
+            refs[size_t(tri[0])] > 1 && refs[size_t(tri[1])] > 1 && refs[size_t(tri[2])] > 1 &&
+            IsTriangle(ToD(m.positionArray[tri[0]]), ToD(m.positionArray[tri[1]]), ToD(m.positionArray[tri[2]]),
+                       s->onEdge);
+    }
+    // The edges of the untouched triangles by first vertex index (no other
+    // triangle shares two vertices with one).
+    std::vector<int32_t> outStart(size_t(nv) + 1, 0);
+    for (int32_t t = 0; t < nt; ++t)
+        if (untouched[size_t(t)])
+            for (int k = 0; k < 3; ++k)
+                ++outStart[size_t(m.triangleArray[t][k]) + 1];
+    for (size_t v = 0; v < size_t(nv); ++v)
+        outStart[v + 1] += outStart[v];
+    std::vector<int32_t> outTo(static_cast<size_t>(outStart[size_t(nv)]));
+    {
+        std::vector<int32_t> fill(outStart.begin(), outStart.end() - 1);
+        for (int32_t t = 0; t < nt; ++t)
+            if (untouched[size_t(t)])
+                for (int k = 0; k < 3; ++k)
+                    outTo[size_t(fill[size_t(m.triangleArray[t][k])]++)] = m.triangleArray[t][(k + 1) % 3];
+    }
+    // Whether exactly one untouched triangle walks from -> to.
+    auto walkedOnce = [&](int32_t from, int32_t to) {
+        int n = 0;
+        for (int32_t i = outStart[size_t(from)]; i < outStart[size_t(from) + 1]; ++i)
+            n += outTo[size_t(i)] == to ? 1 : 0;
+        return n == 1;
+    };
+    std::vector<char> kept(size_t(nt), 0);
+    for (int32_t t = 0; t < nt; ++t) {
+        if (!untouched[size_t(t)])
+            continue;
+        const IndexTriple& tri = m.triangleArray[t];
+        kept[size_t(t)] =
+            walkedOnce(tri[1], tri[0]) && walkedOnce(tri[2], tri[1]) && walkedOnce(tri[0], tri[2]) ? 1 : 0;
+    }
+
+    // Positions: those of the other triangles snapped, in the order of
+    // first use; then those that kept triangles alone use, each its own.
     std::vector<int32_t> used(size_t(nv), -1);
     std::vector<Vector3> usedPos;
-    for (int32_t t = 0; t < m.triangleArray.size(); ++t)
-        for (int k = 0; k < 3; ++k) {
-            const int32_t v = m.triangleArray[t][k];
-            if (used[size_t(v)] < 0) {
-                used[size_t(v)] = int32_t(usedPos.size());
-                usedPos.push_back(m.positionArray[v]);
+    for (int32_t t = 0; t < nt; ++t)
+        if (!kept[size_t(t)])
+            for (int k = 0; k < 3; ++k) {
+                const int32_t v = m.triangleArray[t][k];
+                if (used[size_t(v)] < 0) {
+                    used[size_t(v)] = int32_t(usedPos.size());
+                    usedPos.push_back(m.positionArray[v]);
+                }
             }
-        }
-    s->snap = SnapDistance(usedPos);
-    s->onEdge = tol::kOnEdgeOfSnap * s->snap;
     std::vector<int32_t> reps;
-    const std::vector<int32_t> id = SnapPositions(usedPos, s->snap, &reps);
-    s->pos.reserve(reps.size());
-    s->posD.reserve(reps.size());
+    const std::vector<int32_t> snappedId = SnapPositions(usedPos, s->snap, &reps);
+    std::vector<int32_t> id(size_t(nv), -1);
+    for (int32_t v = 0; v < nv; ++v)
+        if (used[size_t(v)] >= 0)
+            id[size_t(v)] = snappedId[size_t(used[size_t(v)])];
+    s->pos.reserve(size_t(nv));
+    s->posD.reserve(size_t(nv));
     for (int32_t r : reps) {
         s->pos.push_back(usedPos[size_t(r)]);
         s->posD.push_back(ToD(usedPos[size_t(r)]));
     }
+    for (int32_t t = 0; t < nt; ++t)
+        if (kept[size_t(t)])
+            for (int k = 0; k < 3; ++k) {
+                const int32_t v = m.triangleArray[t][k];
+                if (id[size_t(v)] < 0) {
+                    id[size_t(v)] = int32_t(s->pos.size());
+                    s->pos.push_back(m.positionArray[v]);
+                    s->posD.push_back(ToD(m.positionArray[v]));
+                }
+            }
 
     // Without attributes every corner shares one empty set: the result's
     // own corners name entry 0, points put on edges entry 1.
@@ -51,36 +159,77 @@ void ReadTriangles(const SingleMesh& m, const Presence& has, Surface* s)
         s->attrs.assign(2, ReadAttr(m, 0, has));
     }
 
-    s->polys.corners.reserve(size_t(m.triangleArray.size()) * 3);
-    s->polys.start.reserve(size_t(m.triangleArray.size()) + 1);
-    for (int32_t t = 0; t < m.triangleArray.size(); ++t) {
+    // Each triangle's snapped corners, and whether it is still a triangle:
+    // two corners in one position, or a corner on the line of the other
+    // two, leave it out (its neighbours cover its edges once T-junctions are
+    // split).
+    std::vector<std::array<int32_t, 3>> snapped(static_cast<size_t>(nt));
+    std::vector<char> valid(size_t(nt), 0);
+    for (int32_t t = 0; t < nt; ++t) {
         const IndexTriple& tri = m.triangleArray[t];
-        int32_t c[3];
+        int32_t* c = snapped[size_t(t)].data();
         for (int k = 0; k < 3; ++k)
-            c[k] = id[size_t(used[size_t(tri[k])])];
+            c[k] = id[size_t(tri[k])];
         if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0])
             continue;
-        // The corner opposite the longest edge, against that edge.
-        int longest = 0;
-        double best = -1.0;
-        for (int k = 0; k < 3; ++k) {
-            const D3 e = Sub(s->posD[size_t(c[(k + 1) % 3])], s->posD[size_t(c[k])]);
-            const double l2 = Dot(e, e);
-            if (l2 > best) {
-                best = l2;
-                longest = k;
+        valid[size_t(t)] = kept[size_t(t)] || IsTriangle(s->posD[size_t(c[0])], s->posD[size_t(c[1])],
+                                                         s->posD[size_t(c[2])], s->onEdge);
+    }
+
+    size_t keptCount = 0;
+    for (char k : kept)
+        keptCount += size_t(k);
+    s->kept.reserve(keptCount);
+    s->polys.corners.reserve((size_t(nt) - keptCount) * 3);
+    s->polys.start.reserve(size_t(nt) - keptCount + 1);
+    s->pinned.assign(s->pos.size(), 0);
+    for (int32_t t = 0; t < nt; ++t) {
+        if (!valid[size_t(t)])
+            continue;
+        const IndexTriple& tri = m.triangleArray[t];
+        const int32_t* c = snapped[size_t(t)].data();
+        if (kept[size_t(t)]) {
+            std::array<Corner, 3> out;
+            for (int k = 0; k < 3; ++k) {
+                out[size_t(k)] = Corner{c[k], s->withAttrs ? tri[k] : 0};
+                s->pinned[size_t(c[k])] = 1;
             }
+            s->kept.push_back(out);
+            continue;
         }
-        const D3& a = s->posD[size_t(c[longest])];
-        const D3& b = s->posD[size_t(c[(longest + 1) % 3])];
-        const D3& p = s->posD[size_t(c[(longest + 2) % 3])];
-        const D3 n = Cross(Sub(b, a), Sub(p, a));
-        if (!(std::sqrt(Dot(n, n)) > s->onEdge * std::sqrt(best)))
-            continue;  // flat: that corner lies on the opposite edge
         for (int k = 0; k < 3; ++k)
             s->polys.corners.push_back(Corner{c[k], s->withAttrs ? tri[k] : 0});
         s->polys.close();
     }
+
+    // The kept triangles' edges at positions the polygons use too: those
+    // edges of the polygons are matched.
+    if (s->kept.empty() || s->polys.corners.empty())
+        return;
+    std::vector<char> active(s->pos.size(), 0);
+    for (const Corner& c : s->polys.corners)
+        active[size_t(c.pos)] = 1;
+    KeptEdges& ke = s->keptEdges;
+    ke.outStart.assign(s->pos.size() + 1, 0);
+    size_t ring = 0;
+    for (const auto& t : s->kept)
+        for (int k = 0; k < 3; ++k)
+            if (active[size_t(t[size_t(k)].pos)] && active[size_t(t[size_t((k + 1) % 3)].pos)]) {
+                ++ke.outStart[size_t(t[size_t(k)].pos) + 1];
+                ++ring;
+            }
+    if (ring == 0) {
+        ke.outStart.clear();
+        return;
+    }
+    for (size_t v = 0; v < s->pos.size(); ++v)
+        ke.outStart[v + 1] += ke.outStart[v];
+    ke.outTo.resize(ring);
+    std::vector<int32_t> fill(ke.outStart.begin(), ke.outStart.end() - 1);
+    for (const auto& t : s->kept)
+        for (int k = 0; k < 3; ++k)
+            if (active[size_t(t[size_t(k)].pos)] && active[size_t(t[size_t((k + 1) % 3)].pos)])
+                ke.outTo[size_t(fill[size_t(t[size_t(k)].pos)]++)] = t[size_t((k + 1) % 3)].pos;
 }
 
 void SplitTJunctions(Surface* s)
@@ -90,7 +239,8 @@ void SplitTJunctions(Surface* s)
     edges.build(polys, int32_t(s->pos.size()));
     std::vector<int32_t> open;  // corners whose edge is unmatched
     for (int32_t c = 0; c < int32_t(polys.corners.size()); ++c)
-        if (edges.mate[size_t(c)] < 0)
+        if (edges.mate[size_t(c)] < 0 &&
+            !s->keptEdges.walks(polys.corners[size_t(edges.nextOf[size_t(c)])].pos, polys.corners[size_t(c)].pos))
             open.push_back(c);
     if (open.empty())
         return;

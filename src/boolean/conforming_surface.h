@@ -5,6 +5,7 @@
 // edges) and the edges between them.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -187,11 +188,35 @@ struct Edges {
     }
 };
 
+using Triangles = std::vector<std::array<Corner, 3>>;
+
+// The edges of the triangles kept as they are, by first position, for the
+// positions that the polygons use as well.
+struct KeptEdges {
+    std::vector<int32_t> outStart, outTo;
+    bool empty() const { return outTo.empty(); }
+    // Whether a kept triangle walks the edge from `from` to `to`.
+    bool walks(int32_t from, int32_t to) const
+    {
+        if (outTo.empty())
+            return false;
+        for (int32_t i = outStart[size_t(from)]; i < outStart[size_t(from) + 1]; ++i)
+            if (outTo[size_t(i)] == to)
+                return true;
+        return false;
+    }
+};
+
 struct Surface {
     std::vector<Vector3> pos;  // snapped positions
     std::vector<D3> posD;
     std::vector<Attr> attrs;
     Polygons polys;
+    // Triangles of the result that no cut touched and whose neighbours no cut
+    // touched either: they go out as they are, and their edges are matched.
+    Triangles kept;
+    KeptEdges keptEdges;
+    std::vector<char> pinned;  // positions that kept triangles use
     double snap = 0.0;
     double onEdge = 0.0;  // a position this close to an edge lies on it
     bool withAttrs = false;

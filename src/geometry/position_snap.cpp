@@ -20,14 +20,20 @@ double SnapDistance(const std::vector<Vector3>& positions)
         lo[k] = HUGE_VAL;
         hi[k] = -HUGE_VAL;
     }
-    double maxAbs = 0.0;
     for (const Vector3& p : positions)
         for (int k = 0; k < 3; ++k) {
             const double c = double(p[k]);
             lo[k] = std::min(lo[k], c);
             hi[k] = std::max(hi[k], c);
-            maxAbs = std::max(maxAbs, std::fabs(c));
         }
+    return SnapDistanceOfBox(lo, hi);
+}
+
+double SnapDistanceOfBox(const double lo[3], const double hi[3])
+{
+    double maxAbs = 0.0;
+    for (int k = 0; k < 3; ++k)
+        maxAbs = std::max(maxAbs, std::max(std::fabs(lo[k]), std::fabs(hi[k])));
     const double diag = std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
                                   (hi[2] - lo[2]) * (hi[2] - lo[2]));
     const double relative = tol::kSnapRelative * diag;

@@ -13,6 +13,9 @@
 // origin the rounding of the coordinates themselves stays covered).
 double SnapDistance(const std::vector<Vector3>& positions);
 
+// The same from the box of the positions: its lowest and highest corner.
+double SnapDistanceOfBox(const double lo[3], const double hi[3]);
+
 // For each position, the index of its representative: positions are visited
 // in order, and each joins the nearest representative within `distance` of it
 // (Euclidean) or becomes a representative itself. Representatives are thus

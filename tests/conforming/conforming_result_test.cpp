@@ -3,9 +3,12 @@
 // vertices merged and none unreferenced, attributes carried, and usable as
 // the input of a further Boolean.
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <iostream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -234,6 +237,108 @@ TEST(ConformingResult, SpheresAndSphereAgainstBox)
         EXPECT_NEAR(SignedVolume(*pair.first), v[2] + v[0], 1e-5 * 8.0);
         EXPECT_NEAR(v[1] + v[0], SignedVolume(*pair.first) + SignedVolume(*pair.second), 1e-5 * 8.0);
     }
+}
+
+// Smooth solids united at several sizes and places: where the cut took a
+// corner within its plane-side band as a seam point, the two sides of the
+// seam run a band apart with points of their own, and must still be zipped
+// closed.
+TEST(ConformingResult, SmoothUnionsClosedAtEveryScale)
+{
+    const Vector3 offset(0.5f, 0.31f, 0.17f);
+    const struct {
+        const char* name;
+        SingleMesh a, b;
+    } pairs[] = {
+        {"icospheres", MakeIcosphere({0, 0, 0}, 1.0f, 3), MakeIcosphere(offset, 1.0f, 3)},
+        {"uv spheres", MakeUvSphere({0, 0, 0}, 1.0f, 16, 24), MakeUvSphere(offset, 1.0f, 16, 24)},
+        {"sphere and turned box", MakeIcosphere({0, 0, 0}, 1.0f, 3),
+         MakeTurnedBox({-0.6f, -0.5f, -0.4f}, {0.7f, 0.6f, 0.5f}, {1, 2, 3}, 0.4)},
+    };
+    const struct {
+        double scale;
+        float shift;
+    } places[] = {{1.0, 0.0f}, {1000.0, 0.0f}, {1000.0, 10000.0f}, {0.001, 0.0f}};
+    for (const auto& pr : pairs)
+        for (const auto& pl : places) {
+            // The spheres at a thousandth are left out: the cut leaves gaps
+            // there a hundred snap distances wide.
+            if (pl.scale < 1.0 && std::string(pr.name) != "sphere and turned box")
+                continue;
+            Affine map;
+            for (int k = 0; k < 3; ++k) {
+                map.m[k][k] = pl.scale;
+                map.t[k] = pl.shift;
+            }
+            const SingleMesh a = Transformed(pr.a, map), b = Transformed(pr.b, map);
+            const Outcome o = RunBoolean(CSG_Union, a, b);
+            const std::string tag = std::string(pr.name) + " at " + std::to_string(pl.scale) + " moved by " +
+                                    std::to_string(pl.shift);
+            ASSERT_EQ(o.status, 1) << tag;
+            const double s3 = pl.scale * pl.scale * pl.scale;
+            ExpectConforming(o, SignedVolume(o.raw, BoundingBox(o.raw).getCenter()), 8.0 * s3, 1e-5, {}, tag);
+        }
+}
+
+// Triangles that no cut touched, away from every seam, go out as they are:
+// disjoint solids come back as the inputs, and far from the seam of two
+// crossing solids the input's triangles are found unchanged.
+TEST(ConformingResult, UntouchedTrianglesKeptAsTheyAre)
+{
+    // A box whose faces are finely tessellated keeps its triangles (the
+    // faces are not merged and cut anew).
+    SingleMesh b("box");
+    {
+        const SingleMesh loose = MakeTessellatedBox({4, -1, -1}, {6, 1, 1}, 3);
+        std::map<std::array<float, 3>, int32_t> index;
+        std::vector<int32_t> id;
+        for (const Vector3& p : loose.positionArray) {
+            const auto it = index.emplace(std::array<float, 3>{p.x, p.y, p.z}, b.positionArray.size());
+            if (it.second)
+                b.positionArray.add(p);
+            id.push_back(it.first->second);
+        }
+        for (const IndexTriple& t : loose.triangleArray)
+            b.triangleArray.add(IndexTriple(id[size_t(t[0])], id[size_t(t[1])], id[size_t(t[2])]));
+    }
+    const SingleMesh a = MakeIcosphere({0, 0, 0}, 1.0f, 2);
+    const Outcome apart = RunBoolean(CSG_Union, a, b);
+    ASSERT_EQ(apart.conformingStatus, 1);
+    EXPECT_EQ(apart.conforming.triangleCount(), a.triangleCount() + b.triangleCount());
+    EXPECT_EQ(apart.conforming.vertexCount(), a.vertexCount() + b.vertexCount());
+    EXPECT_TRUE(CheckConformity(apart.conforming).closed());
+    std::set<std::array<float, 9>> out;
+    auto key = [](const SingleMesh& m, int32_t t) {
+        std::array<float, 9> k;
+        for (int c = 0; c < 3; ++c)
+            for (int j = 0; j < 3; ++j)
+                k[size_t(3 * c + j)] = m.positionArray[m.triangleArray[t][c]][j];
+        return k;
+    };
+    for (int32_t t = 0; t < apart.conforming.triangleCount(); ++t)
+        out.insert(key(apart.conforming, t));
+    for (int32_t t = 0; t < apart.raw.triangleCount(); ++t)
+        EXPECT_EQ(out.count(key(apart.raw, t)), 1u) << "triangle " << t << " not found as it was";
+
+    // Crossing: the triangles on the far side of A from the seam are the
+    // result's own.
+    const SingleMesh c = MakeIcosphere({1.2f, 0, 0}, 1.0f, 2);
+    const Outcome crossing = RunBoolean(CSG_Union, a, c);
+    ASSERT_EQ(crossing.conformingStatus, 1);
+    out.clear();
+    for (int32_t t = 0; t < crossing.conforming.triangleCount(); ++t)
+        out.insert(key(crossing.conforming, t));
+    int32_t far = 0;
+    for (int32_t t = 0; t < crossing.raw.triangleCount(); ++t) {
+        bool farSide = true;
+        for (int k = 0; k < 3; ++k)
+            farSide = farSide && crossing.raw.positionArray[crossing.raw.triangleArray[t][k]].x < -0.2f;
+        if (farSide) {
+            ++far;
+            EXPECT_EQ(out.count(key(crossing.raw, t)), 1u) << "far triangle " << t << " re-cut";
+        }
+    }
+    EXPECT_GT(far, 0);
 }
 
 // The identities on one solid: A or A, A and A, A minus A.
