@@ -103,9 +103,9 @@ void BM_Stages(benchmark::State& state)
     double copies = 0, separate = 0, coplanar = 0, cut = 0, classify = 0;
     for (auto _ : state) {
         SuperMesh staging;
-        CutStagingMeshes s{staging.createSingleMesh("mAinB"),    staging.createSingleMesh("mAoutB"),
-                           staging.createSingleMesh("mBinA"),    staging.createSingleMesh("mBoutA"),
-                           staging.createSingleMesh("mCoMesh1"), staging.createSingleMesh("mCoMesh2")};
+        StagingMeshes s{staging.createSingleMesh("mAinB"),    staging.createSingleMesh("mAoutB"),
+                        staging.createSingleMesh("mBinA"),    staging.createSingleMesh("mBoutA"),
+                        staging.createSingleMesh("mCoMesh1"), staging.createSingleMesh("mCoMesh2")};
         auto t = std::chrono::steady_clock::now();
         CutPipelineStages stages(&in.first, &in.second);
         copies += Ms(t);

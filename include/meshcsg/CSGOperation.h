@@ -77,14 +77,27 @@ public:
 private:
     friend class CSGOperationTestAccess;
 
+    // Members marked [call] are on the path of ExecuteCSGOperation; those
+    // marked [export] are exported with the class for hosts and tests and no
+    // call reaches them.
+
+    // [call] Empties every staging mesh; returns 1.
     int32_t _clearAll();
+    // [call] Adds each copy's origin into its positions; when the boxes
+    // overlap, moves both by minus the centre of their common box (kept in
+    // mOffset). Returns 1 overlapping, 0 disjoint, -1 a null argument.
     int32_t _offset(SingleMesh* a, SingleMesh* b);
+    // [call] Moves m back by mOffset.
     void _unOffset(SingleMesh* m);
+    // [call] Cuts and classifies a and b (in the offset frame) into the
+    // staging meshes, the touching triangles found by the contact search.
+    // Null a or b: nothing.
     void obbtreecut2(SingleMesh* a, SingleMesh* b);
-    // As obbtreecut2, with the touching triangles found from the colliding
-    // pairs of the two solids' trees (_getIntersect). Null a or b: nothing.
+    // [export] As obbtreecut2, with the touching triangles found from the
+    // colliding pairs of the two solids' trees (_getIntersect). Null a or b:
+    // nothing.
     void obbtreecut(SingleMesh* a, SingleMesh* b);
-    // Moves the triangles of A and B that touch the other mesh into AI / BI
+    // [export] Moves the triangles of A and B that touch the other mesh into AI / BI
     // (crossing) and AC / BC (lying in the plane of a triangle of the other
     // and overlapping it; this wins over crossing). Each output becomes a
     // copy of its source's vertex arrays with the moved triangles in the
@@ -96,22 +109,22 @@ private:
     // nothing; a null mesh argument changes nothing. Pairs and count are read only.
     void _getIntersect(SingleMesh* A, SingleMesh* B, TriCutPair** pairs, int32_t* pairCount, SingleMesh* AI,
                        SingleMesh* BI, SingleMesh* AC, SingleMesh* BC);
-    // 1 when, for every triangle, the ray from inside it along its normal
+    // [export] 1 when, for every triangle, the ray from inside it along its normal
     // meets the mesh as often from the front as from the back (distinct hit
     // points), so the mesh is consistently outward-wound; else 0. 0 also for
     // a null mesh, a triangle naming a missing vertex, or no memory. A mesh
     // without triangles gives 1. Only reads the mesh.
     int _isLogicRight(SingleMesh* m);
 
-    SuperMesh mSuperMesh;
-    Vector3 mOffset;
-    AxisAlignedBox mBoxA;
-    AxisAlignedBox mBoxB;
-    SingleMesh* mAinB = nullptr;
-    SingleMesh* mAoutB = nullptr;
-    SingleMesh* mBinA = nullptr;
-    SingleMesh* mBoutA = nullptr;
-    SingleMesh* mCoMesh1 = nullptr;
-    SingleMesh* mCoMesh2 = nullptr;
-    SingleMesh* mMissedMesh = nullptr;
+    SuperMesh mSuperMesh;          // [call] owns the seven staging meshes
+    Vector3 mOffset;               // [call] the shift into the working frame
+    AxisAlignedBox mBoxA;          // [call] A's box in the working frame
+    AxisAlignedBox mBoxB;          // [call] B's box in the working frame
+    SingleMesh* mAinB = nullptr;   // [call] pieces of A's surface inside B
+    SingleMesh* mAoutB = nullptr;  // [call] pieces of A's surface outside B
+    SingleMesh* mBinA = nullptr;   // [call] pieces of B's surface inside A
+    SingleMesh* mBoutA = nullptr;  // [call] pieces of B's surface outside A
+    SingleMesh* mCoMesh1 = nullptr;  // [call] A's pieces on B's faces, facing the same way
+    SingleMesh* mCoMesh2 = nullptr;  // [call] A's pieces on B's faces, facing opposite ways
+    SingleMesh* mMissedMesh = nullptr;  // [export] created with the others; no call fills it, it stays empty
 };

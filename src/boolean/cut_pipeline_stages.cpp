@@ -1,7 +1,5 @@
 #include "boolean/cut_pipeline_stages.h"
 
-#include <meshcsg/ObbTree.h>
-
 #include "classify/classify_by_ray.h"
 #include "classify/split_coplanar_tris.h"
 #include "cutting/cut_intersect_meshes.h"
@@ -11,62 +9,39 @@
 #include "splitter/tri_splitter.h"
 #include "splitter/triangle_list.h"
 
-namespace {
-
-void* BuildTree(const SingleMesh& m)
+CutPipelineStages::CutPipelineStages(const SingleMesh* inA, const SingleMesh* inB, const Vector3& frameOrigin)
+    : mA(inA), mB(inB), mFrameOrigin(frameOrigin), mScale(inA, inB)
 {
-    void* tree = CreateObbtObj();
-    for (int32_t i = 0; i < m.triangleArray.size(); ++i) {
-        if (!TriangleIndicesValid(m, i))
-            continue;
-        const IndexTriple& t = m.triangleArray[i];
-        double v[3][3];
-        for (int c = 0; c < 3; ++c) {
-            const Vector3& p = m.positionArray[t[c]];
-            v[c][0] = p.x;
-            v[c][1] = p.y;
-            v[c][2] = p.z;
-        }
-        Add1TriToObbt(tree, v[0], v[1], v[2], i);
-    }
-    BuildObbt(tree);
-    return tree;
+    mWorking.copyA1 = mWork.createSingleMesh("copyA1");
+    mWorking.copyB1 = mWork.createSingleMesh("copyB1");
+    mWorking.meshAIntersect = mWork.createSingleMesh("meshAIntersect");
+    mWorking.meshBIntersect = mWork.createSingleMesh("meshBIntersect");
+    mWorking.coplaneA = mWork.createSingleMesh("coplaneA");
+    mWorking.coplaneB = mWork.createSingleMesh("coplaneB");
+    *mWorking.copyA1 = *mA;
+    *mWorking.copyB1 = *mB;
 }
 
-}  // namespace
+CutPipelineStages::~CutPipelineStages() = default;
 
-CutPipelineStages::CutPipelineStages(const SingleMesh* inA, const SingleMesh* inB) : a(inA), b(inB), mScale(inA, inB)
+void* CutPipelineStages::ObbTreeA()
 {
-    copyA1 = work.createSingleMesh("copyA1");
-    copyB1 = work.createSingleMesh("copyB1");
-    meshAIntersect = work.createSingleMesh("meshAIntersect");
-    meshBIntersect = work.createSingleMesh("meshBIntersect");
-    coplaneA = work.createSingleMesh("coplaneA");
-    coplaneB = work.createSingleMesh("coplaneB");
-    *copyA1 = *a;
-    *copyB1 = *b;
+    if (!mTreeA)
+        mTreeA.reset(new ObbTree(*mA));
+    return mTreeA->handle();
 }
 
-CutPipelineStages::~CutPipelineStages()
+void* CutPipelineStages::ObbTreeB()
 {
-    if (treeA)
-        DeleteObbtObj(&treeA);
-    if (treeB)
-        DeleteObbtObj(&treeB);
-}
-
-void CutPipelineStages::BuildObbTrees()
-{
-    if (!treeA)
-        treeA = BuildTree(*a);
-    if (!treeB)
-        treeB = BuildTree(*b);
+    if (!mTreeB)
+        mTreeB.reset(new ObbTree(*mB));
+    return mTreeB->handle();
 }
 
 const TriBoxTree& CutPipelineStages::IndexA()
 {
     if (!mHaveIndexA) {
-        mIndexA.Build(*a, tol::CallScale().ContactBoxPad());
+        mIndexA.Build(*mA, tol::CallScale().ContactBoxPad());
         mHaveIndexA = true;
     }
     return mIndexA;
@@ -75,7 +50,7 @@ const TriBoxTree& CutPipelineStages::IndexA()
 const TriBoxTree& CutPipelineStages::IndexB()
 {
     if (!mHaveIndexB) {
-        mIndexB.Build(*b, tol::CallScale().ContactBoxPad());
+        mIndexB.Build(*mB, tol::CallScale().ContactBoxPad());
         mHaveIndexB = true;
     }
     return mIndexB;
@@ -84,48 +59,46 @@ const TriBoxTree& CutPipelineStages::IndexB()
 void CutPipelineStages::SeparateByContacts()
 {
     // copyA1 and copyB1 are still a and b here, so the indexes over them serve.
-    SeparateIntersectTris(copyA1, copyB1, meshAIntersect, meshBIntersect, coplaneA, coplaneB, &IndexA(), &IndexB());
+    const WorkingMeshes& w = mWorking;
+    SeparateIntersectTris(w.copyA1, w.copyB1, w.meshAIntersect, w.meshBIntersect, w.coplaneA, w.coplaneB, &IndexA(),
+                          &IndexB());
 }
 
-void CutPipelineStages::SplitCoplanar(const CutStagingMeshes& staging)
+bool CutPipelineStages::SurfacesTouch() const
 {
+    const WorkingMeshes& w = mWorking;
+    return w.meshAIntersect->triangleArray.size() > 0 || w.meshBIntersect->triangleArray.size() > 0 ||
+           w.coplaneA->triangleArray.size() > 0 || w.coplaneB->triangleArray.size() > 0;
+}
+
+void CutPipelineStages::SplitCoplanar(const StagingMeshes& staging)
+{
+    const WorkingMeshes& w = mWorking;
     TriangleList uncoveredA, uncoveredB, coveredA, coveredB, coveredOppositeA;
-    SplitCoplanarTris(coplaneA, coplaneB, &uncoveredA, &uncoveredB, &coveredA, &coveredB, &coveredOppositeA,
+    SplitCoplanarTris(w.coplaneA, w.coplaneB, &uncoveredA, &uncoveredB, &coveredA, &coveredB, &coveredOppositeA,
                       nullptr);
     if (staging.coMesh1)
         CTriSplitter::AddTriangleList(coveredA, staging.coMesh1);
     if (staging.coMesh2)
         CTriSplitter::AddTriangleList(coveredOppositeA, staging.coMesh2);
-    CTriSplitter::AddTriangleList(uncoveredA, meshAIntersect);
-    CTriSplitter::AddTriangleList(uncoveredB, meshBIntersect);
+    CTriSplitter::AddTriangleList(uncoveredA, w.meshAIntersect);
+    CTriSplitter::AddTriangleList(uncoveredB, w.meshBIntersect);
 }
 
 void CutPipelineStages::CutAndMerge()
 {
-    CutIntersectMeshes(meshAIntersect, meshBIntersect);
-    mUntouchedA = copyA1->triangleArray.size();
-    mUntouchedB = copyB1->triangleArray.size();
-    meshBIntersect->name = copyB1->name;
-    copyB1->merge(meshBIntersect);
-    meshAIntersect->name = copyA1->name;
-    copyA1->merge(meshAIntersect);
+    const WorkingMeshes& w = mWorking;
+    CutIntersectMeshes(w.meshAIntersect, w.meshBIntersect);
+    mUntouchedA = w.copyA1->triangleArray.size();
+    mUntouchedB = w.copyB1->triangleArray.size();
+    w.meshBIntersect->name = w.copyB1->name;
+    w.copyB1->merge(w.meshBIntersect);
+    w.meshAIntersect->name = w.copyA1->name;
+    w.copyA1->merge(w.meshAIntersect);
 }
 
-void CutPipelineStages::Classify(const CutStagingMeshes& staging)
+void CutPipelineStages::Classify(const StagingMeshes& staging)
 {
-    ClassifyByRay(a, b, copyA1, copyB1, staging.AinB, staging.AoutB, staging.BinA, staging.BoutA, &IndexA(),
-                  &IndexB(), mUntouchedA, mUntouchedB, tol::MaxAbsCoord(frameOrigin));
-}
-
-bool CutPipelineStages::SurfacesTouch() const
-{
-    return meshAIntersect->triangleArray.size() > 0 || meshBIntersect->triangleArray.size() > 0 ||
-           coplaneA->triangleArray.size() > 0 || coplaneB->triangleArray.size() > 0;
-}
-
-void CutPipelineStages::FinishAfterSeparation(const CutStagingMeshes& staging)
-{
-    SplitCoplanar(staging);
-    CutAndMerge();
-    Classify(staging);
+    ClassifyByRay(mA, mB, mWorking.copyA1, mWorking.copyB1, staging.AinB, staging.AoutB, staging.BinA, staging.BoutA,
+                  &IndexA(), &IndexB(), mUntouchedA, mUntouchedB, tol::MaxAbsCoord(mFrameOrigin));
 }

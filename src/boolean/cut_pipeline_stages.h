@@ -1,56 +1,68 @@
 #pragma once
 
-// The stages of a cut-and-classify call shared by both pipelines of
-// CSGOperation. They differ only in how the touching triangles are found;
-// a pipeline reads:
-//
-//   CutPipelineStages stages(a, b);          // working meshes
-//   stages.BuildObbTrees();                  // only if the search needs them
-//   <move touching triangles out of stages.copyA1 / copyB1 into
-//    stages.meshAIntersect / meshBIntersect (crossing) and
-//    stages.coplaneA / coplaneB (coplanar)>
-//   stages.FinishAfterSeparation(staging);   // split, cut, merge, classify
-//                                            // trees and meshes freed with `stages`
+// The stages of the cut-and-classify pipeline, each one call on the working
+// state of one Boolean. The road that runs them in order is in
+// execute_operation.cpp (and, with its own search for touching triangles, in
+// pair_search_pipeline.cpp).
 
 #include <meshcsg/SingleMesh.h>
 #include <meshcsg/SuperMesh.h>
+#include <meshcsg/Vector3.h>
 
+#include <memory>
+
+#include "boolean/staging_meshes.h"
 #include "cutting/tri_box_tree.h"
 #include "geometry/tolerances.h"
+#include "mesh/obb_tree.h"
 
-// The staging meshes of a CSGOperation that the pipeline fills: the four
-// classified ones are replaced, the two coplanar ones appended to.
-struct CutStagingMeshes {
-    SingleMesh* AinB = nullptr;
-    SingleMesh* AoutB = nullptr;
-    SingleMesh* BinA = nullptr;
-    SingleMesh* BoutA = nullptr;
-    SingleMesh* coMesh1 = nullptr;  // pieces of A on a face of B facing the same way
-    SingleMesh* coMesh2 = nullptr;  // pieces of A on a face of B facing the opposite way
+// The working meshes of one call, by the names they carry:
+//   copyA1, copyB1      copies of the solids; the touching triangles move out
+//                       of them, and the cut pieces come back into them
+//   meshAIntersect,     triangles of A / B crossing the other solid, and
+//   meshBIntersect      later the uncovered coplanar pieces; cut by each other
+//   coplaneA, coplaneB  triangles of A / B lying in a face of the other solid
+struct WorkingMeshes {
+    SingleMesh* copyA1 = nullptr;
+    SingleMesh* copyB1 = nullptr;
+    SingleMesh* meshAIntersect = nullptr;
+    SingleMesh* meshBIntersect = nullptr;
+    SingleMesh* coplaneA = nullptr;
+    SingleMesh* coplaneB = nullptr;
 };
 
 // Working state of one call: the call's scale (the one the operation set up,
-// else the scale of a and b, for every stage of the pipeline), the six
-// working meshes in a super mesh of their
-// own and, on request, one OBB tree over each input solid (tree index i =
-// triangle i of a or b). a and b are read, never changed; they stay the
-// reference solids of the ray casts. Trees and meshes are freed by the
-// destructor.
+// else the scale of a and b), the six working meshes in a super mesh of their
+// own, box hierarchies over a and b and, on request, one host OBB tree over
+// each input solid (tree index i = triangle i of a or b). a and b are read,
+// never changed; they stay the reference solids of the ray casts. Everything
+// is freed with the object.
 class CutPipelineStages {
 public:
     // Creates "copyA1", "copyB1", "meshAIntersect", "meshBIntersect",
     // "coplaneA", "coplaneB" in this order and copies a into "copyA1" and b
-    // into "copyB1". a and b must not be null.
-    CutPipelineStages(const SingleMesh* a, const SingleMesh* b);
+    // into "copyB1". a and b must not be null. frameOrigin is the shift that
+    // moved a and b from the caller's frame into the working frame; its size
+    // tells the classification how coarse the caller's coordinates were
+    // rounded.
+    CutPipelineStages(const SingleMesh* a, const SingleMesh* b, const Vector3& frameOrigin = Vector3::ZERO);
     ~CutPipelineStages();
     CutPipelineStages(const CutPipelineStages&) = delete;
     CutPipelineStages& operator=(const CutPipelineStages&) = delete;
+
+    // SeparateIntersectTris on the working meshes through IndexA and IndexB:
+    // the touching triangles move from copyA1 / copyB1 into meshAIntersect /
+    // meshBIntersect (crossing) and coplaneA / coplaneB (coplanar).
+    void SeparateByContacts();
+
+    // Whether the separation found triangles of the two solids that touch.
+    bool SurfacesTouch() const;
 
     // Splits coplaneA / coplaneB by their partners; A's covered pieces go to
     // the staging coplanar meshes by the partner's facing, the uncovered pieces
     // of both solids join meshAIntersect / meshBIntersect; B's covered pieces
     // are dropped (A's stand for the shared surface).
-    void SplitCoplanar(const CutStagingMeshes& staging);
+    void SplitCoplanar(const StagingMeshes& staging);
 
     // Cuts meshAIntersect and meshBIntersect against each other and merges
     // the pieces back into copyB1, then copyA1.
@@ -58,47 +70,30 @@ public:
 
     // Classifies every triangle of copyA1 / copyB1 by rays against the other
     // input solid into the four classified staging meshes.
-    void Classify(const CutStagingMeshes& staging);
+    void Classify(const StagingMeshes& staging);
 
-    // Builds treeA and treeB over every valid triangle of a and b (once).
-    void BuildObbTrees();
+    // The working meshes, for a search of touching triangles of a caller's
+    // own in place of SeparateByContacts, and for reading a stage's output.
+    const WorkingMeshes& Working() const { return mWorking; }
 
+    // Host OBB trees over every valid triangle of a and b, built on first
+    // request.
+    void* ObbTreeA();
+    void* ObbTreeB();
+
+private:
     // Box hierarchies over a and b, boxes widened by the call's contact pad:
     // built on first use, shared by the contact search and the ray casts.
     const TriBoxTree& IndexA();
     const TriBoxTree& IndexB();
 
-    // SeparateIntersectTris on the working meshes through IndexA and IndexB.
-    void SeparateByContacts();
-
-    // Whether SeparateByContacts found triangles of the two solids that touch.
-    bool SurfacesTouch() const;
-
-    // SplitCoplanar, CutAndMerge, Classify.
-    void FinishAfterSeparation(const CutStagingMeshes& staging);
-
-    const SingleMesh* a;
-    const SingleMesh* b;
-
-private:
+    const SingleMesh* mA;
+    const SingleMesh* mB;
+    const Vector3 mFrameOrigin;
     const tol::StageScale mScale;
-
-public:
-    SuperMesh work;
-    SingleMesh* copyA1;
-    SingleMesh* copyB1;
-    SingleMesh* meshAIntersect;
-    SingleMesh* meshBIntersect;
-    SingleMesh* coplaneA;
-    SingleMesh* coplaneB;
-    void* treeA = nullptr;
-    void* treeB = nullptr;
-    // The shift that moved a and b from the caller's frame into the working
-    // frame; its size tells the classification how coarse the caller's
-    // coordinates were rounded.
-    Vector3 frameOrigin = Vector3::ZERO;
-
-private:
+    SuperMesh mWork;
+    WorkingMeshes mWorking;
+    std::unique_ptr<ObbTree> mTreeA, mTreeB;
     TriBoxTree mIndexA, mIndexB;
     bool mHaveIndexA = false, mHaveIndexB = false;
     // Triangles of copyA1 / copyB1 before the cut pieces were merged in: the

@@ -1,4 +1,6 @@
-// Input staging: bringing the working copies of A and B into one frame.
+// Input staging: gathering a super mesh into one solid, bringing a working
+// copy into the form the stages read, and bringing the working copies of A
+// and B into one frame.
 //
 // Each copy's own origin is added into its positions. When the bounding
 // boxes of the two copies overlap, both are moved by minus the centre of the
@@ -6,12 +8,18 @@
 // zero, where single precision is finest; the result is moved back by the
 // same offset afterwards. Disjoint boxes need no cut, and no move.
 
+#include "boolean/input_staging.h"
+
 #include <meshcsg/CSGOperation.h>
 
-#include "geometry/tolerances.h"
-#include "mesh/triangle_access.h"
-
 namespace {
+
+template <class T>
+void EmptyUnlessPerVertex(MeshArray<T>& attribute, int32_t vertexCount)
+{
+    if (attribute.size() != vertexCount)
+        attribute.removeAll();
+}
 
 void MovePositions(SingleMesh& m, const Vector3& by)
 {
@@ -20,6 +28,45 @@ void MovePositions(SingleMesh& m, const Vector3& by)
 }
 
 }  // namespace
+
+void GatherSolid(const SuperMesh& from, SingleMesh& into)
+{
+    const uint32_t count = from.getSingleMeshNum();
+    const SingleMesh* first = count > 0 ? from.getSingleMesh(0) : nullptr;
+    if (!first)
+        return;
+    into = *first;
+    for (uint32_t i = 1; i < count; ++i) {
+        const SingleMesh* part = from.getSingleMesh(i);
+        if (!part || part->meshType != SingleMesh::kSolidPartType)
+            continue;
+        if (part->origin == into.origin) {
+            into.merge(part);
+            continue;
+        }
+        // The gathered solid is placed by the first mesh's origin; a part
+        // placed by another origin keeps its place in the world.
+        SingleMesh placed(*part);
+        const Vector3 shift = part->origin - into.origin;
+        for (Vector3& p : placed.positionArray)
+            p += shift;
+        into.merge(&placed);
+    }
+    into.triangleArray.reserve(into.triangleArray.size() + into.triangle16Array.size());
+    for (const IndexTriple16& t : into.triangle16Array)
+        into.triangleArray.add(IndexTriple(int32_t(t[0]), int32_t(t[1]), int32_t(t[2])));
+    into.triangle16Array.removeAll();
+}
+
+void PrepareWorkingCopy(SingleMesh& copy)
+{
+    const int32_t vertexCount = copy.positionArray.size();
+    EmptyUnlessPerVertex(copy.normalArray, vertexCount);
+    EmptyUnlessPerVertex(copy.colour1Array, vertexCount);
+    EmptyUnlessPerVertex(copy.colour2Array, vertexCount);
+    EmptyUnlessPerVertex(copy.texture0Array, vertexCount);
+    copy.triangle16Array.removeAll();
+}
 
 int32_t CSGOperation::_offset(SingleMesh* a, SingleMesh* b)
 {
@@ -65,34 +112,4 @@ void CSGOperation::_unOffset(SingleMesh* m)
     if (!m)
         return;
     MovePositions(*m, mOffset);
-}
-
-int32_t CSGOperation::CheckSingleMesh(SingleMesh* m)
-{
-    if (!m)
-        return 0;
-    if (m->positionArray.size() == 0 || m->triangleArray.size() == 0)
-        return -1;
-
-    const int32_t vertexCount = m->positionArray.size();
-    int32_t result = 1;
-    // Every triangle is visited, from the last to the first: the check only
-    // reads, and reports whether any triangle lacks a normal.
-    for (int32_t t = m->triangleArray.size() - 1; t >= 0; --t) {
-        const IndexTriple& tri = m->triangleArray[t];
-        if (!IndexTripleValid(tri, vertexCount)) {
-            // A corner that does not exist gives the triangle no normal either.
-            result = -2;
-            continue;
-        }
-        const Vector3& p0 = m->positionArray[tri[0]];
-        Vector3 n = (m->positionArray[tri[1]] - p0).crossProduct(m->positionArray[tri[2]] - p0);
-        n.normalise();
-        // Normalising brings a proper normal to length 1 and leaves the normal
-        // of coinciding or collinear corners at (nearly) zero; a NaN corner
-        // fails the comparison too.
-        if (!(static_cast<double>(n.length()) >= tol::kMinNormalLength))
-            result = -2;
-    }
-    return result;
 }

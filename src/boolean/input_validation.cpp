@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <string>
 
+#include <meshcsg/CSGOperation.h>
 #include <meshcsg/SingleMesh.h>
 
+#include "geometry/tolerances.h"
 #include "mesh/finite.h"
 #include "mesh/log.h"
 #include "mesh/messages.h"
+#include "mesh/triangle_access.h"
 
 namespace {
 
@@ -22,13 +25,6 @@ void LogFault(const char* format, ...)
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
     LogText(line);
-}
-
-template <class T>
-void EmptyUnlessPerVertex(MeshArray<T>& attribute, int32_t vertexCount)
-{
-    if (attribute.size() != vertexCount)
-        attribute.removeAll();
 }
 
 }  // namespace
@@ -69,12 +65,32 @@ bool ValidateInputMesh(const SingleMesh* mesh, const char* label)
     return true;
 }
 
-void PrepareWorkingCopy(SingleMesh& copy)
+int32_t CSGOperation::CheckSingleMesh(SingleMesh* m)
 {
-    const int32_t vertexCount = copy.positionArray.size();
-    EmptyUnlessPerVertex(copy.normalArray, vertexCount);
-    EmptyUnlessPerVertex(copy.colour1Array, vertexCount);
-    EmptyUnlessPerVertex(copy.colour2Array, vertexCount);
-    EmptyUnlessPerVertex(copy.texture0Array, vertexCount);
-    copy.triangle16Array.removeAll();
+    if (!m)
+        return 0;
+    if (m->positionArray.size() == 0 || m->triangleArray.size() == 0)
+        return -1;
+
+    const int32_t vertexCount = m->positionArray.size();
+    int32_t result = 1;
+    // Every triangle is visited, from the last to the first: the check only
+    // reads, and reports whether any triangle lacks a normal.
+    for (int32_t t = m->triangleArray.size() - 1; t >= 0; --t) {
+        const IndexTriple& tri = m->triangleArray[t];
+        if (!IndexTripleValid(tri, vertexCount)) {
+            // A corner that does not exist gives the triangle no normal either.
+            result = -2;
+            continue;
+        }
+        const Vector3& p0 = m->positionArray[tri[0]];
+        Vector3 n = (m->positionArray[tri[1]] - p0).crossProduct(m->positionArray[tri[2]] - p0);
+        n.normalise();
+        // Normalising brings a proper normal to length 1 and leaves the normal
+        // of coinciding or collinear corners at (nearly) zero; a NaN corner
+        // fails the comparison too.
+        if (!(static_cast<double>(n.length()) >= tol::kMinNormalLength))
+            result = -2;
+    }
+    return result;
 }

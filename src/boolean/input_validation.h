@@ -2,7 +2,8 @@
 
 // What the operation accepts from a host. A host's mesh is outside input:
 // every index and every coordinate is checked here before the operation
-// reads a triangle, so that no mesh can make it read out of bounds.
+// reads a triangle, so that no mesh can make it read out of bounds. The
+// host's own check of a mesh, CSGOperation::CheckSingleMesh, is here too.
 
 class SingleMesh;
 
@@ -13,15 +14,6 @@ class SingleMesh;
 // an origin that is not finite, or a position that adding the origin carries
 // past the largest float. A mesh without triangles or without positions is
 // no fault. Attribute arrays are not examined: one whose size differs from
-// positionArray is absent, not wrong (see PrepareWorkingCopy).
+// positionArray is absent, not wrong (see PrepareWorkingCopy in
+// input_staging.h).
 bool ValidateInputMesh(const SingleMesh* mesh, const char* label);
-
-// Brings a working copy of a valid input into the form the stages read:
-//  - a per-vertex attribute array whose size differs from positionArray
-//    counts as absent for the whole mesh, and is emptied, so that every
-//    later stage may index a present attribute by any valid vertex index;
-//  - the 16-bit triangles are dropped: the operation works on triangleArray
-//    only (the super-mesh entry folds 16-bit triangles in beforehand), and
-//    the staging meshes and the result, which receive full copies, must not
-//    carry triangles whose indices belong to another mesh.
-void PrepareWorkingCopy(SingleMesh& copy);

@@ -17,16 +17,19 @@ void CSGOperation::obbtreecut(SingleMesh* a, SingleMesh* b)
         return;
     // Out of memory unwinds to ExecuteCSGOperation, which reports the failure
     // and empties the result, as for obbtreecut2.
-    const CutStagingMeshes staging{mAinB, mAoutB, mBinA, mBoutA, mCoMesh1, mCoMesh2};
-    CutPipelineStages stages(a, b);
-    stages.frameOrigin = mOffset;
-    stages.BuildObbTrees();
+    const StagingMeshes staging{mAinB, mAoutB, mBinA, mBoutA, mCoMesh1, mCoMesh2};
+    CutPipelineStages stages(a, b, mOffset);
+    void* treeA = stages.ObbTreeA();
+    void* treeB = stages.ObbTreeB();
     // The pairs belong to treeA and stay readable while it lives.
     TriCutPair* pairs = nullptr;
     int32_t pairCount = 0;
-    ObbtCollide(stages.treeA, stages.treeB, 0.0, 0.0, 1.0, 1.0);
-    GetCollideTriPair(stages.treeA, stages.treeB, &pairs, &pairCount);
-    _getIntersect(stages.copyA1, stages.copyB1, &pairs, &pairCount, stages.meshAIntersect, stages.meshBIntersect,
-                  stages.coplaneA, stages.coplaneB);
-    stages.FinishAfterSeparation(staging);
+    ObbtCollide(treeA, treeB, 0.0, 0.0, 1.0, 1.0);
+    GetCollideTriPair(treeA, treeB, &pairs, &pairCount);
+    const WorkingMeshes& w = stages.Working();
+    _getIntersect(w.copyA1, w.copyB1, &pairs, &pairCount, w.meshAIntersect, w.meshBIntersect, w.coplaneA,
+                  w.coplaneB);
+    stages.SplitCoplanar(staging);
+    stages.CutAndMerge();
+    stages.Classify(staging);
 }

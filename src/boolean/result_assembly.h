@@ -1,12 +1,7 @@
 #pragma once
 
 // The result of every operation kind is a fixed combination of the staging
-// meshes that the cut-and-classify pipeline fills (all in one frame):
-//
-//   AinB, AoutB  pieces of A's surface inside / outside B
-//   BinA, BoutA  pieces of B's surface inside / outside A
-//   coMesh1      pieces of A's surface lying on B's surface, both facing the same way
-//   coMesh2      pieces of A's surface lying on B's surface, facing opposite ways
+// meshes that the cut-and-classify pipeline fills (staging_meshes.h).
 //
 // As in polyhedral CSG, shared faces facing the same way bound both the union
 // and the intersection; faces facing opposite ways (solids touching face to
@@ -26,14 +21,7 @@
 
 #include <meshcsg/CSGOperation.h>
 
-struct StagingMeshes {
-    SingleMesh* AinB = nullptr;
-    SingleMesh* AoutB = nullptr;
-    SingleMesh* BinA = nullptr;
-    SingleMesh* BoutA = nullptr;
-    SingleMesh* coMesh1 = nullptr;
-    SingleMesh* coMesh2 = nullptr;
-};
+#include "boolean/staging_meshes.h"
 
 // True when `kind` is one of the five operation kinds (compared as an
 // unsigned value, so negative kinds are rejected too).

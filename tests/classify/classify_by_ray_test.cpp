@@ -208,14 +208,16 @@ void CheckPatchVerdicts(const SingleMesh& a)
 {
     const SingleMesh b = MakeTurnedBox({0.3f, -0.6f, -0.5f}, {1.4f, 0.7f, 0.8f}, {1, 2, 3}, 0.4);
     SuperMesh staging;
-    const CutStagingMeshes s{staging.createSingleMesh("mAinB"),    staging.createSingleMesh("mAoutB"),
-                             staging.createSingleMesh("mBinA"),    staging.createSingleMesh("mBoutA"),
-                             staging.createSingleMesh("mCoMesh1"), staging.createSingleMesh("mCoMesh2")};
+    const StagingMeshes s{staging.createSingleMesh("mAinB"),    staging.createSingleMesh("mAoutB"),
+                          staging.createSingleMesh("mBinA"),    staging.createSingleMesh("mBoutA"),
+                          staging.createSingleMesh("mCoMesh1"), staging.createSingleMesh("mCoMesh2")};
     CutPipelineStages stages(&a, &b);
-    SeparateIntersectTris(stages.copyA1, stages.copyB1, stages.meshAIntersect, stages.meshBIntersect,
-                          stages.coplaneA, stages.coplaneB);
-    stages.FinishAfterSeparation(s);
-    const SingleMesh& copy = *stages.copyA1;
+    const WorkingMeshes& w = stages.Working();
+    SeparateIntersectTris(w.copyA1, w.copyB1, w.meshAIntersect, w.meshBIntersect, w.coplaneA, w.coplaneB);
+    stages.SplitCoplanar(s);
+    stages.CutAndMerge();
+    stages.Classify(s);
+    const SingleMesh& copy = *w.copyA1;
     ASSERT_EQ(s.AinB->triangleCount() + s.AoutB->triangleCount(), copy.triangleCount());
     std::vector<bool> in(static_cast<size_t>(copy.triangleCount()), false);
     int32_t next = 0;

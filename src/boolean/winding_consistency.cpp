@@ -25,6 +25,7 @@
 
 #include "geometry/tri_plane.h"
 #include "geometry/triangle.h"
+#include "mesh/obb_tree.h"
 #include "mesh/triangle_access.h"
 
 namespace {
@@ -45,39 +46,22 @@ void Widen(const Vector3& p, double out[3])
     out[2] = p.z;
 }
 
-// A tree over the triangles of one mesh, freed with the object. When no tree
-// can be had, every triangle is a candidate of every ray: slower, same answer.
+// The tree over the triangles of one mesh. When no tree can be had, every
+// triangle is a candidate of every ray: slower, same answer.
 class RayCandidates {
 public:
-    explicit RayCandidates(const SingleMesh& m) : mCount(m.triangleCount())
+    explicit RayCandidates(const SingleMesh& m) : mTree(m), mCount(m.triangleCount())
     {
-        mTree = CreateObbtObj();
-        if (!mTree)
-            return;
-        double v[3][3];
-        for (int32_t t = 0; t < mCount; ++t) {
-            const IndexTriple& tri = m.triangleArray[t];
-            for (int k = 0; k < 3; ++k)
-                Widen(m.positionArray[tri[k]], v[k]);
-            Add1TriToObbt(mTree, v[0], v[1], v[2], t);
-        }
-        BuildObbt(mTree);
-        mBuffer.resize(static_cast<size_t>(mCount));
+        if (mTree.handle())
+            mBuffer.resize(static_cast<size_t>(mCount));
     }
-    ~RayCandidates()
-    {
-        if (mTree)
-            DeleteObbtObj(&mTree);
-    }
-    RayCandidates(const RayCandidates&) = delete;
-    RayCandidates& operator=(const RayCandidates&) = delete;
 
     // The triangles the ray from origin along direction may meet, ascending,
     // each once.
     const std::vector<int32_t>& Find(const Vector3& origin, const Vector3& direction)
     {
         mFound.clear();
-        if (!mTree) {
+        if (!mTree.handle()) {
             for (int32_t t = 0; t < mCount; ++t)
                 mFound.push_back(t);
             return mFound;
@@ -86,7 +70,7 @@ public:
         Widen(origin, o);
         Widen(direction, d);
         int32_t found = 0;
-        FindCollideTrisWithRay(mTree, o, d, mBuffer.data(), &found);
+        FindCollideTrisWithRay(mTree.handle(), o, d, mBuffer.data(), &found);
         found = std::min(std::max(found, 0), mCount);
         for (int32_t k = 0; k < found; ++k)
             if (mBuffer[static_cast<size_t>(k)] >= 0 && mBuffer[static_cast<size_t>(k)] < mCount)
@@ -97,7 +81,7 @@ public:
     }
 
 private:
-    void* mTree = nullptr;
+    ObbTree mTree;
     int32_t mCount;
     std::vector<int32_t> mBuffer;
     std::vector<int32_t> mFound;
