@@ -7,12 +7,13 @@
 #include <meshcsg/Radian.h>
 
 #include "classify/partner_cover.h"
-#include "cutting/tri_box_tree.h"
 #include "geometry/dominant_axis.h"
 #include "geometry/plane_side.h"
 #include "geometry/tolerances.h"
 #include "geometry/tri_plane.h"
 #include "geometry/triangle.h"
+#include "mesh/tri_box_tree.h"
+#include "mesh/triangle_access.h"
 #include "splitter/piece_builder.h"
 #include "splitter/tri_splitter.h"
 
