@@ -131,8 +131,11 @@ struct LinePieces {
 
 // The cut along a line of CTriSplitter::SplitOneTriByLine, with the pieces
 // (oriented like tri) left in `out` instead of appended to lists. Same result
-// and messages; `out` is emptied first.
-int32_t SplitByLineInto(const CTriangle& tri, const CLine* line, LinePieces& out);
+// and messages; `out` is emptied first. With `lineInPlane` the caller knows
+// the line to lie in tri's plane within the call's band (an edge of a
+// coplanar cutter): it is used as it is, without the off-plane test, which a
+// thin piece's noisy plane would fail.
+int32_t SplitByLineInto(const CTriangle& tri, const CLine* line, LinePieces& out, bool lineInPlane = false);
 
 // The cut of a piece of a plane along a line of that plane, seen along
 // `view` (the normal of the triangle the piece was cut from, which a thin

@@ -70,7 +70,7 @@ void CheckPiece(const CTriangle& piece, const char* message)
 
 namespace splitter_internal {
 
-int32_t SplitByLineInto(const CTriangle& tri, const CLine* line, LinePieces& out)
+int32_t SplitByLineInto(const CTriangle& tri, const CLine* line, LinePieces& out, bool lineInPlane)
 {
     out.left.count = 0;
     out.right.count = 0;
@@ -88,21 +88,23 @@ int32_t SplitByLineInto(const CTriangle& tri, const CLine* line, LinePieces& out
 
     // A line off the triangle's plane (beyond float noise at the size of the
     // geometry) is dropped onto the plane; the caller is told.
-    float extent = tol::MaxAbsCoord(line->start);
-    const float extentEnd = tol::MaxAbsCoord(line->end);
-    if (extentEnd > extent)
-        extent = extentEnd;
-    for (int k = 0; k < 3; ++k) {
-        const float e = tol::MaxAbsCoord(tri.vertex[k]);
-        if (e > extent)
-            extent = e;
-    }
-    const double inPlane = tol::LineInPlaneTolerance(extent);
-    const double dStart = std::fabs(static_cast<double>(triPlane.getDistance(line->start)));
-    const double dEnd = std::fabs(static_cast<double>(triPlane.getDistance(line->end)));
-    if (dStart > inPlane || dEnd > inPlane) {
-        LogText(msg::kSplitByLineOffPlane);
-        CTriSplitter::ProjectLineToPlane(triPlane, working);
+    if (!lineInPlane) {
+        float extent = tol::MaxAbsCoord(line->start);
+        const float extentEnd = tol::MaxAbsCoord(line->end);
+        if (extentEnd > extent)
+            extent = extentEnd;
+        for (int k = 0; k < 3; ++k) {
+            const float e = tol::MaxAbsCoord(tri.vertex[k]);
+            if (e > extent)
+                extent = e;
+        }
+        const double inPlane = tol::LineInPlaneTolerance(extent);
+        const double dStart = std::fabs(static_cast<double>(triPlane.getDistance(line->start)));
+        const double dEnd = std::fabs(static_cast<double>(triPlane.getDistance(line->end)));
+        if (dStart > inPlane || dEnd > inPlane) {
+            LogText(msg::kSplitByLineOffPlane);
+            CTriSplitter::ProjectLineToPlane(triPlane, working);
+        }
     }
 
     CornerSet left, right;
