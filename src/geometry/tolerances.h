@@ -54,6 +54,18 @@ constexpr double kRayEdgeBarycentric = 1e-4;
 // agree. Double.
 constexpr double kAttributeMatch = 1e-4;
 
+// Conforming results: a position lies on an edge (a T-junction, or the
+// middle corner of a flat triangle) when it is within this fraction of the
+// snap distance of it. Smaller than the snap itself, so that near the sharp
+// corner of a long sliver the band along one side does not reach far across
+// the other. Double.
+constexpr double kOnEdgeOfSnap = 0.5;
+
+// Conforming results: a face's outline loops must enclose the area of its
+// polygons to this fraction of the sum of the absolute areas involved (the
+// two sums differ by rounding alone when the outline is the face's). Double.
+constexpr double kOutlineAreaRelative = 1e-9;
+
 // Relative rounding of one float coordinate: a position p is held to within
 // kFloatRounding * |p| (one unit in the last place at most).
 constexpr double kFloatRounding = FLT_EPSILON;
