@@ -42,6 +42,7 @@
 #include "boolean/conforming_surface.h"
 #include "geometry/polygon_triangulation.h"
 #include "geometry/tolerances.h"
+#include "mesh/finite.h"
 #include "mesh/log.h"
 #include "mesh/messages.h"
 
@@ -276,7 +277,7 @@ int32_t Build(const SingleMesh& result, SingleMesh* conforming)
                 return 0;
             }
             const Vector3& p = result.positionArray[v];
-            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+            if (!IsFinite(p)) {
                 LogFormat(msg::kConformingPositionNotFinite, int(v));
                 return 0;
             }

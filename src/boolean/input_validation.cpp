@@ -38,6 +38,9 @@ bool ValidateInputMesh(const SingleMesh* mesh, const char* label)
     const int32_t triangleCount = mesh->triangleArray.size();
     for (int32_t t = 0; t < triangleCount; ++t) {
         const IndexTriple& tri = mesh->triangleArray[t];
+        if (IndexTripleValid(tri, vertexCount))
+            continue;
+        // The message names the first corner that misses.
         for (int k = 0; k < 3; ++k) {
             if (tri[k] < 0 || tri[k] >= vertexCount) {
                 LogFormat(msg::kInputTriangleIndex, label, int(t), int(tri[k]), int(vertexCount));
