@@ -258,7 +258,7 @@ TEST(ConformingResult, SmoothUnionsClosedAtEveryScale)
     const struct {
         double scale;
         float shift;
-    } places[] = {{1.0, 0.0f}, {1000.0, 0.0f}, {1000.0, 10000.0f}, {0.001, 0.0f}, {1.0, 10000.0f}};
+    } places[] = {{1.0, 0.0f}, {1000.0, 0.0f}, {1000.0, 10000.0f}, {0.001, 0.0f}, {1e-4, 0.0f}, {1.0, 10000.0f}};
     for (const auto& pr : pairs)
         for (const auto& pl : places) {
             // The sphere pairs a unit's size 1e4 away are left out: float holds
