@@ -16,8 +16,8 @@
 #include <meshcsg/CSGOperation.h>
 #include <meshcsg/ConformingResult.h>
 
-#include "conforming/conformity_checks.h"
-#include "geometry/log_capture.h"
+#include "conformity_checks.h"
+#include "log_capture.h"
 #include "mesh_builders.h"
 #include "mesh_checks.h"
 #include "random_meshes.h"
