@@ -5,12 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include <meshcsg/TriTriIntersect.h>
-
 #include "geometry/tolerances.h"
 #include "geometry/tri_plane.h"
 #include "geometry/triangle.h"
 #include "mesh/tri_box_tree.h"
+#include "mesh/tri_tri_contact.h"
 #include "mesh/triangle_access.h"
 #include "splitter/tri_splitter.h"
 
@@ -78,7 +77,7 @@ bool Touches(const CTriangle& p, const Cutter& c, float pad)
     if (!PieceBox(piece, pad).Overlaps(c.box))
         return false;
     const float (*k)[3] = c.corners;
-    return nodiv_tri_tri_intersect(piece[0], piece[1], piece[2], k[0], k[1], k[2]) != 0;
+    return HostTriTriCode(piece, k) != 0;
 }
 
 // Splits w's piece by `plane` into s.split, oriented like `reference`, and
@@ -236,8 +235,7 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, Tr
         for (int32_t j : s.candidates) {
             Cutter c;
             LoadTriangleCorners(cutter, j, c.corners);
-            if (nodiv_tri_tri_intersect(whole[0], whole[1], whole[2], c.corners[0], c.corners[1], c.corners[2]) ==
-                0)
+            if (HostTriTriCode(whole, c.corners) == 0)
                 continue;
             cutTri.SetFromMesh(&cutter, j);
             c.plane.SetFromTriangle(&cutTri);
@@ -261,8 +259,7 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, Tr
                 // Widened boxes that miss each other: the piece cannot touch
                 // the cutter, and passes on without the overlap test.
                 if (!PieceBox(piece, pad).Overlaps(c.box) ||
-                    nodiv_tri_tri_intersect(piece[0], piece[1], piece[2], c.corners[0], c.corners[1],
-                                            c.corners[2]) == 0) {
+                    HostTriTriCode(piece, c.corners) == 0) {
                     s.fresh.push_back(p);
                 } else if (p.JudeSideOfPlane(c.plane) == TRI_PLANE_COPLANE) {
                     // Lying in the cutting plane, the piece has nothing to be cut

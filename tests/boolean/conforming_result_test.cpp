@@ -258,14 +258,15 @@ TEST(ConformingResult, SmoothUnionsClosedAtEveryScale)
     const struct {
         double scale;
         float shift;
-    } places[] = {{1.0, 0.0f}, {1000.0, 0.0f}, {1000.0, 10000.0f}, {0.001, 0.0f}, {1.0, 10000.0f}};
+    } places[] = {{1.0, 0.0f}, {1000.0, 0.0f}, {1000.0, 10000.0f}, {0.001, 0.0f}, {1e-4, 0.0f}, {1.0, 10000.0f}};
     for (const auto& pr : pairs)
         for (const auto& pl : places) {
-            // The sphere pairs at a thousandth, and a unit's size 1e4 away, are
-            // left out: the cut leaves gaps there many snap distances wide, or
-            // pieces that overlap.
+            // The sphere pairs a unit's size 1e4 away are left out: float holds
+            // their surfaces only to 1e-3 there, and the cut leaves gaps many
+            // snap distances wide.
             const bool farOrSmall = pl.scale < 1.0 || (pl.scale == 1.0 && pl.shift != 0.0f);
-            if (farOrSmall && std::string(pr.name) != "sphere and turned box")
+            const bool far = pl.scale == 1.0 && pl.shift != 0.0f;
+            if (far && std::string(pr.name) != "sphere and turned box")
                 continue;
             Affine map;
             for (int k = 0; k < 3; ++k) {
