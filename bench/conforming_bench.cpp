@@ -22,7 +22,7 @@
 #include <meshcsg/CSGOperation.h>
 #include <meshcsg/ConformingResult.h>
 
-#include "conforming/conformity_checks.h"
+#include "conformity_checks.h"
 #include "mesh_builders.h"
 #include "mesh_checks.h"
 

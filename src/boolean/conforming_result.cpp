@@ -34,8 +34,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 #include <vector>
 
 #include "boolean/conforming_faces.h"
@@ -50,16 +48,6 @@
 namespace {
 
 using namespace conforming;
-
-void LogFormat(const char* format, ...)
-{
-    char line[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    LogText(line);
-}
 
 // Cuts one polygon by itself (the fallback, and polygons of unmerged
 // faces); a polygon that cannot be cut keeps its three original corners.

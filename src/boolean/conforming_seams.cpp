@@ -285,15 +285,24 @@ void SplitTJunctions(Surface* s)
         const int32_t v = polys.corners[size_t(edges.nextOf[size_t(c)])].pos;
         const D3 &a = s->posD[size_t(u)], &b = s->posD[size_t(v)];
         found.clear();
+        const double r = s->onEdge;
+        // The edge's box, widened by the on-edge distance: a cheap test
+        // before the distance to the segment.
+        const double bx0 = std::min(a.x, b.x) - r, bx1 = std::max(a.x, b.x) + r;
+        const double by0 = std::min(a.y, b.y) - r, by1 = std::max(a.y, b.y) + r;
+        const double bz0 = std::min(a.z, b.z) - r, bz1 = std::max(a.z, b.z) + r;
+        auto inBox = [&](const D3& p) {
+            return p.x >= bx0 && p.x <= bx1 && p.y >= by0 && p.y <= by1 && p.z >= bz0 && p.z <= bz1;
+        };
         auto visit = [&](const CellGrid::Cell& cell) {
             for (int32_t i = grid.first(cell); i >= 0; i = grid.next(i)) {
                 const int32_t w = ends[size_t(i)];
                 double t = 0.0, off2 = 0.0;
-                if (w != u && w != v && OnSegment(a, b, s->posD[size_t(w)], s->onEdge, &t, &off2))
+                if (w != u && w != v && inBox(s->posD[size_t(w)]) &&
+                    OnSegment(a, b, s->posD[size_t(w)], s->onEdge, &t, &off2))
                     found.push_back({t, w, off2});
             }
         };
-        const double r = s->onEdge;
         const CellGrid::Cell lo = grid.cellOf(std::min(a.x, b.x) - r, std::min(a.y, b.y) - r, std::min(a.z, b.z) - r);
         const CellGrid::Cell hi = grid.cellOf(std::max(a.x, b.x) + r, std::max(a.y, b.y) + r, std::max(a.z, b.z) + r);
         const double cells = (double(hi.x) - double(lo.x) + 1.0) * (double(hi.y) - double(lo.y) + 1.0) *
@@ -312,7 +321,8 @@ void SplitTJunctions(Surface* s)
             if (walk * 27.0 > double(ends.size())) {
                 for (int32_t w : ends) {
                     double t = 0.0, off2 = 0.0;
-                    if (w != u && w != v && OnSegment(a, b, s->posD[size_t(w)], s->onEdge, &t, &off2))
+                    if (w != u && w != v && inBox(s->posD[size_t(w)]) &&
+                        OnSegment(a, b, s->posD[size_t(w)], s->onEdge, &t, &off2))
                         found.push_back({t, w, off2});
                 }
                 goto gathered;

@@ -13,6 +13,7 @@
 
 #include <meshcsg/SingleMesh.h>
 
+#include "geometry/dominant_axis.h"
 #include "geometry/polygon_triangulation.h"
 #include "geometry/tolerances.h"
 
@@ -246,12 +247,7 @@ struct Projection {
     bool swap = false;
     explicit Projection(const D3& normal)
     {
-        const double an[3] = {std::fabs(normal.x), std::fabs(normal.y), std::fabs(normal.z)};
-        axis = 0;
-        if (an[1] > an[axis])
-            axis = 1;
-        if (an[2] > an[axis])
-            axis = 2;
+        axis = DominantAxis(normal.x, normal.y, normal.z);
         const double along = axis == 0 ? normal.x : axis == 1 ? normal.y : normal.z;
         swap = along < 0.0;
     }

@@ -4,8 +4,8 @@
 #include "classify/split_coplanar_tris.h"
 #include "cutting/cut_intersect_meshes.h"
 #include "cutting/separate_intersect_tris.h"
-#include "cutting/tri_box_tree.h"
 #include "geometry/tolerances.h"
+#include "mesh/tri_box_tree.h"
 #include "splitter/tri_splitter.h"
 #include "splitter/triangle_list.h"
 

@@ -12,9 +12,9 @@
 #include <memory>
 
 #include "boolean/staging_meshes.h"
-#include "cutting/tri_box_tree.h"
 #include "geometry/tolerances.h"
 #include "mesh/obb_tree.h"
+#include "mesh/tri_box_tree.h"
 
 // The working meshes of one call, by the names they carry:
 //   copyA1, copyB1      copies of the solids; the touching triangles move out

@@ -12,6 +12,8 @@
 
 #include <meshcsg/CSGOperation.h>
 
+#include "geometry/attribute_channels.h"
+
 namespace {
 
 template <class T>
@@ -61,10 +63,7 @@ void GatherSolid(const SuperMesh& from, SingleMesh& into)
 void PrepareWorkingCopy(SingleMesh& copy)
 {
     const int32_t vertexCount = copy.positionArray.size();
-    EmptyUnlessPerVertex(copy.normalArray, vertexCount);
-    EmptyUnlessPerVertex(copy.colour1Array, vertexCount);
-    EmptyUnlessPerVertex(copy.colour2Array, vertexCount);
-    EmptyUnlessPerVertex(copy.texture0Array, vertexCount);
+    ForEachMeshChannel(copy, [&](auto& values) { EmptyUnlessPerVertex(values, vertexCount); });
     copy.triangle16Array.removeAll();
 }
 

@@ -1,8 +1,6 @@
 #include "boolean/input_validation.h"
 
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 
 #include <meshcsg/CSGOperation.h>
@@ -14,41 +12,26 @@
 #include "mesh/messages.h"
 #include "mesh/triangle_access.h"
 
-namespace {
-
-// One log line from a printf format of messages.h.
-void LogFault(const char* format, ...)
-{
-    char line[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    LogText(line);
-}
-
-}  // namespace
-
 bool ValidateInputMesh(const SingleMesh* mesh, const char* label)
 {
     if (!mesh) {
-        LogFault(msg::kInputMeshNull, label);
+        LogFormat(msg::kInputMeshNull, label);
         return false;
     }
     if (!IsFinite(mesh->origin)) {
-        LogFault(msg::kInputOriginNotFinite, label);
+        LogFormat(msg::kInputOriginNotFinite, label);
         return false;
     }
     const int32_t vertexCount = mesh->positionArray.size();
     for (int32_t i = 0; i < vertexCount; ++i) {
         const Vector3& p = mesh->positionArray[i];
         if (!IsFinite(p)) {
-            LogFault(msg::kInputPositionNotFinite, label, int(i));
+            LogFormat(msg::kInputPositionNotFinite, label, int(i));
             return false;
         }
         // The staging adds the origin into every position in single precision.
         if (!IsFinite(p + mesh->origin)) {
-            LogFault(msg::kInputPositionPlusOriginNotFinite, label, int(i));
+            LogFormat(msg::kInputPositionPlusOriginNotFinite, label, int(i));
             return false;
         }
     }
@@ -57,7 +40,7 @@ bool ValidateInputMesh(const SingleMesh* mesh, const char* label)
         const IndexTriple& tri = mesh->triangleArray[t];
         for (int k = 0; k < 3; ++k) {
             if (tri[k] < 0 || tri[k] >= vertexCount) {
-                LogFault(msg::kInputTriangleIndex, label, int(t), int(tri[k]), int(vertexCount));
+                LogFormat(msg::kInputTriangleIndex, label, int(t), int(tri[k]), int(vertexCount));
                 return false;
             }
         }

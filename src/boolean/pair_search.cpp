@@ -19,8 +19,8 @@
 
 #include "cutting/separate_intersect_tris.h"
 #include "geometry/tolerances.h"
-#include "mesh/triangle_access.h"
 #include "mesh/tri_tri_contact.h"
+#include "mesh/triangle_access.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -20,10 +20,11 @@
 
 #include <meshcsg/RayTriangle.h>
 
-#include "cutting/tri_box_tree.h"
 #include "geometry/plane_side.h"
 #include "geometry/tolerances.h"
 #include "geometry/tri_plane.h"
+#include "mesh/tri_box_tree.h"
+#include "mesh/triangle_access.h"
 
 namespace {
 

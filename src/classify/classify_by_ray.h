@@ -6,7 +6,7 @@
 #include <meshcsg/SingleMesh.h>
 #include <meshcsg/Vector3.h>
 
-#include "cutting/tri_box_tree.h"
+#include "mesh/tri_box_tree.h"
 
 // What one ray from a sample point says about the side of the other solid on
 // which the point lies. The ray is judged by its nearest hit: in front of

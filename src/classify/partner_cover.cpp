@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/dominant_axis.h"
 #include "splitter/piece_builder.h"
 
 using splitter_internal::LinePieces;
@@ -48,9 +49,7 @@ void PartnerCover::Split(const CTriangle& t, const TriangleList& partners, const
 {
     // Work in the projection that drops the largest component of t's normal.
     const Vector3& n = t.normal;
-    const int drop = (std::fabs(n.x) >= std::fabs(n.y) && std::fabs(n.x) >= std::fabs(n.z)) ? 0
-                     : (std::fabs(n.y) >= std::fabs(n.z))                                 ? 1
-                                                                                          : 2;
+    const int drop = DominantAxis(n);
     mAx = drop == 0 ? 1 : 0;
     mAy = drop == 2 ? 1 : 2;
     mDrop = drop;

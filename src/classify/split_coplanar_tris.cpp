@@ -7,11 +7,13 @@
 #include <meshcsg/Radian.h>
 
 #include "classify/partner_cover.h"
-#include "cutting/tri_box_tree.h"
+#include "geometry/dominant_axis.h"
 #include "geometry/plane_side.h"
 #include "geometry/tolerances.h"
 #include "geometry/tri_plane.h"
 #include "geometry/triangle.h"
+#include "mesh/tri_box_tree.h"
+#include "mesh/triangle_access.h"
 #include "splitter/piece_builder.h"
 #include "splitter/tri_splitter.h"
 
@@ -24,9 +26,7 @@ namespace {
 bool ShareArea(const CTriangle& t, const CTriangle& u, double eps)
 {
     const Vector3& n = t.normal;
-    const int drop = (std::fabs(n.x) >= std::fabs(n.y) && std::fabs(n.x) >= std::fabs(n.z)) ? 0
-                     : (std::fabs(n.y) >= std::fabs(n.z))                                 ? 1
-                                                                                          : 2;
+    const int drop = DominantAxis(n);
     const int ax = drop == 0 ? 1 : 0, ay = drop == 2 ? 1 : 2;
     double p[2][3][2];
     for (int c = 0; c < 3; ++c) {
@@ -64,9 +64,7 @@ bool ShareArea(const CTriangle& t, const CTriangle& u, double eps)
 bool Contains(const CTriangle& u, const CTriangle& t, double eps)
 {
     const Vector3& n = u.normal;
-    const int drop = (std::fabs(n.x) >= std::fabs(n.y) && std::fabs(n.x) >= std::fabs(n.z)) ? 0
-                     : (std::fabs(n.y) >= std::fabs(n.z))                                 ? 1
-                                                                                          : 2;
+    const int drop = DominantAxis(n);
     const int ax = drop == 0 ? 1 : 0, ay = drop == 2 ? 1 : 2;
     double q[3][2];
     for (int c = 0; c < 3; ++c) {

@@ -7,10 +7,11 @@
 
 #include <meshcsg/TriTriIntersect.h>
 
-#include "cutting/tri_box_tree.h"
 #include "geometry/tolerances.h"
 #include "geometry/tri_plane.h"
 #include "geometry/triangle.h"
+#include "mesh/tri_box_tree.h"
+#include "mesh/triangle_access.h"
 #include "splitter/tri_splitter.h"
 
 namespace {

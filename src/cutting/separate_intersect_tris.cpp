@@ -6,10 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "cutting/tri_box_tree.h"
 #include "geometry/plane_side.h"
 #include "geometry/tolerances.h"
+#include "mesh/tri_box_tree.h"
 #include "mesh/tri_tri_contact.h"
+#include "mesh/triangle_access.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <meshcsg/SingleMesh.h>
 
-#include "cutting/tri_box_tree.h"
+#include "mesh/tri_box_tree.h"
 #include "mesh/tri_tri_contact.h"
 
 // How triangles a and b (three corners of three floats each) touch: not at

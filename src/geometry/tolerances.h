@@ -54,6 +54,18 @@ constexpr double kRayEdgeBarycentric = 1e-4;
 // agree. Double.
 constexpr double kAttributeMatch = 1e-4;
 
+// Conforming results: a position lies on an edge (a T-junction, or the
+// middle corner of a flat triangle) when it is within this fraction of the
+// snap distance of it. Smaller than the snap itself, so that near the sharp
+// corner of a long sliver the band along one side does not reach far across
+// the other. Double.
+constexpr double kOnEdgeOfSnap = 0.5;
+
+// Conforming results: a face's outline loops must enclose the area of its
+// polygons to this fraction of the sum of the absolute areas involved (the
+// two sums differ by rounding alone when the outline is the face's). Double.
+constexpr double kOutlineAreaRelative = 1e-9;
+
 // Relative rounding of one float coordinate: a position p is held to within
 // kFloatRounding * |p| (one unit in the last place at most).
 constexpr double kFloatRounding = FLT_EPSILON;
@@ -97,24 +109,12 @@ constexpr double kRayReach = 4.0;
 // computed on its two sides differ by far less). Double.
 constexpr double kSnapRelative = 1e-5;
 
-// Conforming results: a position lies on an edge (a T-junction, or the
-// middle corner of a flat triangle) when it is within this fraction of the
-// snap distance of it. Smaller than the snap itself, so that near the sharp
-// corner of a long sliver the band along one side does not reach far across
-// the other. Double.
-constexpr double kOnEdgeOfSnap = 0.5;
-
 // Conforming results: a loop of unmatched edges left along a seam is closed
 // by giving each of its two sides the other's points when it is no wider
 // than this many snap distances (the two sides of a seam run up to a
 // plane-side band apart where the cut took a corner within the band as a
 // seam point). Double.
 constexpr double kSeamGapOfSnap = 4.0;
-
-// Conforming results: a face's outline loops must enclose the area of its
-// polygons to this fraction of the sum of the absolute areas involved (the
-// two sums differ by rounding alone when the outline is the face's). Double.
-constexpr double kOutlineAreaRelative = 1e-9;
 
 // Parts of very different size in one call: the bands may grow with the
 // scale only up to this many sizes of the smaller solid, so that a band never

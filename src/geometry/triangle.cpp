@@ -1,5 +1,6 @@
 #include "geometry/triangle.h"
 
+#include "geometry/attribute_channels.h"
 #include "geometry/line.h"
 #include "geometry/plane_side.h"
 #include "geometry/tolerances.h"
@@ -120,30 +121,14 @@ void CTriangle::SetFromMesh(const SingleMesh* mesh, int32_t i)
 
     // An attribute array counts only while it runs parallel to the positions;
     // otherwise the set is absent and its old values are left as they were.
-    hasTexCoords = mesh->texture0Array.size() == n;
-    if (hasTexCoords) {
-        texCoord[0] = mesh->texture0Array[a];
-        texCoord[1] = mesh->texture0Array[b];
-        texCoord[2] = mesh->texture0Array[c];
-    }
-    hasNormals = mesh->normalArray.size() == n;
-    if (hasNormals) {
-        vertexNormal[0] = mesh->normalArray[a];
-        vertexNormal[1] = mesh->normalArray[b];
-        vertexNormal[2] = mesh->normalArray[c];
-    }
-    hasColours1 = mesh->colour1Array.size() == n;
-    if (hasColours1) {
-        colour1[0] = mesh->colour1Array[a];
-        colour1[1] = mesh->colour1Array[b];
-        colour1[2] = mesh->colour1Array[c];
-    }
-    hasColours2 = mesh->colour2Array.size() == n;
-    if (hasColours2) {
-        colour2[0] = mesh->colour2Array[a];
-        colour2[1] = mesh->colour2Array[b];
-        colour2[2] = mesh->colour2Array[c];
-    }
+    ForEachChannel(*this, *mesh, [&](bool& has, auto* corners, const auto& values) {
+        has = values.size() == n;
+        if (has) {
+            corners[0] = values[a];
+            corners[1] = values[b];
+            corners[2] = values[c];
+        }
+    });
 }
 
 bool CTriangle::IsValid() const { return tol::AtLeast(normal.length(), tol::kMinNormalLength); }

@@ -3,6 +3,9 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+
 #include <meshcsg/LogManager.h>
 
 namespace {
@@ -61,3 +64,13 @@ void LogText(const std::string& utf8)
 }
 
 void LogText(const char* utf8) { LogText(std::string(utf8 ? utf8 : "")); }
+
+void LogFormat(const char* format, ...)
+{
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    LogText(line);
+}

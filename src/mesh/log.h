@@ -8,5 +8,9 @@
 void LogText(const char* utf8);
 void LogText(const std::string& utf8);
 
+// The same for one line made from a printf format of messages.h and its
+// arguments (at most 511 bytes; a longer line is cut).
+void LogFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // The GBK bytes of a UTF-8 text; characters GBK lacks become '?'.
 std::string Utf8ToGbk(const std::string& utf8);

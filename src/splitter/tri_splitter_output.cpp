@@ -2,6 +2,7 @@
 
 #include <meshcsg/Radian.h>
 
+#include "geometry/attribute_channels.h"
 #include "geometry/tolerances.h"
 #include "mesh/log.h"
 #include "mesh/messages.h"
@@ -34,14 +35,10 @@ void OrientPiece(CTriangle& piece, const Vector3& reference)
     // Reversing exchanges corners 0 and 2 and everything that belongs to them.
     const Vector3 v0 = piece.vertex[0], v1 = piece.vertex[1], v2 = piece.vertex[2];
     piece.SetVertices(v2, v1, v0);
-    if (piece.hasTexCoords)
-        std::swap(piece.texCoord[0], piece.texCoord[2]);
-    if (piece.hasNormals)
-        std::swap(piece.vertexNormal[0], piece.vertexNormal[2]);
-    if (piece.hasColours1)
-        std::swap(piece.colour1[0], piece.colour1[2]);
-    if (piece.hasColours2)
-        std::swap(piece.colour2[0], piece.colour2[2]);
+    ForEachTriangleChannel(piece, [](bool has, auto* corners) {
+        if (has)
+            std::swap(corners[0], corners[2]);
+    });
 }
 
 }  // namespace splitter_internal
@@ -55,18 +52,11 @@ int32_t CTriSplitter::AddTriangle(const CTriangle& tri, SingleMesh* mesh)
     // Three vertices of its own: nothing is shared with what the mesh holds.
     for (int k = 0; k < 3; ++k)
         mesh->positionArray.add(tri.vertex[k]);
-    if (tri.hasTexCoords)
-        for (int k = 0; k < 3; ++k)
-            mesh->texture0Array.add(tri.texCoord[k]);
-    if (tri.hasNormals)
-        for (int k = 0; k < 3; ++k)
-            mesh->normalArray.add(tri.vertexNormal[k]);
-    if (tri.hasColours2)
-        for (int k = 0; k < 3; ++k)
-            mesh->colour2Array.add(tri.colour2[k]);
-    if (tri.hasColours1)
-        for (int k = 0; k < 3; ++k)
-            mesh->colour1Array.add(tri.colour1[k]);
+    ForEachChannel(tri, *mesh, [](bool has, const auto* corners, auto& values) {
+        if (has)
+            for (int k = 0; k < 3; ++k)
+                values.add(corners[k]);
+    });
     const int32_t n = mesh->positionArray.size();
     mesh->triangleArray.add(IndexTriple(n - 3, n - 2, n - 1));
     return 1;

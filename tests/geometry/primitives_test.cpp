@@ -7,7 +7,7 @@
 #include <meshcsg/SingleMesh.h>
 
 #include "geometry/line.h"
-#include "geometry/log_capture.h"
+#include "log_capture.h"
 #include "geometry/tri_plane.h"
 #include "geometry/triangle.h"
 #include "mesh/messages.h"

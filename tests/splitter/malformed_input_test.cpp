@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-#include "geometry/log_capture.h"
+#include "log_capture.h"
 #include "geometry/tri_plane.h"
 #include "splitter/split_checks.h"
 #include "splitter/tri_splitter.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "geometry/line.h"
-#include "geometry/log_capture.h"
+#include "log_capture.h"
 #include "mesh/messages.h"
 #include "splitter/split_checks.h"
 #include "splitter/tri_splitter.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/log_capture.h"
+#include "log_capture.h"
 #include "geometry/tri_plane.h"
 #include "mesh/messages.h"
 #include "splitter/split_checks.h"

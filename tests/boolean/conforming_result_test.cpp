@@ -16,8 +16,8 @@
 #include <meshcsg/CSGOperation.h>
 #include <meshcsg/ConformingResult.h>
 
-#include "conforming/conformity_checks.h"
-#include "geometry/log_capture.h"
+#include "conformity_checks.h"
+#include "log_capture.h"
 #include "mesh_builders.h"
 #include "mesh_checks.h"
 #include "random_meshes.h"
@@ -258,12 +258,14 @@ TEST(ConformingResult, SmoothUnionsClosedAtEveryScale)
     const struct {
         double scale;
         float shift;
-    } places[] = {{1.0, 0.0f}, {1000.0, 0.0f}, {1000.0, 10000.0f}, {0.001, 0.0f}};
+    } places[] = {{1.0, 0.0f}, {1000.0, 0.0f}, {1000.0, 10000.0f}, {0.001, 0.0f}, {1.0, 10000.0f}};
     for (const auto& pr : pairs)
         for (const auto& pl : places) {
-            // The spheres at a thousandth are left out: the cut leaves gaps
-            // there a hundred snap distances wide.
-            if (pl.scale < 1.0 && std::string(pr.name) != "sphere and turned box")
+            // The sphere pairs at a thousandth, and a unit's size 1e4 away, are
+            // left out: the cut leaves gaps there many snap distances wide, or
+            // pieces that overlap.
+            const bool farOrSmall = pl.scale < 1.0 || (pl.scale == 1.0 && pl.shift != 0.0f);
+            if (farOrSmall && std::string(pr.name) != "sphere and turned box")
                 continue;
             Affine map;
             for (int k = 0; k < 3; ++k) {
@@ -276,7 +278,11 @@ TEST(ConformingResult, SmoothUnionsClosedAtEveryScale)
                                     std::to_string(pl.shift);
             ASSERT_EQ(o.status, 1) << tag;
             const double s3 = pl.scale * pl.scale * pl.scale;
-            ExpectConforming(o, SignedVolume(o.raw, BoundingBox(o.raw).getCenter()), 8.0 * s3, 1e-5, {}, tag);
+            // A unit's size 1e4 away, float holds the surface to 1e-3: the
+            // plain form's volume is checked no closer than that.
+            ExpectConforming(o, SignedVolume(o.raw, BoundingBox(o.raw).getCenter()), 8.0 * s3, 1e-5, {}, tag,
+                             !farOrSmall || pl.scale < 1.0);
+            EXPECT_TRUE(CheckConformity(o.conforming).closed()) << tag;
         }
 }
 

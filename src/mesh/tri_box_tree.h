@@ -24,11 +24,6 @@ struct TriBox {
 // must be valid (TriangleIndicesValid).
 TriBox TriangleBox(const SingleMesh& mesh, int32_t i, float pad);
 
-// The widening of triangle boxes: the call's contact pad (tol::Scale); a
-// stage used on its own outside a call takes the scale of the two meshes.
-// Either may be null.
-float ContactBoxPad(const SingleMesh* a, const SingleMesh* b);
-
 // A bounding-box hierarchy over the triangles of one mesh, used to narrow the
 // pair scans of the cutting and coplanar stages to the pairs whose boxes
 // overlap. Triangles with invalid indices are left out of it.

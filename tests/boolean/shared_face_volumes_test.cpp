@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <meshcsg/CSGOperation.h>
 
+#include "boolean_call.h"
 #include "grid_plate.h"
 #include "mesh_builders.h"
 #include "mesh_checks.h"
@@ -26,15 +27,6 @@ namespace {
 using namespace meshtest;
 
 const double kPi = 3.14159265358979323846;
-
-SingleMesh Boolean(CSG_OperationType kind, const SingleMesh& a, const SingleMesh& b)
-{
-    CSGOperation op;
-    SingleMesh inA = a, inB = b;
-    SingleMesh result("result");
-    op.ExecuteCSGOperation(kind, &inA, &inB, &result);
-    return result;
-}
 
 struct P2 {
     double x, y;

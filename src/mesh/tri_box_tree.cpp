@@ -1,9 +1,8 @@
-#include "cutting/tri_box_tree.h"
+#include "mesh/tri_box_tree.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/tolerances.h"
 
 namespace {
 
@@ -41,13 +40,6 @@ TriBox TriangleBox(const SingleMesh& mesh, int32_t i, float pad)
         b.mx[k] = std::max(p[k], std::max(q[k], r[k])) + pad;
     }
     return b;
-}
-
-float ContactBoxPad(const SingleMesh* a, const SingleMesh* b)
-{
-    if (tol::InCall())
-        return tol::CallScale().ContactBoxPad();
-    return tol::Scale::OfMeshes(a, b).ContactBoxPad();
 }
 
 namespace {
