@@ -170,7 +170,8 @@ RayVerdict CastClassifyingRay(const RayTarget& target, const Vector3& origin, co
     return leaning;
 }
 
-SurfaceFacing SurfaceFacingAt(const RayTarget& target, const Vector3& point, const Vector3& normal)
+SurfaceFacing SurfaceFacingAt(const RayTarget& target, const Vector3& point, const Vector3& normal,
+                              const Vector3* corners)
 {
     // A triangle within the band of the point has a box that meets this one.
     const double band = target.surfaceBand();
@@ -194,6 +195,12 @@ SurfaceFacing SurfaceFacingAt(const RayTarget& target, const Vector3& point, con
         return NOT_ON_SURFACE;
     const Vector3 unit(float(normal.x / nl), float(normal.y / nl), float(normal.z / nl));
     const double parallel = std::cos(static_cast<double>(tol::kOrientAngle));
+    // A piece lying whole within the band of a face's plane is in that plane
+    // at the call's resolution even where it meets it at a small angle: a
+    // sliver left between two walls a hair apart in angle crosses the other
+    // solid's wall within the band everywhere, so that no cut can part it
+    // and no ray can tell its side.
+    const double candidate = std::cos(tol::kCoplanarCandidateAngle);
     int32_t best = -1;
     double bestDistance = 0.0;
     double bestFacing = 0.0;
@@ -206,8 +213,12 @@ SurfaceFacing SurfaceFacingAt(const RayTarget& target, const Vector3& point, con
         if (!plane.HasPlane() || plane.Side(point, band, &s) != 0)
             continue;
         const double facing = plane.NormalDot(unit);
-        if (!(std::fabs(facing) >= parallel))
-            continue;
+        if (!(std::fabs(facing) >= parallel)) {
+            const bool inBand = corners && std::fabs(facing) >= candidate && plane.Side(corners[0], band) == 0 &&
+                                plane.Side(corners[1], band) == 0 && plane.Side(corners[2], band) == 0;
+            if (!inBand)
+                continue;
+        }
         const Vector3 foot = plane.Foot(point, s);
         if (!(SmallestBarycentric(q, foot) >= -tol::kOnSurfaceBarycentric))
             continue;
@@ -277,7 +288,7 @@ bool SampleInside(const SingleMesh& copy, int32_t i, const RayTarget& other, boo
     const Vector3 sample = (m01 + m02) / 2.0f;
     if (piece && other.surfaceBandReliable()) {
         const Vector3 normal = (p[1] - p[0]).crossProduct(p[2] - p[0]);
-        const SurfaceFacing facing = SurfaceFacingAt(other, sample, normal);
+        const SurfaceFacing facing = SurfaceFacingAt(other, sample, normal, p);
         if (facing != NOT_ON_SURFACE) {
             *clear = true;
             return facing == ON_SAME_FACING && sameFacingInside;

@@ -75,10 +75,14 @@ private:
 // surface faces the way of `normal` (the normal of the piece the point was
 // sampled from). On the surface means within target.surfaceBand() of the
 // plane of one of its triangles, over that triangle, and that triangle
-// parallel or opposite to `normal` within kOrientAngle; of several such triangles the one
-// nearest in plane distance (then the lowest index) decides.
+// parallel or opposite to `normal` within kOrientAngle -- or, given the
+// piece's `corners`, within kCoplanarCandidateAngle when all three corners
+// lie within the band of that triangle's plane (a piece that thin against a
+// face is in its plane at the call's resolution); of several such triangles
+// the one nearest in plane distance (then the lowest index) decides.
 enum SurfaceFacing { NOT_ON_SURFACE = 0, ON_SAME_FACING = 1, ON_OPPOSITE_FACING = 2 };
-SurfaceFacing SurfaceFacingAt(const RayTarget& target, const Vector3& point, const Vector3& normal);
+SurfaceFacing SurfaceFacingAt(const RayTarget& target, const Vector3& point, const Vector3& normal,
+                              const Vector3* corners = nullptr);
 
 // One ray from `origin` along the unit `direction` against the solid. For
 // the unclear verdicts other than RAY_UNCLEAR_ON_PLANE, *lean receives the

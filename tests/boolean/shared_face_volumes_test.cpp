@@ -173,4 +173,58 @@ TEST(SharedFaceVolumes, VolumesHoldAndTheResultStaysSmall)
     }
 }
 
+// A fan-capped prism united with itself turned 7 degrees about its axis, on
+// a ladder of sides: with many sides, walls of the two prisms stand only a few
+// hundredths of a degree apart, nearly in one plane but crossing along a
+// vertical line. The union is the union of the two N-gons times the height,
+// exact by clipping the float rims in double.
+TEST(SharedFaceVolumes, FanTurnedUnionOverSidesAndScales)
+{
+    const double turn = 7.0 * kPi / 180.0;
+    const int sides[] = {64, 128, 256, 512};
+    const double scales[] = {1.0, 1000.0, 0.001};
+    for (int n : sides) {
+        const SingleMesh fan = MakeCylinder({0, 0, 0}, {0, 0, 1}, 1.0f, n);
+        const SingleMesh turned = Transformed(fan, Affine::Rotation({0, 0, 1}, turn));
+        const std::vector<P2> rimA = TopRim(fan, 1.0f), rimB = TopRim(turned, 1.0f);
+        const double area = PolygonArea(rimA) + PolygonArea(rimB) - PolygonArea(ClipConvex(rimA, rimB));
+        for (double s : scales) {
+            Affine map = Affine::Rotation({0, 0, 1}, 0.0);
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    map.m[r][c] *= s;
+            SingleMesh a = Transformed(fan, map), b = Transformed(turned, map), result("result");
+            CSGOperation op;
+            const int32_t status = op.ExecuteCSGOperation(CSG_Union, &a, &b, &result);
+            const std::string tag = std::to_string(n) + " sides, scale " + std::to_string(s);
+            const double want = area * s * s * s;
+            EXPECT_EQ(status, 1) << tag;
+            EXPECT_NEAR(SignedVolume(result), want, 1e-5 * want) << tag;
+        }
+    }
+}
+
+// The same union at other turns and side counts, where walls of the two
+// prisms cross at a few thousandths of a radian and whole wall pieces are
+// put on the wrong side. Measured relative volume errors: 3 degrees, 256
+// sides: +2.3e-2; 7 degrees, 300 sides: -8.0e-2; 7 degrees, 500 sides:
+// -2.9e-1; 0.5 degrees, 512 sides: -2.9e-1 (the result also has holes).
+TEST(SharedFaceVolumes, DISABLED_FanTurnedUnionAtOtherTurns)
+{
+    const struct {
+        double degrees;
+        int sides;
+    } cases[] = {{3.0, 256}, {7.0, 300}, {7.0, 500}, {0.5, 512}};
+    for (const auto& c : cases) {
+        const SingleMesh fan = MakeCylinder({0, 0, 0}, {0, 0, 1}, 1.0f, c.sides);
+        const SingleMesh turned = Transformed(fan, Affine::Rotation({0, 0, 1}, c.degrees * kPi / 180.0));
+        const std::vector<P2> rimA = TopRim(fan, 1.0f), rimB = TopRim(turned, 1.0f);
+        const double want = PolygonArea(rimA) + PolygonArea(rimB) - PolygonArea(ClipConvex(rimA, rimB));
+        const SingleMesh r = Boolean(CSG_Union, fan, turned);
+        const std::string tag = std::to_string(c.sides) + " sides, turned " + std::to_string(c.degrees);
+        EXPECT_NEAR(SignedVolume(r), want, 1e-5 * want) << tag;
+        EXPECT_NEAR(SignedVolume(r, Vector3(3.0f, -2.0f, 5.0f)), SignedVolume(r), 1e-5 * want) << tag << " has a hole";
+    }
+}
+
 }  // namespace

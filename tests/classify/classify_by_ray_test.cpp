@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <random>
@@ -84,6 +85,42 @@ TEST(ClassifyByRay, SurfaceFacingOfAPoint)
     };
     for (const auto& q : points)
         EXPECT_EQ(SurfaceFacingAt(target, q.p, q.normal), q.want) << q.what;
+}
+
+// A thin piece that lies whole within the band of a face, meeting it at a
+// small angle (a sliver between two walls a hair apart in angle), is on that
+// face when its corners are given; a piece as steep but wider leaves the band
+// and is not, nor is a thin one meeting the face at a steep angle.
+TEST(ClassifyByRay, SurfaceFacingOfAThinPieceAtASmallAngle)
+{
+    const SingleMesh cube = MakeBox({0, 0, 0}, {1, 1, 1});
+    const RayTarget target(cube);
+    // Width `w` across x, 0.4 along y, rising by `rise` across its width.
+    auto piece = [](float w, float rise, bool flipped) {
+        std::vector<Vector3> c = {{0.3f, 0.5f, 1.0f - rise / 2}, {0.3f + w, 0.5f, 1.0f + rise / 2},
+                                  {0.3f, 0.9f, 1.0f - rise / 2}};
+        if (flipped)
+            std::swap(c[1], c[2]);
+        return c;
+    };
+    const struct {
+        const char* what;
+        std::vector<Vector3> corners;
+        bool giveCorners;
+        SurfaceFacing want;
+    } pieces[] = {
+        {"a sliver at 0.02 rad", piece(3e-4f, 6e-6f, false), true, ON_SAME_FACING},
+        {"a sliver at 0.02 rad, wound the other way", piece(3e-4f, 6e-6f, true), true, ON_OPPOSITE_FACING},
+        {"a sliver at 0.02 rad, corners not given", piece(3e-4f, 6e-6f, false), false, NOT_ON_SURFACE},
+        {"a wider piece at 0.02 rad", piece(3e-3f, 6e-5f, false), true, NOT_ON_SURFACE},
+        {"a sliver at 0.3 rad", piece(2e-5f, 6e-6f, false), true, NOT_ON_SURFACE},
+    };
+    for (const auto& q : pieces) {
+        const Vector3* c = q.corners.data();
+        const Vector3 sample = (((c[0] + c[1]) / 2.0f) + ((c[0] + c[2]) / 2.0f)) / 2.0f;
+        const Vector3 normal = (c[1] - c[0]).crossProduct(c[2] - c[0]);
+        EXPECT_EQ(SurfaceFacingAt(target, sample, normal, q.giveCorners ? c : nullptr), q.want) << q.what;
+    }
 }
 
 // The band of the on-surface rule grows with the solid's coordinates, and the
