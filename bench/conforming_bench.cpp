@@ -13,16 +13,14 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <map>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include <meshcsg/CSGOperation.h>
 #include <meshcsg/ConformingResult.h>
 
 #include "conformity_checks.h"
+#include "obj_writer.h"
 #include "mesh_builders.h"
 #include "mesh_checks.h"
 
@@ -35,25 +33,6 @@ struct BooleanCase {
     CSG_OperationType kind;
     SingleMesh a, b;
 };
-
-void WriteObj(const SingleMesh& m, const std::string& path)
-{
-    std::ofstream out(path);
-    out.precision(9);
-    std::map<std::tuple<float, float, float>, int> ids;
-    std::vector<int> id(static_cast<size_t>(m.positionArray.size()));
-    for (int32_t v = 0; v < m.positionArray.size(); ++v) {
-        const Vector3& p = m.positionArray[v];
-        auto it = ids.find(std::make_tuple(p.x, p.y, p.z));
-        if (it == ids.end()) {
-            it = ids.emplace(std::make_tuple(p.x, p.y, p.z), int(ids.size()) + 1).first;
-            out << "v " << p.x << ' ' << p.y << ' ' << p.z << '\n';
-        }
-        id[size_t(v)] = it->second;
-    }
-    for (const IndexTriple& t : m.triangleArray)
-        out << "f " << id[size_t(t[0])] << ' ' << id[size_t(t[1])] << ' ' << id[size_t(t[2])] << '\n';
-}
 
 SingleMesh Conforming(CSG_OperationType kind, const SingleMesh& a, const SingleMesh& b)
 {
@@ -83,11 +62,8 @@ const BooleanCase& Case(int which)
         for (int i = 0; i < 9; ++i)
             block = Conforming(CSG_Difference, block, Drill(i));
         cases.push_back({"tenth_drill", CSG_Difference, block, Drill(9)});
-        if (const char* dir = std::getenv("MESHCSG_WRITE_OBJ"))
-            for (const BooleanCase& c : cases) {
-                WriteObj(c.a, std::string(dir) + "/conforming_" + c.name + "_A.obj");
-                WriteObj(c.b, std::string(dir) + "/conforming_" + c.name + "_B.obj");
-            }
+        for (const BooleanCase& c : cases)
+            benchobj::WritePairIfAsked(c.a, c.b, std::string("conforming_") + c.name);
     }
     return cases[size_t(which)];
 }

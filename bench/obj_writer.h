@@ -4,6 +4,7 @@
 // solid: vertices welded by position, every float written as the double it
 // equals, so that a reader in double precision gets the float exactly.
 
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -33,6 +34,18 @@ inline void WriteObj(const SingleMesh& m, const std::string& path)
     }
     for (const IndexTriple& t : m.triangleArray)
         out << "f " << id[size_t(t[0])] << ' ' << id[size_t(t[1])] << ' ' << id[size_t(t[2])] << '\n';
+}
+
+// With MESHCSG_WRITE_OBJ=DIR, writes a benchmark's input pair as
+// DIR/<stem>_A.obj and DIR/<stem>_B.obj; without it, nothing.
+inline void WritePairIfAsked(const SingleMesh& a, const SingleMesh& b, const std::string& stem)
+{
+    const char* dir = std::getenv("MESHCSG_WRITE_OBJ");
+    if (!dir)
+        return;
+    const std::string path = std::string(dir) + "/" + stem;
+    WriteObj(a, path + "_A.obj");
+    WriteObj(b, path + "_B.obj");
 }
 
 }  // namespace benchobj

@@ -60,11 +60,8 @@ const std::pair<SingleMesh, SingleMesh>& Cached(int shape, int n)
     auto it = cache.find({shape, n});
     if (it == cache.end()) {
         it = cache.emplace(std::make_pair(shape, n), MakePair(shape, n)).first;
-        if (const char* dir = std::getenv("MESHCSG_WRITE_OBJ")) {
-            const std::string stem = std::string(dir) + "/" + kShapeName[shape] + "_" + std::to_string(n);
-            benchobj::WriteObj(it->second.first, stem + "_A.obj");
-            benchobj::WriteObj(it->second.second, stem + "_B.obj");
-        }
+        benchobj::WritePairIfAsked(it->second.first, it->second.second,
+                                   std::string(kShapeName[shape]) + "_" + std::to_string(n));
     }
     return it->second;
 }

@@ -28,6 +28,19 @@ int32_t PlaneCode(int32_t positive, int32_t negative)
     return TRI_PLANE_COPLANE;
 }
 
+// The corners on the positive and the negative side into pos and neg (both
+// empty), and the side code of the triangle.
+int32_t SortCornersBySide(const CornerSides& sides, CornerSet& pos, CornerSet& neg)
+{
+    for (int32_t k = 0; k < 3; ++k) {
+        if (sides.side[k] > 0)
+            pos.push(k);
+        else if (sides.side[k] < 0)
+            neg.push(k);
+    }
+    return PlaneCode(pos.count, neg.count);
+}
+
 // Side code from how many corners lie left and right; 0 when none is off the
 // line (the caller logs).
 int32_t LineCode(int32_t left, int32_t right)
@@ -146,13 +159,7 @@ int32_t CTriangle::JudeSideOfPlane(const Plane* plane, CornerSet* positive, Corn
     }
     CornerSides sides;
     SidesOfCorners(*plane, vertex, tol::CallScale().PlaneSide(), sides);
-    for (int32_t k = 0; k < 3; ++k) {
-        if (sides.side[k] > 0)
-            pos.push(k);
-        else if (sides.side[k] < 0)
-            neg.push(k);
-    }
-    return PlaneCode(pos.count, neg.count);
+    return SortCornersBySide(sides, pos, neg);
 }
 
 int32_t CTriangle::JudeSideOfPlane(const CTriPlane& plane, CornerSet* positive, CornerSet* negative) const
@@ -164,13 +171,7 @@ int32_t CTriangle::JudeSideOfPlane(const CTriPlane& plane, CornerSet* positive, 
     neg.clear();
     CornerSides sides;
     SidesOfCorners(plane, vertex, tol::CallScale().PlaneSide(), sides);
-    for (int32_t k = 0; k < 3; ++k) {
-        if (sides.side[k] > 0)
-            pos.push(k);
-        else if (sides.side[k] < 0)
-            neg.push(k);
-    }
-    return PlaneCode(pos.count, neg.count);
+    return SortCornersBySide(sides, pos, neg);
 }
 
 int32_t CTriangle::JudeSideOfPlane(const Plane* plane, CornerList* positive, CornerList* negative) const
