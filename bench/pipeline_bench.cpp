@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <map>
 #include <string>
 
 #include <meshcsg/CSGOperation.h>
@@ -23,7 +22,7 @@
 #include "cutting/separate_intersect_tris.h"
 #include "mesh_builders.h"
 #include "mesh_checks.h"
-#include "obj_writer.h"
+#include "pair_cache.h"
 
 namespace {
 
@@ -56,14 +55,8 @@ const char* kShapeName[] = {"spheres", "sphere_cube", "coplanar_boxes"};
 
 const std::pair<SingleMesh, SingleMesh>& Cached(int shape, int n)
 {
-    static std::map<std::pair<int, int>, std::pair<SingleMesh, SingleMesh>> cache;
-    auto it = cache.find({shape, n});
-    if (it == cache.end()) {
-        it = cache.emplace(std::make_pair(shape, n), MakePair(shape, n)).first;
-        benchobj::WritePairIfAsked(it->second.first, it->second.second,
-                                   std::string(kShapeName[shape]) + "_" + std::to_string(n));
-    }
-    return it->second;
+    static benchobj::PairCache cache(MakePair, kShapeName);
+    return cache.Get(shape, n);
 }
 
 void BM_Union(benchmark::State& state)

@@ -28,7 +28,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,7 +37,7 @@
 #include "grid_plate.h"
 #include "mesh_builders.h"
 #include "mesh_checks.h"
-#include "obj_writer.h"
+#include "pair_cache.h"
 
 namespace {
 
@@ -88,14 +87,8 @@ std::pair<SingleMesh, SingleMesh> MakePair(int shape, int n)
 
 const std::pair<SingleMesh, SingleMesh>& Cached(int shape, int n)
 {
-    static std::map<std::pair<int, int>, std::pair<SingleMesh, SingleMesh>> cache;
-    auto it = cache.find({shape, n});
-    if (it == cache.end()) {
-        it = cache.emplace(std::make_pair(shape, n), MakePair(shape, n)).first;
-        benchobj::WritePairIfAsked(it->second.first, it->second.second,
-                                   std::string(kShapeName[shape]) + "_" + std::to_string(n));
-    }
-    return it->second;
+    static benchobj::PairCache cache(MakePair, kShapeName);
+    return cache.Get(shape, n);
 }
 
 void BM_SharedFace(benchmark::State& state)
