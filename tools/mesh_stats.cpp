@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "triangle_tree.h"
 
 namespace {
 
@@ -18,30 +19,6 @@ Vec sub(const Vec& a, const Vec& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; 
 Vec cross(const Vec& a, const Vec& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 double dot(const Vec& a, const Vec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-// Exact position identity; -0 and +0 are the same point.
-struct PositionKey {
-    uint32_t bits[3];
-    bool operator==(const PositionKey& o) const { return std::memcmp(bits, o.bits, sizeof bits) == 0; }
-};
-
-PositionKey keyOf(const Vector3& p)
-{
-    PositionKey k;
-    const float c[3] = {p.x == 0.0f ? 0.0f : p.x, p.y == 0.0f ? 0.0f : p.y, p.z == 0.0f ? 0.0f : p.z};
-    std::memcpy(k.bits, c, sizeof k.bits);
-    return k;
-}
-
-struct PositionHash {
-    size_t operator()(const PositionKey& k) const
-    {
-        uint64_t h = 1469598103934665603ull;
-        for (uint32_t b : k.bits)
-            h = (h ^ b) * 1099511628211ull;
-        return size_t(h);
-    }
-};
-
 }  // namespace
 
 MeshStats ComputeMeshStats(const SingleMesh& mesh)
@@ -51,15 +28,18 @@ MeshStats ComputeMeshStats(const SingleMesh& mesh)
     s.vertices = mesh.vertexCount();
     const int32_t nv = mesh.vertexCount();
 
-    // Welded id of every vertex that a triangle uses.
-    std::unordered_map<PositionKey, int64_t, PositionHash> ids;
-    std::vector<int64_t> weldedId(size_t(nv), -1);
+    // Welded id of every vertex (exact position identity, -0 and +0 one
+    // point); the welded vertices counted are those a triangle uses.
+    const std::vector<int64_t> weldedId = PositionIds(mesh);
+    std::vector<char> used(size_t(nv), 0);
+    int64_t usedPositions = 0;
     auto idOf = [&](int32_t v) {
-        if (weldedId[size_t(v)] < 0) {
-            auto it = ids.emplace(keyOf(mesh.positionArray[v]), int64_t(ids.size())).first;
-            weldedId[size_t(v)] = it->second;
+        const int64_t id = weldedId[size_t(v)];
+        if (!used[size_t(id)]) {
+            used[size_t(id)] = 1;
+            ++usedPositions;
         }
-        return weldedId[size_t(v)];
+        return id;
     };
 
     // Per undirected edge (smaller id, larger id): uses from smaller to
@@ -102,7 +82,7 @@ MeshStats ComputeMeshStats(const SingleMesh& mesh)
                 ++use.second;
         }
     }
-    s.weldedVertices = int64_t(ids.size());
+    s.weldedVertices = usedPositions;
     for (const auto& e : edges) {
         const int32_t uses = e.second.first + e.second.second;
         if (uses == 1)
