@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -108,16 +109,29 @@ void TriBoxTree::QueryRay(const float origin[3], const float dir[3], float maxDi
         inv[k] = flat[k] ? 0.0f : 1.0f / dir[k];
     }
     float bound = maxDistance;
+    // Best first: the open node of the smallest entry distance is taken next,
+    // so that the first hits shrink the bound before farther boxes are opened.
+    // Depth first would dive into whichever subtree the ray enters first and
+    // could test every triangle of it; a ray running in a plane crowded with
+    // triangles (a fan cap it lies in) enters nearly all of their boxes at once.
     mRayStack.clear();
+    auto farther = [](const std::pair<float, int32_t>& a, const std::pair<float, int32_t>& b) {
+        return a.first > b.first;
+    };
+    auto open = [&](float entry, int32_t node) {
+        mRayStack.emplace_back(entry, node);
+        std::push_heap(mRayStack.begin(), mRayStack.end(), farther);
+    };
     const float rootEntry = RayEntry(mNodes[0].box, origin, inv, flat, bound);
     if (rootEntry < 0.0f)
         return;
-    mRayStack.emplace_back(rootEntry, 0);
+    open(rootEntry, 0);
     while (!mRayStack.empty()) {
+        std::pop_heap(mRayStack.begin(), mRayStack.end(), farther);
         const std::pair<float, int32_t> top = mRayStack.back();
         mRayStack.pop_back();
         if (top.first > bound)
-            continue;
+            break;  // every open node lies farther still
         const Node& node = mNodes[static_cast<size_t>(top.second)];
         if (node.count > 0) {
             for (int32_t e = node.first; e < node.first + node.count; ++e) {
@@ -127,17 +141,10 @@ void TriBoxTree::QueryRay(const float origin[3], const float dir[3], float maxDi
             }
             continue;
         }
-        const float e0 = RayEntry(mNodes[static_cast<size_t>(node.first)].box, origin, inv, flat, bound);
-        const float e1 = RayEntry(mNodes[static_cast<size_t>(node.first + 1)].box, origin, inv, flat, bound);
-        // Push the farther child first so that the nearer one is taken next.
-        if (e0 >= 0.0f && e1 >= 0.0f) {
-            const bool nearFirst = e0 <= e1;
-            mRayStack.emplace_back(nearFirst ? e1 : e0, node.first + (nearFirst ? 1 : 0));
-            mRayStack.emplace_back(nearFirst ? e0 : e1, node.first + (nearFirst ? 0 : 1));
-        } else if (e0 >= 0.0f) {
-            mRayStack.emplace_back(e0, node.first);
-        } else if (e1 >= 0.0f) {
-            mRayStack.emplace_back(e1, node.first + 1);
+        for (int32_t child = node.first; child < node.first + 2; ++child) {
+            const float entry = RayEntry(mNodes[static_cast<size_t>(child)].box, origin, inv, flat, bound);
+            if (entry >= 0.0f)
+                open(entry, child);
         }
     }
 }
