@@ -269,6 +269,9 @@ void WriteMesh(const Surface& s, const Triangles& tris, const Triangles& kept, c
 int32_t Build(const SingleMesh& result, SingleMesh* conforming)
 {
     const int32_t nv = result.positionArray.size();
+    std::vector<char> finite(static_cast<size_t>(nv));
+    for (int32_t v = 0; v < nv; ++v)
+        finite[size_t(v)] = IsFinite(result.positionArray[v]) ? 1 : 0;
     for (int32_t t = 0; t < result.triangleArray.size(); ++t)
         for (int k = 0; k < 3; ++k) {
             const int32_t v = result.triangleArray[t][k];
@@ -276,8 +279,7 @@ int32_t Build(const SingleMesh& result, SingleMesh* conforming)
                 LogFormat(msg::kConformingTriangleIndex, int(t), int(v), int(nv));
                 return 0;
             }
-            const Vector3& p = result.positionArray[v];
-            if (!IsFinite(p)) {
+            if (!finite[size_t(v)]) {
                 LogFormat(msg::kConformingPositionNotFinite, int(v));
                 return 0;
             }

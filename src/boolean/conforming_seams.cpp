@@ -52,22 +52,6 @@ void ReadTriangles(const SingleMesh& m, const Presence& has, Surface* s)
 {
     const int32_t nv = m.positionArray.size();
     const int32_t nt = m.triangleArray.size();
-    {
-        // The box of the positions the triangles use (repeats change
-        // nothing).
-        double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-        for (int32_t t = 0; t < nt; ++t)
-            for (int k = 0; k < 3; ++k) {
-                const Vector3& p = m.positionArray[m.triangleArray[t][k]];
-                for (int j = 0; j < 3; ++j) {
-                    lo[j] = std::min(lo[j], double(p[j]));
-                    hi[j] = std::max(hi[j], double(p[j]));
-                }
-            }
-        s->snap = nt > 0 ? SnapDistanceOfBox(lo, hi) : 0.0;
-    }
-    s->onEdge = tol::kOnEdgeOfSnap * s->snap;
-
     // Cut pieces have vertices of their own; a triangle whose every vertex
     // another triangle uses as well is one that no cut touched. Such a
     // triangle whose three neighbours (by vertex index) are untouched too
@@ -77,6 +61,25 @@ void ReadTriangles(const SingleMesh& m, const Presence& has, Surface* s)
     for (int32_t t = 0; t < nt; ++t)
         for (int k = 0; k < 3; ++k)
             ++refs[size_t(m.triangleArray[t][k])];
+    {
+        // The box of the positions the triangles use (finite floats, so
+        // compared as floats it is the same box).
+        float lo[3] = {HUGE_VALF, HUGE_VALF, HUGE_VALF}, hi[3] = {-HUGE_VALF, -HUGE_VALF, -HUGE_VALF};
+        for (int32_t v = 0; v < nv; ++v) {
+            if (refs[size_t(v)] == 0)
+                continue;
+            const Vector3& p = m.positionArray[v];
+            lo[0] = std::min(lo[0], p.x);
+            hi[0] = std::max(hi[0], p.x);
+            lo[1] = std::min(lo[1], p.y);
+            hi[1] = std::max(hi[1], p.y);
+            lo[2] = std::min(lo[2], p.z);
+            hi[2] = std::max(hi[2], p.z);
+        }
+        const double loD[3] = {lo[0], lo[1], lo[2]}, hiD[3] = {hi[0], hi[1], hi[2]};
+        s->snap = nt > 0 ? SnapDistanceOfBox(loD, hiD) : 0.0;
+    }
+    s->onEdge = tol::kOnEdgeOfSnap * s->snap;
     std::vector<char> untouched(size_t(nt), 0);
     for (int32_t t = 0; t < nt; ++t) {
         const IndexTriple& tri = m.triangleArray[t];
@@ -105,7 +108,7 @@ void ReadTriangles(const SingleMesh& m, const Presence& has, Surface* s)
     // Whether exactly one untouched triangle walks from -> to.
     auto walkedOnce = [&](int32_t from, int32_t to) {
         int n = 0;
-        for (int32_t i = outStart[size_t(from)]; i < outStart[size_t(from) + 1]; ++i)
+        for (int32_t i = outStart[size_t(from)]; i < outStart[size_t(from) + 1] && n < 2; ++i)
             n += outTo[size_t(i)] == to ? 1 : 0;
         return n == 1;
     };
