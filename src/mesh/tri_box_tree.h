@@ -109,42 +109,54 @@ void TriBoxTree::QueryRay(const float origin[3], const float dir[3], float maxDi
         inv[k] = flat[k] ? 0.0f : 1.0f / dir[k];
     }
     float bound = maxDistance;
-    // Best first: the open node of the smallest entry distance is taken next,
-    // so that the first hits shrink the bound before farther boxes are opened.
-    // Depth first would dive into whichever subtree the ray enters first and
-    // could test every triangle of it; a ray running in a plane crowded with
-    // triangles (a fan cap it lies in) enters nearly all of their boxes at once.
+    // Nearest first: from each inner node the nearer child is taken at once
+    // and the farther one waits in a heap by entry distance; a dead end
+    // resumes with the nearest waiting box, not with the last one pushed.
+    // Depth first alone would dive into whichever subtree the ray enters
+    // first and test every triangle of it before its first hit could shrink
+    // the bound: a ray running in a plane crowded with triangles (a fan cap
+    // it lies in) enters nearly all of their boxes at once.
     mRayStack.clear();
     auto farther = [](const std::pair<float, int32_t>& a, const std::pair<float, int32_t>& b) {
         return a.first > b.first;
     };
-    auto open = [&](float entry, int32_t node) {
-        mRayStack.emplace_back(entry, node);
-        std::push_heap(mRayStack.begin(), mRayStack.end(), farther);
-    };
-    const float rootEntry = RayEntry(mNodes[0].box, origin, inv, flat, bound);
-    if (rootEntry < 0.0f)
+    int32_t node = 0;
+    if (RayEntry(mNodes[0].box, origin, inv, flat, bound) < 0.0f)
         return;
-    open(rootEntry, 0);
-    while (!mRayStack.empty()) {
-        std::pop_heap(mRayStack.begin(), mRayStack.end(), farther);
-        const std::pair<float, int32_t> top = mRayStack.back();
-        mRayStack.pop_back();
-        if (top.first > bound)
-            break;  // every open node lies farther still
-        const Node& node = mNodes[static_cast<size_t>(top.second)];
-        if (node.count > 0) {
-            for (int32_t e = node.first; e < node.first + node.count; ++e) {
+    for (;;) {
+        if (node < 0) {
+            if (mRayStack.empty())
+                break;
+            std::pop_heap(mRayStack.begin(), mRayStack.end(), farther);
+            const std::pair<float, int32_t> top = mRayStack.back();
+            mRayStack.pop_back();
+            if (top.first > bound)
+                break;  // every waiting box lies farther still
+            node = top.second;
+        }
+        const Node& n = mNodes[static_cast<size_t>(node)];
+        if (n.count > 0) {
+            for (int32_t e = n.first; e < n.first + n.count; ++e) {
                 const int32_t tri = mOrder[static_cast<size_t>(e)];
                 if (RayEntry(mBoxes[static_cast<size_t>(tri)], origin, inv, flat, bound) >= 0.0f)
                     bound = visit(tri);
             }
+            node = -1;
             continue;
         }
-        for (int32_t child = node.first; child < node.first + 2; ++child) {
-            const float entry = RayEntry(mNodes[static_cast<size_t>(child)].box, origin, inv, flat, bound);
-            if (entry >= 0.0f)
-                open(entry, child);
+        const float e0 = RayEntry(mNodes[static_cast<size_t>(n.first)].box, origin, inv, flat, bound);
+        const float e1 = RayEntry(mNodes[static_cast<size_t>(n.first + 1)].box, origin, inv, flat, bound);
+        if (e0 >= 0.0f && e1 >= 0.0f) {
+            const bool nearFirst = e0 <= e1;
+            mRayStack.emplace_back(nearFirst ? e1 : e0, n.first + (nearFirst ? 1 : 0));
+            std::push_heap(mRayStack.begin(), mRayStack.end(), farther);
+            node = n.first + (nearFirst ? 0 : 1);
+        } else if (e0 >= 0.0f) {
+            node = n.first;
+        } else if (e1 >= 0.0f) {
+            node = n.first + 1;
+        } else {
+            node = -1;
         }
     }
 }
