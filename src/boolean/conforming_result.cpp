@@ -37,7 +37,9 @@
 #include <vector>
 
 #include "boolean/conforming_faces.h"
+#include "boolean/conforming_flats.h"
 #include "boolean/conforming_gaps.h"
+#include "boolean/conforming_polygon_cut.h"
 #include "boolean/conforming_seams.h"
 #include "boolean/conforming_surface.h"
 #include "geometry/polygon_triangulation.h"
@@ -49,49 +51,6 @@
 namespace {
 
 using namespace conforming;
-
-// Cuts one polygon by itself (the fallback, and polygons of unmerged
-// faces); a polygon that cannot be cut keeps its three original corners.
-void TriangulateOnePolygon(const Surface& s, int32_t p, Triangles* out)
-{
-    const Polygons& polys = s.polys;
-    const int32_t b = polys.start[size_t(p)], n = polys.size(p);
-    if (n == 3) {
-        out->push_back({polys.corners[size_t(b)], polys.corners[size_t(b) + 1], polys.corners[size_t(b) + 2]});
-        return;
-    }
-    const Projection proj(PolygonNormal(s, p));
-    std::vector<PolygonPoint> pts;
-    std::vector<int32_t> outer;
-    for (int32_t k = 0; k < n; ++k) {
-        pts.push_back(proj(s.posD[size_t(polys.corners[size_t(b + k)].pos)]));
-        outer.push_back(k);
-    }
-    std::vector<std::array<int32_t, 3>> local;
-    // A polygon too thin for ears of the snap distance's height is cut by
-    // exact turns instead.
-    if (TriangulatePolygon(pts, outer, {}, s.snap, &local) || TriangulatePolygon(pts, outer, {}, 0.0, &local)) {
-        for (const auto& t : local)
-            out->push_back({polys.corners[size_t(b + t[0])], polys.corners[size_t(b + t[1])],
-                            polys.corners[size_t(b + t[2])]});
-        return;
-    }
-    // A polygon that is no simple polygon in its plane (a sliver thinner
-    // than the snap distance that the snap has folded): a fan from its first
-    // corner still walks every edge of it once, so its neighbours stay
-    // closed; only fan triangles with two corners in one position, or none
-    // of area, are left out.
-    for (int32_t k = 1; k + 1 < n; ++k) {
-        const Corner &c0 = polys.corners[size_t(b)], &c1 = polys.corners[size_t(b + k)],
-                     &c2 = polys.corners[size_t(b + k + 1)];
-        if (c0.pos == c1.pos || c1.pos == c2.pos || c2.pos == c0.pos)
-            continue;
-        const D3 e = Cross(Sub(s.posD[size_t(c1.pos)], s.posD[size_t(c0.pos)]),
-                           Sub(s.posD[size_t(c2.pos)], s.posD[size_t(c0.pos)]));
-        if (Dot(e, e) > 0.0)
-            out->push_back({c0, c1, c2});
-    }
-}
 
 // Even-odd test of p against a loop.
 bool InsideLoop(const std::vector<PolygonPoint>& pts, const std::vector<int32_t>& loop, const PolygonPoint& p)
@@ -365,10 +324,12 @@ int32_t Build(const SingleMesh& result, SingleMesh* conforming)
         if (traced[size_t(face)] && TriangulateFace(s, f, o, face, loopsOf[size_t(face)], true, false, &tris))
             continue;
         for (int32_t i = f.start[size_t(face)]; i < f.start[size_t(face) + 1]; ++i)
-            TriangulateOnePolygon(s, f.list[size_t(i)], &tris);
+            CutPolygon(s, &s.polys.corners[size_t(s.polys.start[size_t(f.list[size_t(i)])])],
+                       s.polys.size(f.list[size_t(i)]), &tris);
     }
     CloseSeamGaps(&s, tol::kSeamGapOfSnap * s.snap, &tris);
     RemoveRepeatedTriangles(&tris);
+    DropSurplusFlatTriangles(s, &tris);
     WriteMesh(s, tris, s.kept, has, conforming);
     return 1;
 }

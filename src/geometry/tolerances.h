@@ -61,6 +61,15 @@ constexpr double kAttributeMatch = 1e-4;
 // the other. Double.
 constexpr double kOnEdgeOfSnap = 0.5;
 
+// Conforming results: a position near several edges lies on the nearest
+// one, and on another only when it is no farther from that than this
+// fraction of the snap distance more (the rounding of points that lie on
+// both). Double.
+constexpr double kOnEdgeRoundingOfSnap = 0.02;
+// ... and never less than this many float steps of the point's largest
+// coordinate. Double.
+constexpr double kOnEdgeRoundings = 2.0;
+
 // Conforming results: a face's outline loops must enclose the area of its
 // polygons to this fraction of the sum of the absolute areas involved (the
 // two sums differ by rounding alone when the outline is the face's). Double.
