@@ -51,32 +51,99 @@ void DropSurplusFlatTriangles(const Surface& s, Triangles* tris)
         const auto it = walks.find(Key(u, v));
         return (it == walks.end() ? 0 : it->second) + (s.keptEdges.walks(u, v) ? 1 : 0);
     };
-    // An edge is matched when it is walked once each way.
-    auto unmatched = [&](int32_t u, int32_t v, int32_t less) {
-        const int32_t forth = count(u, v) - less, back = count(v, u);
-        return forth == 0 && back == 0 ? 0 : (forth == 1 && back == 1 ? 0 : 1);
-    };
     std::vector<char> drop(tris->size(), 0);
+    // Whether dropping the flat triangles `group` leaves fewer edges
+    // unmatched; if so they are dropped.
+    std::vector<int64_t> touched;
+    auto tryDrop = [&](const std::vector<int32_t>& group) {
+        touched.clear();
+        for (int32_t t : group)
+            for (int k = 0; k < 3; ++k) {
+                const int32_t u = (*tris)[size_t(t)][size_t(k)].pos, v = (*tris)[size_t(t)][size_t((k + 1) % 3)].pos;
+                touched.push_back(Key(std::min(u, v), std::max(u, v)));
+            }
+        std::sort(touched.begin(), touched.end());
+        touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+        // An edge is matched when it is walked once each way (or not at all).
+        auto unmatchedEdges = [&]() {
+            int32_t n = 0;
+            for (int64_t e : touched) {
+                const int32_t u = int32_t(e >> 32), v = int32_t(uint32_t(e & 0xffffffff));
+                const int32_t forth = count(u, v), back = count(v, u);
+                n += (forth == 0 && back == 0) || (forth == 1 && back == 1) ? 0 : 1;
+            }
+            return n;
+        };
+        const int32_t before = unmatchedEdges();
+        for (int32_t t : group)
+            for (int k = 0; k < 3; ++k)
+                --walks[Key((*tris)[size_t(t)][size_t(k)].pos, (*tris)[size_t(t)][size_t((k + 1) % 3)].pos)];
+        if (unmatchedEdges() < before) {
+            for (int32_t t : group)
+                drop[size_t(t)] = 1;
+            return true;
+        }
+        for (int32_t t : group)
+            for (int k = 0; k < 3; ++k)
+                ++walks[Key((*tris)[size_t(t)][size_t(k)].pos, (*tris)[size_t(t)][size_t((k + 1) % 3)].pos)];
+        return false;
+    };
     bool any = false;
+    std::vector<int32_t> group(1);
     for (int sweep = 0; sweep < kDropSweeps; ++sweep) {
         bool changed = false;
+        // One at a time.
         for (int32_t t : flats) {
             if (drop[size_t(t)])
                 continue;
-            const auto& tri = (*tris)[size_t(t)];
-            int32_t before = 0, after = 0;
-            for (int k = 0; k < 3; ++k) {
-                const int32_t u = tri[size_t(k)].pos, v = tri[size_t((k + 1) % 3)].pos;
-                before += unmatched(u, v, 0);
-                after += unmatched(u, v, 1);
-            }
-            if (after >= before)
-                continue;
-            for (int k = 0; k < 3; ++k)
-                --walks[Key(tri[size_t(k)].pos, tri[size_t((k + 1) % 3)].pos)];
-            drop[size_t(t)] = 1;
-            changed = any = true;
+            group[0] = t;
+            if (tryDrop(group))
+                changed = any = true;
         }
+        // Flat triangles that share edges, together (a fan of flat triangles
+        // across a sliver covers it only as a whole).
+        std::vector<int64_t> edgeOf;
+        for (int32_t t : flats)
+            if (!drop[size_t(t)])
+                for (int k = 0; k < 3; ++k) {
+                    const int32_t u = (*tris)[size_t(t)][size_t(k)].pos, v = (*tris)[size_t(t)][size_t((k + 1) % 3)].pos;
+                    edgeOf.push_back(Key(std::min(u, v), std::max(u, v)));
+                }
+        std::vector<int32_t> live;
+        for (int32_t t : flats)
+            if (!drop[size_t(t)])
+                live.push_back(t);
+        // Components by shared edges: union-find over the live flat triangles.
+        std::vector<int32_t> parent(live.size());
+        for (size_t i = 0; i < live.size(); ++i)
+            parent[i] = int32_t(i);
+        auto root = [&](int32_t i) {
+            while (parent[size_t(i)] != i)
+                i = parent[size_t(i)] = parent[size_t(parent[size_t(i)])];
+            return i;
+        };
+        std::vector<std::pair<int64_t, int32_t>> byEdge;
+        for (size_t i = 0; i < live.size(); ++i)
+            for (int k = 0; k < 3; ++k)
+                byEdge.push_back({edgeOf[i * 3 + size_t(k)], int32_t(i)});
+        std::sort(byEdge.begin(), byEdge.end());
+        for (size_t i = 1; i < byEdge.size(); ++i)
+            if (byEdge[i].first == byEdge[i - 1].first)
+                parent[size_t(root(byEdge[i].second))] = root(byEdge[i - 1].second);
+        std::vector<std::pair<int32_t, int32_t>> byRoot;
+        for (size_t i = 0; i < live.size(); ++i)
+            byRoot.push_back({root(int32_t(i)), live[i]});
+        std::sort(byRoot.begin(), byRoot.end());
+        for (size_t i = 0; i < byRoot.size();) {
+            size_t j = i;
+            group.clear();
+            while (j < byRoot.size() && byRoot[j].first == byRoot[i].first)
+                group.push_back(byRoot[j++].second);
+            if (group.size() > 1 && tryDrop(group))
+                changed = any = true;
+            i = j;
+        }
+        group.assign(1, 0);
         if (!changed)
             break;
     }
