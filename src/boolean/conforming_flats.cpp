@@ -10,13 +10,18 @@
 #include <unordered_map>
 #include <vector>
 
+#include "geometry/tolerances.h"
+
 namespace conforming {
 
 namespace {
 
+// A sliver no wider than a seam gap: a corner within that of the line
+// through the other two.
 bool Flat(const Surface& s, const std::array<Corner, 3>& t)
 {
-    return !IsTriangle(s.posD[size_t(t[0].pos)], s.posD[size_t(t[1].pos)], s.posD[size_t(t[2].pos)], s.onEdge);
+    return !IsTriangle(s.posD[size_t(t[0].pos)], s.posD[size_t(t[1].pos)], s.posD[size_t(t[2].pos)],
+                       tol::kSeamGapOfSnap * s.snap);
 }
 
 inline int64_t Key(int32_t from, int32_t to) { return (int64_t(from) << 32) | int64_t(uint32_t(to)); }

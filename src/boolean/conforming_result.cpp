@@ -5,16 +5,18 @@
 //     whose three neighbours no cut touched either, are kept as they are;
 //     the steps below see only the others, with the kept triangles' edges
 //     counted as matched and their positions never dropped.
-//  1. Snap: positions within the snap distance become one position (the
-//     nearest earlier one in vertex order), so the two cut points of one
-//     seam, computed on its two sides, are one point.
+//  1. Snap: positions within the snap distance (a few plane-side bands of
+//     the call that made the result) become one position (the nearest
+//     earlier one in vertex order), so the two cut points of one seam,
+//     computed on its two sides, are one point.
 //  2. Triangles with two corners in one position, or with a corner within the
 //     snap distance of the line through the other two, are dropped: once the
 //     next step is done their edges are covered by their neighbours.
 //  3. T-junctions: a directed edge that no triangle walks the other way is
-//     split at every position lying on it (within the snap distance); such
-//     positions are ends of other unmatched edges. Each triangle becomes a
-//     polygon with those points on its edges.
+//     split at every position lying on it (within half the snap distance)
+//     and not nearer to another such edge; such positions are ends of other
+//     unmatched edges. Each triangle becomes a polygon with those points on
+//     its edges.
 //  4. Faces: polygons of one plane that meet edge to edge, whose attributes
 //     agree where they meet and follow one affine map over the face, are one
 //     face, grown from the largest polygon. A face's outline (the edges that
@@ -23,11 +25,15 @@
 //     through by both, is dropped from both (it was made by a cut that ran
 //     past the other surface; the line of two planes needs no such points).
 //  6. Each face is triangulated anew from its loops: ear clipping, holes
-//     bridged to the outer loop.
+//     bridged to the outer loop. A face that cannot be is cut polygon by
+//     polygon; a polygon that passes one position twice is cut as the two
+//     rings that meet there.
 //  7. Narrow loops of edges still unmatched (the two sides of a seam a
-//     plane-side band apart, each with points of its own) are zipped, and
-//     repeated triangles removed. Vertices equal in position and every
-//     attribute become one vertex; unreferenced ones are not written.
+//     plane-side band apart, each with points of its own) are zipped, or
+//     covered where the two sides cross each other, and repeated triangles
+//     removed; slivers that cover again what their neighbours cover are
+//     dropped. Vertices equal in position and every attribute become one
+//     vertex; unreferenced ones are not written.
 
 #include <meshcsg/ConformingResult.h>
 
@@ -42,7 +48,9 @@
 #include "boolean/conforming_polygon_cut.h"
 #include "boolean/conforming_seams.h"
 #include "boolean/conforming_surface.h"
+#include "boolean/operation_scale.h"
 #include "geometry/polygon_triangulation.h"
+#include "geometry/position_snap.h"
 #include "geometry/tolerances.h"
 #include "mesh/finite.h"
 #include "mesh/log.h"
@@ -225,9 +233,10 @@ void WriteMesh(const Surface& s, const Triangles& tris, const Triangles& kept, c
     }
 }
 
-int32_t Build(const SingleMesh& result, SingleMesh* conforming)
+int32_t Build(const SingleMesh& result, const tol::Scale& scale, SingleMesh* conforming)
 {
     const int32_t nv = result.positionArray.size();
+    double maxAbs = 0.0;  // over the positions the triangles use
     for (int32_t t = 0; t < result.triangleArray.size(); ++t)
         for (int k = 0; k < 3; ++k) {
             const int32_t v = result.triangleArray[t][k];
@@ -240,6 +249,7 @@ int32_t Build(const SingleMesh& result, SingleMesh* conforming)
                 LogFormat(msg::kConformingPositionNotFinite, int(v));
                 return 0;
             }
+            maxAbs = std::max(maxAbs, double(tol::MaxAbsCoord(p)));
         }
     Presence has;
     has.normals = result.hasNormals();
@@ -248,7 +258,7 @@ int32_t Build(const SingleMesh& result, SingleMesh* conforming)
     has.tex = result.hasTexCoords();
 
     Surface s;
-    ReadTriangles(result, has, &s);
+    ReadTriangles(result, has, SnapDistance(scale, maxAbs), &s);
     SplitTJunctions(&s);
     Edges edges;
     edges.build(s.polys, int32_t(s.pos.size()));
@@ -338,15 +348,21 @@ int32_t Build(const SingleMesh& result, SingleMesh* conforming)
 
 int32_t MakeConformingResult(const CSGOperation& operation, const SingleMesh& result, SingleMesh* conforming)
 {
-    (void)operation;
     if (!conforming)
         return -1;
     try {
+        // The snap goes by the scale of the call that made the result, the
+        // scale its bands were measured in; a result of no Boolean by its
+        // own size.
+        tol::Scale scale;
+        if (!CSGOperationScale::Of(operation, &scale))
+            scale = tol::Scale::OfMeshes(&result, nullptr);
+
         // Written in place unless the result itself is the target; a failed
         // build is overwritten by the copy below.
         SingleMesh scratch(conforming->name);
         SingleMesh* target = conforming == &result ? &scratch : conforming;
-        if (Build(result, target) == 1) {
+        if (Build(result, scale, target) == 1) {
             target->meshType = result.meshType;
             target->origin = result.origin;
             if (target != conforming)

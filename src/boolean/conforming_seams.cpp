@@ -17,24 +17,11 @@
 
 namespace conforming {
 
-void ReadTriangles(const SingleMesh& m, const Presence& has, Surface* s)
+void ReadTriangles(const SingleMesh& m, const Presence& has, double snap, Surface* s)
 {
     const int32_t nv = m.positionArray.size();
     const int32_t nt = m.triangleArray.size();
-    {
-        // The box of the positions the triangles use (repeats change
-        // nothing).
-        double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-        for (int32_t t = 0; t < nt; ++t)
-            for (int k = 0; k < 3; ++k) {
-                const Vector3& p = m.positionArray[m.triangleArray[t][k]];
-                for (int j = 0; j < 3; ++j) {
-                    lo[j] = std::min(lo[j], double(p[j]));
-                    hi[j] = std::max(hi[j], double(p[j]));
-                }
-            }
-        s->snap = nt > 0 ? SnapDistanceOfBox(lo, hi) : 0.0;
-    }
+    s->snap = snap;
     s->onEdge = tol::kOnEdgeOfSnap * s->snap;
 
     // Cut pieces have vertices of their own; a triangle whose every vertex

@@ -113,10 +113,11 @@ constexpr double kRayTie = 1e-5;
 // farther than sqrt(12) scales.
 constexpr double kRayReach = 4.0;
 
-// Conforming results: positions of a result closer than this times the
-// diagonal of its bounding box are one position (cut points of one seam
-// computed on its two sides differ by far less). Double.
-constexpr double kSnapRelative = 1e-5;
+// Conforming results: positions of a result closer than this many
+// plane-side bands of the call that made it are one position (cut points of
+// one seam computed on its two sides differ by far less; a corner that the
+// cut took as lying on a plane lies within one band of it). Double.
+constexpr double kSnapOfPlaneSide = 3.5;
 
 // Conforming results: a loop of unmatched edges left along a seam is closed
 // by giving each of its two sides the other's points when it is no wider
