@@ -31,14 +31,14 @@ constexpr int kDropSweeps = 4;
 
 }  // namespace
 
-void DropSurplusFlatTriangles(const Surface& s, Triangles* tris)
+bool DropSurplusFlatTriangles(const Surface& s, Triangles* tris)
 {
     std::vector<int32_t> flats;
     for (size_t t = 0; t < tris->size(); ++t)
         if (Flat(s, (*tris)[t]))
             flats.push_back(int32_t(t));
     if (flats.empty())
-        return;
+        return false;
     // How often each directed edge between corners of flat triangles is
     // walked (kept triangles included).
     std::vector<char> atFlat(s.pos.size(), 0);
@@ -153,12 +153,13 @@ void DropSurplusFlatTriangles(const Surface& s, Triangles* tris)
             break;
     }
     if (!any)
-        return;
+        return false;
     size_t w = 0;
     for (size_t t = 0; t < tris->size(); ++t)
         if (!drop[t])
             (*tris)[w++] = (*tris)[t];
     tris->resize(w);
+    return true;
 }
 
 }  // namespace conforming

@@ -14,6 +14,7 @@ namespace conforming {
 // neighbours cover already, and then its long side is walked by nothing
 // else. A sliver goes only when that leaves fewer edges unmatched (walked
 // other than once each way), so a sliver that its neighbours need stays.
-void DropSurplusFlatTriangles(const Surface& s, Triangles* tris);
+// Returns whether any went.
+bool DropSurplusFlatTriangles(const Surface& s, Triangles* tris);
 
 }  // namespace conforming

@@ -339,7 +339,11 @@ int32_t Build(const SingleMesh& result, const tol::Scale& scale, SingleMesh* con
     }
     CloseSeamGaps(&s, tol::kSeamGapOfSnap * s.snap, &tris);
     RemoveRepeatedTriangles(&tris);
-    DropSurplusFlatTriangles(s, &tris);
+    if (DropSurplusFlatTriangles(s, &tris)) {
+        // Slivers dropped can leave narrow loops of their own.
+        CloseSeamGaps(&s, tol::kSeamGapOfSnap * s.snap, &tris);
+        RemoveRepeatedTriangles(&tris);
+    }
     WriteMesh(s, tris, s.kept, has, conforming);
     return 1;
 }
