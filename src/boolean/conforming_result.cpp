@@ -236,6 +236,9 @@ void WriteMesh(const Surface& s, const Triangles& tris, const Triangles& kept, c
 int32_t Build(const SingleMesh& result, const tol::Scale& scale, SingleMesh* conforming)
 {
     const int32_t nv = result.positionArray.size();
+    std::vector<char> finite(static_cast<size_t>(nv));
+    for (int32_t v = 0; v < nv; ++v)
+        finite[size_t(v)] = IsFinite(result.positionArray[v]) ? 1 : 0;
     double maxAbs = 0.0;  // over the positions the triangles use
     for (int32_t t = 0; t < result.triangleArray.size(); ++t)
         for (int k = 0; k < 3; ++k) {
@@ -244,12 +247,11 @@ int32_t Build(const SingleMesh& result, const tol::Scale& scale, SingleMesh* con
                 LogFormat(msg::kConformingTriangleIndex, int(t), int(v), int(nv));
                 return 0;
             }
-            const Vector3& p = result.positionArray[v];
-            if (!IsFinite(p)) {
+            if (!finite[size_t(v)]) {
                 LogFormat(msg::kConformingPositionNotFinite, int(v));
                 return 0;
             }
-            maxAbs = std::max(maxAbs, double(tol::MaxAbsCoord(p)));
+            maxAbs = std::max(maxAbs, double(tol::MaxAbsCoord(result.positionArray[v])));
         }
     Presence has;
     has.normals = result.hasNormals();

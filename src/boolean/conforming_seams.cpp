@@ -17,6 +17,16 @@
 
 namespace conforming {
 
+namespace {
+
+// The T-junction search's grids: at most this many, each four times as
+// coarse as the one before; an edge is walked in the finest one in which the
+// walk takes at most kTJunctionWalkSteps steps.
+constexpr size_t kTJunctionGridLevels = 8;
+constexpr double kTJunctionWalkSteps = 16.0;
+
+}  // namespace
+
 void ReadTriangles(const SingleMesh& m, const Presence& has, double snap, Surface* s)
 {
     const int32_t nv = m.positionArray.size();
@@ -61,7 +71,7 @@ void ReadTriangles(const SingleMesh& m, const Presence& has, double snap, Surfac
     // Whether exactly one untouched triangle walks from -> to.
     auto walkedOnce = [&](int32_t from, int32_t to) {
         int n = 0;
-        for (int32_t i = outStart[size_t(from)]; i < outStart[size_t(from) + 1]; ++i)
+        for (int32_t i = outStart[size_t(from)]; i < outStart[size_t(from) + 1] && n < 2; ++i)
             n += outTo[size_t(i)] == to ? 1 : 0;
         return n == 1;
     };
@@ -264,11 +274,41 @@ void SplitTJunctions(Surface* s)
     const double cellSize = std::max(4.0 * s->snap, lengths[lengths.size() / 2]);
     if (!(cellSize > 0.0) || !std::isfinite(cellSize))
         return;
-    CellGrid grid(cellSize, ends.size());
-    for (size_t i = 0; i < ends.size(); ++i) {
-        const D3& p = s->posD[size_t(ends[i])];
-        grid.add(grid.cellOf(p.x, p.y, p.z), int32_t(i));
+    // Grids of cells 1, 4, 16, ... typical edges wide, the coarser ones made
+    // when first needed: a long edge is looked along in the finest grid in
+    // which that takes few cells, so that an edge from a corner of a big
+    // face to a dense rim looks at the ends near it, not at every end.
+    std::vector<CellGrid> grids;
+    auto gridOf = [&](size_t level) -> const CellGrid& {
+        while (grids.size() <= level) {
+            grids.emplace_back(cellSize * std::pow(4.0, double(grids.size())), ends.size());
+            CellGrid& g = grids.back();
+            for (size_t i = 0; i < ends.size(); ++i) {
+                const D3& p = s->posD[size_t(ends[i])];
+                g.add(g.cellOf(p.x, p.y, p.z), int32_t(i));
+            }
+        }
+        return grids[level];
+    };
+    gridOf(0);
+    // Coarser grids than one whose cell spans the ends' box gain nothing.
+    double span = 0.0;
+    {
+        double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+        for (int32_t w : ends) {
+            const D3& p = s->posD[size_t(w)];
+            const double c[3] = {p.x, p.y, p.z};
+            for (int k = 0; k < 3; ++k) {
+                lo[k] = std::min(lo[k], c[k]);
+                hi[k] = std::max(hi[k], c[k]);
+            }
+        }
+        for (int k = 0; k < 3; ++k)
+            span = std::max(span, hi[k] - lo[k]);
     }
+    size_t levels = 1;
+    while (levels < kTJunctionGridLevels && cellSize * std::pow(4.0, double(levels - 1)) < span)
+        ++levels;
 
     // Points found on each open edge, by corner.
     std::vector<int32_t> splitOf(polys.corners.size(), -1);
@@ -288,39 +328,48 @@ void SplitTJunctions(Surface* s)
         auto inBox = [&](const D3& p) {
             return p.x >= bx0 && p.x <= bx1 && p.y >= by0 && p.y <= by1 && p.z >= bz0 && p.z <= bz1;
         };
-        auto visit = [&](const CellGrid::Cell& cell) {
-            for (int32_t i = grid.first(cell); i >= 0; i = grid.next(i)) {
-                const int32_t w = ends[size_t(i)];
-                double t = 0.0, off2 = 0.0;
-                if (w != u && w != v && inBox(s->posD[size_t(w)]) &&
-                    OnSegment(a, b, s->posD[size_t(w)], s->onEdge, &t, &off2))
-                    found.push_back({t, w, off2});
-            }
+        auto test = [&](int32_t w) {
+            double t = 0.0, off2 = 0.0;
+            if (w != u && w != v && inBox(s->posD[size_t(w)]) &&
+                OnSegment(a, b, s->posD[size_t(w)], s->onEdge, &t, &off2))
+                found.push_back({t, w, off2});
         };
-        const CellGrid::Cell lo = grid.cellOf(std::min(a.x, b.x) - r, std::min(a.y, b.y) - r, std::min(a.z, b.z) - r);
-        const CellGrid::Cell hi = grid.cellOf(std::max(a.x, b.x) + r, std::max(a.y, b.y) + r, std::max(a.z, b.z) + r);
-        const double cells = (double(hi.x) - double(lo.x) + 1.0) * (double(hi.y) - double(lo.y) + 1.0) *
-                             (double(hi.z) - double(lo.z) + 1.0);
-        if (cells <= 64.0) {
+        const D3 d = Sub(b, a);
+        const double len = std::sqrt(Dot(d, d));
+        // The finest grid in which the edge's box takes at most 64 cells, or
+        // a walk along the edge at most kTJunctionWalkSteps steps.
+        size_t level = 0;
+        bool byBox = false;
+        double walk = 0.0;
+        for (;; ++level) {
+            const CellGrid& g = gridOf(level);
+            const CellGrid::Cell lo = g.cellOf(bx0, by0, bz0), hi = g.cellOf(bx1, by1, bz1);
+            const double cells = (double(hi.x) - double(lo.x) + 1.0) * (double(hi.y) - double(lo.y) + 1.0) *
+                                 (double(hi.z) - double(lo.z) + 1.0);
+            walk = std::ceil(2.0 * len / g.size()) + 1.0;
+            byBox = cells <= 64.0;
+            if (byBox || walk <= kTJunctionWalkSteps || level + 1 >= levels)
+                break;
+        }
+        const CellGrid& grid = gridOf(level);
+        auto visit = [&](const CellGrid::Cell& cell) {
+            for (int32_t i = grid.first(cell); i >= 0; i = grid.next(i))
+                test(ends[size_t(i)]);
+        };
+        if (byBox) {
+            const CellGrid::Cell lo = grid.cellOf(bx0, by0, bz0), hi = grid.cellOf(bx1, by1, bz1);
             for (int32_t x = lo.x; x <= hi.x; ++x)
                 for (int32_t y = lo.y; y <= hi.y; ++y)
                     for (int32_t z = lo.z; z <= hi.z; ++z)
                         visit(CellGrid::Cell{x, y, z});
+        } else if (walk * 27.0 > double(ends.size())) {
+            // Every end is less work than the cells.
+            for (int32_t w : ends)
+                test(w);
         } else {
-            // A long edge: the cells around points half a cell apart along
-            // it, or every end when that is less work.
-            const D3 d = Sub(b, a);
-            const double len = std::sqrt(Dot(d, d));
-            const double walk = std::ceil(2.0 * len / cellSize) + 1.0;
-            if (walk * 27.0 > double(ends.size())) {
-                for (int32_t w : ends) {
-                    double t = 0.0, off2 = 0.0;
-                    if (w != u && w != v && inBox(s->posD[size_t(w)]) &&
-                        OnSegment(a, b, s->posD[size_t(w)], s->onEdge, &t, &off2))
-                        found.push_back({t, w, off2});
-                }
-                goto gathered;
-            }
+            // The cells around points half a cell apart along the edge: a
+            // point within the on-edge distance of the edge lies in one of
+            // them.
             const int steps = int(walk);
             CellGrid::Cell last{INT32_MIN, 0, 0};
             for (int i = 0; i <= steps; ++i) {
@@ -335,7 +384,6 @@ void SplitTJunctions(Surface* s)
                             visit(CellGrid::Cell{k.x + dx, k.y + dy, k.z + dz});
             }
         }
-    gathered:
         if (found.empty())
             continue;
         std::sort(found.begin(), found.end(), [](const Hit& x, const Hit& y) {

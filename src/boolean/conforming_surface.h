@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <meshcsg/SingleMesh.h>
@@ -163,9 +164,13 @@ struct Polygons {
 
 // The edges of a set of polygons by their first corner: out(v) lists the
 // corners (indices into Polygons::corners) at which an edge leaves v, with
-// the position each such edge runs to; mate[c] is a corner whose edge runs
-// back along the edge of corner c, or -1.
+// the position each such edge runs to, in corner order; a list longer than
+// kSortedOutFrom is sorted by that position and then by corner (a fan's
+// centre has an edge to every rim point: found by halving, not by a walk
+// along all of them). mate[c] is the lowest corner whose edge runs back along
+// the edge of corner c, or -1.
 struct Edges {
+    static constexpr int32_t kSortedOutFrom = 16;
     std::vector<int32_t> polyOf;  // corner -> polygon
     std::vector<int32_t> nextOf;  // corner -> next corner of its polygon
     std::vector<int32_t> outStart, outList, outTo;
@@ -195,15 +200,35 @@ struct Edges {
             outList[size_t(slot)] = int32_t(c);
             outTo[size_t(slot)] = polys.corners[size_t(nextOf[c])].pos;
         }
+        std::vector<std::pair<int32_t, int32_t>> run;
+        for (size_t v = 0; v < size_t(positions); ++v) {
+            const int32_t b = outStart[v], e = outStart[v + 1];
+            if (e - b <= kSortedOutFrom)
+                continue;
+            run.clear();
+            for (int32_t i = b; i < e; ++i)
+                run.emplace_back(outTo[size_t(i)], outList[size_t(i)]);
+            std::sort(run.begin(), run.end());
+            for (int32_t i = b; i < e; ++i) {
+                outTo[size_t(i)] = run[size_t(i - b)].first;
+                outList[size_t(i)] = run[size_t(i - b)].second;
+            }
+        }
         mate.resize(n);
         for (size_t c = 0; c < n; ++c)
             mate[c] = find(polys.corners[size_t(nextOf[c])].pos, polys.corners[c].pos);
     }
 
-    // A corner whose edge runs from `from` to `to`, or -1.
+    // The lowest corner whose edge runs from `from` to `to`, or -1.
     int32_t find(int32_t from, int32_t to) const
     {
-        for (int32_t i = outStart[size_t(from)]; i < outStart[size_t(from) + 1]; ++i)
+        const int32_t b = outStart[size_t(from)], e = outStart[size_t(from) + 1];
+        if (e - b > kSortedOutFrom) {
+            const int32_t* base = outTo.data();
+            const int32_t* i = std::lower_bound(base + b, base + e, to);
+            return i != base + e && *i == to ? outList[size_t(i - base)] : -1;
+        }
+        for (int32_t i = b; i < e; ++i)
             if (outTo[size_t(i)] == to)
                 return outList[size_t(i)];
         return -1;

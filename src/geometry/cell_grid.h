@@ -63,15 +63,18 @@ private:
     // Cells are numbered in 32 bits: callers size cells so that their
     // points lie within a few million cells of the origin; points beyond
     // share the outermost cells.
+    // The floor by truncation and a step down for negative fractions (a call
+    // of std::floor costs more than the rest of a look-up).
     int32_t Index(double c) const
     {
-        const double q = std::floor(c / mSize);
+        const double q = c / mSize;
         const double limit = 1.0e9;
         if (!(q > -limit))
             return int32_t(-limit);
         if (!(q < limit))
             return int32_t(limit);
-        return int32_t(q);
+        const int32_t i = int32_t(q);
+        return double(i) > q ? i - 1 : i;
     }
 
     struct Slot {

@@ -69,20 +69,29 @@ std::vector<int32_t> SnapPositions(const std::vector<Vector3>& positions, double
         }
         int32_t found = -1;
         double bestD2 = HUGE_VAL;
-        for (int dx = lo[0]; dx <= hi[0]; ++dx)
-            for (int dy = lo[1]; dy <= hi[1]; ++dy)
-                for (int dz = lo[2]; dz <= hi[2]; ++dz)
-                    for (int32_t r = grid.first(CellGrid::Cell{c.x + dx, c.y + dy, c.z + dz}); r >= 0;
-                         r = grid.next(r)) {
-                        const Vector3& q = positions[size_t(reps[size_t(r)])];
-                        const double ex = px - double(q.x), ey = py - double(q.y), ez = pz - double(q.z);
-                        const double e2 = ex * ex + ey * ey + ez * ez;
-                        // The nearest representative; the earliest among equals.
-                        if (e2 <= d2 && (e2 < bestD2 || (e2 == bestD2 && r < found))) {
-                            bestD2 = e2;
-                            found = r;
-                        }
-                    }
+        auto visit = [&](const CellGrid::Cell& cell) {
+            for (int32_t r = grid.first(cell); r >= 0; r = grid.next(r)) {
+                const Vector3& q = positions[size_t(reps[size_t(r)])];
+                const double ex = px - double(q.x), ey = py - double(q.y), ez = pz - double(q.z);
+                const double e2 = ex * ex + ey * ey + ez * ez;
+                // The nearest representative; the earliest among equals.
+                if (e2 <= d2 && (e2 < bestD2 || (e2 == bestD2 && r < found))) {
+                    bestD2 = e2;
+                    found = r;
+                }
+            }
+        };
+        // The position's own cell first: a representative at exactly this
+        // place (the cut points of one seam repeat in every piece that meets
+        // there) is the nearest, and no other lies within the distance of
+        // it, so the neighbours need no look.
+        visit(c);
+        if (!(found >= 0 && bestD2 == 0.0))
+            for (int dx = lo[0]; dx <= hi[0]; ++dx)
+                for (int dy = lo[1]; dy <= hi[1]; ++dy)
+                    for (int dz = lo[2]; dz <= hi[2]; ++dz)
+                        if (dx != 0 || dy != 0 || dz != 0)
+                            visit(CellGrid::Cell{c.x + dx, c.y + dy, c.z + dz});
         if (found < 0) {
             found = int32_t(reps.size());
             reps.push_back(int32_t(i));

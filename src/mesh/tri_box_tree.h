@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -108,36 +109,54 @@ void TriBoxTree::QueryRay(const float origin[3], const float dir[3], float maxDi
         inv[k] = flat[k] ? 0.0f : 1.0f / dir[k];
     }
     float bound = maxDistance;
+    // Nearest first: from each inner node the nearer child is taken at once
+    // and the farther one waits in a heap by entry distance; a dead end
+    // resumes with the nearest waiting box, not with the last one pushed.
+    // Depth first alone would dive into whichever subtree the ray enters
+    // first and test every triangle of it before its first hit could shrink
+    // the bound: a ray running in a plane crowded with triangles (a fan cap
+    // it lies in) enters nearly all of their boxes at once.
     mRayStack.clear();
-    const float rootEntry = RayEntry(mNodes[0].box, origin, inv, flat, bound);
-    if (rootEntry < 0.0f)
+    auto farther = [](const std::pair<float, int32_t>& a, const std::pair<float, int32_t>& b) {
+        return a.first > b.first;
+    };
+    int32_t node = 0;
+    if (RayEntry(mNodes[0].box, origin, inv, flat, bound) < 0.0f)
         return;
-    mRayStack.emplace_back(rootEntry, 0);
-    while (!mRayStack.empty()) {
-        const std::pair<float, int32_t> top = mRayStack.back();
-        mRayStack.pop_back();
-        if (top.first > bound)
-            continue;
-        const Node& node = mNodes[static_cast<size_t>(top.second)];
-        if (node.count > 0) {
-            for (int32_t e = node.first; e < node.first + node.count; ++e) {
+    for (;;) {
+        if (node < 0) {
+            if (mRayStack.empty())
+                break;
+            std::pop_heap(mRayStack.begin(), mRayStack.end(), farther);
+            const std::pair<float, int32_t> top = mRayStack.back();
+            mRayStack.pop_back();
+            if (top.first > bound)
+                break;  // every waiting box lies farther still
+            node = top.second;
+        }
+        const Node& n = mNodes[static_cast<size_t>(node)];
+        if (n.count > 0) {
+            for (int32_t e = n.first; e < n.first + n.count; ++e) {
                 const int32_t tri = mOrder[static_cast<size_t>(e)];
                 if (RayEntry(mBoxes[static_cast<size_t>(tri)], origin, inv, flat, bound) >= 0.0f)
                     bound = visit(tri);
             }
+            node = -1;
             continue;
         }
-        const float e0 = RayEntry(mNodes[static_cast<size_t>(node.first)].box, origin, inv, flat, bound);
-        const float e1 = RayEntry(mNodes[static_cast<size_t>(node.first + 1)].box, origin, inv, flat, bound);
-        // Push the farther child first so that the nearer one is taken next.
+        const float e0 = RayEntry(mNodes[static_cast<size_t>(n.first)].box, origin, inv, flat, bound);
+        const float e1 = RayEntry(mNodes[static_cast<size_t>(n.first + 1)].box, origin, inv, flat, bound);
         if (e0 >= 0.0f && e1 >= 0.0f) {
             const bool nearFirst = e0 <= e1;
-            mRayStack.emplace_back(nearFirst ? e1 : e0, node.first + (nearFirst ? 1 : 0));
-            mRayStack.emplace_back(nearFirst ? e0 : e1, node.first + (nearFirst ? 0 : 1));
+            mRayStack.emplace_back(nearFirst ? e1 : e0, n.first + (nearFirst ? 1 : 0));
+            std::push_heap(mRayStack.begin(), mRayStack.end(), farther);
+            node = n.first + (nearFirst ? 0 : 1);
         } else if (e0 >= 0.0f) {
-            mRayStack.emplace_back(e0, node.first);
+            node = n.first;
         } else if (e1 >= 0.0f) {
-            mRayStack.emplace_back(e1, node.first + 1);
+            node = n.first + 1;
+        } else {
+            node = -1;
         }
     }
 }
