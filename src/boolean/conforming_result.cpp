@@ -45,6 +45,7 @@
 #include "boolean/conforming_faces.h"
 #include "boolean/conforming_flats.h"
 #include "boolean/conforming_gaps.h"
+#include "boolean/conforming_mend.h"
 #include "boolean/conforming_polygon_cut.h"
 #include "boolean/conforming_seams.h"
 #include "boolean/conforming_surface.h"
@@ -346,6 +347,7 @@ int32_t Build(const SingleMesh& result, const tol::Scale& scale, SingleMesh* con
         CloseSeamGaps(&s, tol::kSeamGapOfSnap * s.snap, &tris);
         RemoveRepeatedTriangles(&tris);
     }
+    MendUnmatchedEdges(&s, &tris);
     WriteMesh(s, tris, s.kept, has, conforming);
     return 1;
 }
