@@ -6,11 +6,14 @@
 #include "boolean/conforming_mend.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
 
 #include "boolean/conforming_polygon_cut.h"
+#include "geometry/tolerances.h"
 
 namespace conforming {
 
@@ -20,6 +23,13 @@ inline int64_t Key(int32_t from, int32_t to) { return (int64_t(from) << 32) | in
 
 // Rims longer than this are left alone: the place is no small one.
 constexpr size_t kMaxRimEdges = 64;
+
+double TriangleArea(const Surface& s, const std::array<Corner, 3>& t)
+{
+    const D3 n = Cross(Sub(s.posD[size_t(t[1].pos)], s.posD[size_t(t[0].pos)]),
+                       Sub(s.posD[size_t(t[2].pos)], s.posD[size_t(t[0].pos)]));
+    return 0.5 * std::sqrt(Dot(n, n));
+}
 
 }  // namespace
 
@@ -167,7 +177,19 @@ void MendUnmatchedEdges(Surface* s, Triangles* tris)
             const int32_t u = int32_t(e.first >> 32), v = int32_t(uint32_t(e.first & 0xffffffff));
             fits = fits && rest(u, v) + covered(u, v) == 1 && rest(v, u) + covered(v, u) == 1;
         }
-        if (!fits)
+        // The cover spans what the place spanned, and at most a seam gap's
+        // width more along its rim: a place around a hole that is no gap
+        // (the open boundary of a one-sided selection) is not closed.
+        double placeArea = 0.0, coverArea = 0.0, rimLength = 0.0;
+        for (size_t q = first; q < j; ++q)
+            placeArea += TriangleArea(*s, (*tris)[size_t(places[q].second)]);
+        for (const auto& t : cover)
+            coverArea += TriangleArea(*s, t);
+        for (const auto& e : rim) {
+            const D3 d = Sub(s->posD[size_t(e.second)], s->posD[size_t(e.first)]);
+            rimLength += std::sqrt(Dot(d, d));
+        }
+        if (!fits || coverArea > placeArea + tol::kSeamGapOfSnap * s->snap * rimLength)
             continue;
         for (size_t q = first; q < j; ++q)
             drop[size_t(places[q].second)] = 1;
