@@ -56,6 +56,20 @@ bool DropSurplusFlatTriangles(const Surface& s, Triangles* tris)
         const auto it = walks.find(Key(u, v));
         return (it == walks.end() ? 0 : it->second) + (s.keptEdges.walks(u, v) ? 1 : 0);
     };
+    // Only slivers on an unmatched edge can be surplus.
+    flats.erase(std::remove_if(flats.begin(), flats.end(),
+                               [&](int32_t t) {
+                                   const auto& tri = (*tris)[size_t(t)];
+                                   for (int k = 0; k < 3; ++k) {
+                                       const int32_t u = tri[size_t(k)].pos, v = tri[size_t((k + 1) % 3)].pos;
+                                       if (count(u, v) != 1 || count(v, u) != 1)
+                                           return false;
+                                   }
+                                   return true;
+                               }),
+                flats.end());
+    if (flats.empty())
+        return false;
     std::vector<char> drop(tris->size(), 0);
     // Whether dropping the flat triangles `group` leaves fewer edges
     // unmatched; if so they are dropped.
