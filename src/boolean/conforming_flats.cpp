@@ -176,4 +176,97 @@ bool DropSurplusFlatTriangles(const Surface& s, Triangles* tris)
     return true;
 }
 
+void FlipSliversOffDoubledEdges(const Surface& s, Triangles* tris)
+{
+    std::vector<int32_t> slivers;
+    for (size_t t = 0; t < tris->size(); ++t)
+        if (Flat(s, (*tris)[t]))
+            slivers.push_back(int32_t(t));
+    if (slivers.empty())
+        return;
+    std::vector<char> atSliver(s.pos.size(), 0);
+    for (int32_t t : slivers)
+        for (int k = 0; k < 3; ++k)
+            atSliver[size_t((*tris)[size_t(t)][size_t(k)].pos)] = 1;
+    // The walks of the edges at slivers' corners, and the triangles walking
+    // the edges between two such corners.
+    std::unordered_map<int64_t, int32_t> walks;
+    std::unordered_multimap<int64_t, int32_t> walkedBy;
+    for (size_t t = 0; t < tris->size(); ++t)
+        for (int k = 0; k < 3; ++k) {
+            const int32_t u = (*tris)[t][size_t(k)].pos, v = (*tris)[t][size_t((k + 1) % 3)].pos;
+            if (atSliver[size_t(u)] || atSliver[size_t(v)])
+                ++walks[Key(u, v)];
+            if (atSliver[size_t(u)] && atSliver[size_t(v)])
+                walkedBy.insert({Key(u, v), int32_t(t)});
+        }
+    auto count = [&](int32_t u, int32_t v) {
+        const auto it = walks.find(Key(u, v));
+        return (it == walks.end() ? 0 : it->second) + (s.keptEdges.walks(u, v) ? 1 : 0);
+    };
+    auto normal = [&](int32_t a, int32_t b, int32_t c) {
+        return Cross(Sub(s.posD[size_t(b)], s.posD[size_t(a)]), Sub(s.posD[size_t(c)], s.posD[size_t(a)]));
+    };
+    std::vector<char> changed(tris->size(), 0);
+    for (int32_t t : slivers) {
+        if (changed[size_t(t)])
+            continue;
+        const auto S = (*tris)[size_t(t)];
+        // The long side a -> b, opposite the middle corner m.
+        int longest = 0;
+        double best = -1.0;
+        for (int k = 0; k < 3; ++k) {
+            const D3 e = Sub(s.posD[size_t(S[size_t((k + 1) % 3)].pos)], s.posD[size_t(S[size_t(k)].pos)]);
+            if (Dot(e, e) > best) {
+                best = Dot(e, e);
+                longest = k;
+            }
+        }
+        const Corner ca = S[size_t(longest)], cb = S[size_t((longest + 1) % 3)], cm = S[size_t((longest + 2) % 3)];
+        const int32_t a = ca.pos, b = cb.pos, m = cm.pos;
+        if (count(a, b) + count(b, a) <= 2)
+            continue;
+        // The neighbour across the long side that the flip fits best: the
+        // one whose two new triangles both keep its facing, the widest.
+        int32_t pick = -1;
+        double pickHeight = 0.0;
+        const auto range = walkedBy.equal_range(Key(b, a));
+        for (auto it = range.first; it != range.second; ++it) {
+            const int32_t n = it->second;
+            if (n == t || changed[size_t(n)])
+                continue;
+            const auto& N = (*tris)[size_t(n)];
+            int32_t c = -1;
+            for (const Corner& q : N)
+                if (q.pos != a && q.pos != b)
+                    c = q.pos;
+            if (c < 0 || c == m || count(c, m) != 0 || count(m, c) != 0)
+                continue;
+            const D3 nN = normal(b, a, c);
+            if (!(Dot(normal(a, c, m), nN) > 0.0) || !(Dot(normal(c, b, m), nN) > 0.0))
+                continue;
+            const double height = std::sqrt(Dot(nN, nN));
+            if (height > pickHeight) {
+                pickHeight = height;
+                pick = n;
+            }
+        }
+        if (pick < 0)
+            continue;
+        const auto N = (*tris)[size_t(pick)];
+        Corner cc{-1, -1};
+        for (const Corner& q : N)
+            if (q.pos != a && q.pos != b)
+                cc = q;
+        // The quad a, c, b, m with the diagonal c - m for a - b.
+        (*tris)[size_t(t)] = {ca, cc, cm};
+        (*tris)[size_t(pick)] = {cc, cb, cm};
+        changed[size_t(t)] = changed[size_t(pick)] = 1;
+        --walks[Key(a, b)];
+        --walks[Key(b, a)];
+        ++walks[Key(cc.pos, m)];
+        ++walks[Key(m, cc.pos)];
+    }
+}
+
 }  // namespace conforming

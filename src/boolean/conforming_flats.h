@@ -17,4 +17,11 @@ namespace conforming {
 // Returns whether any went.
 bool DropSurplusFlatTriangles(const Surface& s, Triangles* tris);
 
+// A sliver whose long side is walked by more than two triangles (it and a
+// sliver on the other side of one seam stretch, each beside a triangle of
+// its own that walks that side too) gives up that side: it and the triangle
+// beside it across the side become the two triangles of their quad with the
+// other diagonal. The quad's outline stays as it was.
+void FlipSliversOffDoubledEdges(const Surface& s, Triangles* tris);
+
 }  // namespace conforming

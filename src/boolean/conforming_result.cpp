@@ -342,6 +342,7 @@ int32_t Build(const SingleMesh& result, const tol::Scale& scale, SingleMesh* con
     }
     CloseSeamGaps(&s, tol::kSeamGapOfSnap * s.snap, &tris);
     RemoveRepeatedTriangles(&tris);
+    FlipSliversOffDoubledEdges(s, &tris);
     if (DropSurplusFlatTriangles(s, &tris)) {
         // Slivers dropped can leave narrow loops of their own.
         CloseSeamGaps(&s, tol::kSeamGapOfSnap * s.snap, &tris);
