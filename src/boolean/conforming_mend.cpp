@@ -31,6 +31,14 @@ double TriangleArea(const Surface& s, const std::array<Corner, 3>& t)
     return 0.5 * std::sqrt(Dot(n, n));
 }
 
+// The signed volume of the tetrahedron of a triangle and `origin`.
+double TriangleVolume(const Surface& s, const std::array<Corner, 3>& t, const D3& origin)
+{
+    const D3 a = Sub(s.posD[size_t(t[0].pos)], origin), b = Sub(s.posD[size_t(t[1].pos)], origin),
+             c = Sub(s.posD[size_t(t[2].pos)], origin);
+    return Dot(a, Cross(b, c)) / 6.0;
+}
+
 }  // namespace
 
 void MendUnmatchedEdges(Surface* s, Triangles* tris)
@@ -192,16 +200,25 @@ void MendUnmatchedEdges(Surface* s, Triangles* tris)
         // The cover spans what the place spanned, and at most a seam gap's
         // width more along its rim: a place around a hole that is no gap
         // (the open boundary of a one-sided selection) is not closed.
-        double placeArea = 0.0, coverArea = 0.0, rimLength = 0.0;
-        for (size_t q = first; q < j; ++q)
+        // And it lies where the place lay: the two enclose no more volume
+        // between them than a seam gap's width over their area.
+        double placeArea = 0.0, coverArea = 0.0, rimLength = 0.0, between = 0.0;
+        const D3& origin = s->posD[size_t(ring[0].pos)];
+        for (size_t q = first; q < j; ++q) {
             placeArea += TriangleArea(*s, (*tris)[size_t(places[q].second)]);
-        for (const auto& t : cover)
+            between += TriangleVolume(*s, (*tris)[size_t(places[q].second)], origin);
+        }
+        for (const auto& t : cover) {
             coverArea += TriangleArea(*s, t);
+            between -= TriangleVolume(*s, t, origin);
+        }
         for (const auto& e : rim) {
             const D3 d = Sub(s->posD[size_t(e.second)], s->posD[size_t(e.first)]);
             rimLength += std::sqrt(Dot(d, d));
         }
-        if (!fits || coverArea > placeArea + tol::kSeamGapOfSnap * s->snap * rimLength)
+        const double gap = tol::kSeamGapOfSnap * s->snap;
+        if (!fits || coverArea > placeArea + gap * rimLength ||
+            std::fabs(between) > gap * std::max(placeArea, coverArea))
             continue;
         for (size_t q = first; q < j; ++q)
             drop[size_t(places[q].second)] = 1;
