@@ -30,6 +30,7 @@ enum CSG_OperationType : int32_t {
 };
 
 class CSGOperationTestAccess;
+struct CSGOperationScale;
 
 class MESHCSG_API CSGOperation {
 public:
@@ -76,6 +77,7 @@ public:
 
 private:
     friend class CSGOperationTestAccess;
+    friend struct CSGOperationScale;
 
     // Members marked [call] are on the path of ExecuteCSGOperation; those
     // marked [export] are exported with the class for hosts and tests and no

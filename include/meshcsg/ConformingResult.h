@@ -29,10 +29,12 @@
 // Returns 1 on success; 0 when it could not be built (`conforming` then holds
 // a copy of `result`, and one log line says why); -1 when an argument is null.
 //
-// Positions closer than a snap distance become one position: 1e-5 of the
-// result's bounding-box diagonal, and never less than four float steps of its
-// largest coordinate. A position within half that distance of an edge lies on
-// it. Narrow loops of unmatched edges along a seam (the two sides of a seam
+// Positions closer than a snap distance become one position: 3.5 times the
+// plane-side band that the operation's last call cut with (1e-5 of the
+// solids' reach from their common centre, more where float rounding of the
+// caller's coordinates needs it), and never less than four float steps of the
+// result's largest coordinate. A position within half that distance of an
+// edge lies on it (on the nearest such edge). Narrow loops of unmatched edges along a seam (the two sides of a seam
 // running up to the cut's plane-side band apart) are zipped, each side taking
 // the other's points. Triangles that no cut touched, with neighbours no cut
 // touched, go out as they are. Every output position is one of the result's

@@ -4,6 +4,8 @@
 
 #include "boolean/conforming_gaps.h"
 
+#include "boolean/conforming_polygon_cut.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -84,6 +86,7 @@ void CloseSeamGaps(Surface* s, double width, Triangles* tris)
     };
 
     std::vector<Split> splits;
+    std::vector<std::vector<Corner>> fills;  // loops to be covered, walked the other way
     std::vector<size_t> loop;
     const std::vector<D3>& P = s->posD;
     for (size_t start = 0; start < open.size(); ++start) {
@@ -164,8 +167,17 @@ void CloseSeamGaps(Surface* s, double width, Triangles* tris)
             const bool forward = ((i - i1 + n) % n) < ((i2 - i1 + n) % n);
             monotone = forward ? t[j] > t[i] : t[j] < t[i];
         }
-        if (!monotone)
+        if (!monotone) {
+            // The two sides cross each other along the stretch (points of
+            // each on both sides of the other's edges): the loop, walked
+            // the other way, is cut into triangles of its own, which cover
+            // no more than the narrow stretch.
+            fills.emplace_back();
+            for (size_t i = n; i-- > 0;)
+                fills.back().push_back((*tris)[size_t(open[loop[i]].tri)][size_t(open[loop[i]].k)]);
+            std::rotate(fills.back().begin(), fills.back().end() - 1, fills.back().end());
             continue;
+        }
         // Each edge takes the positions of the other path that lie between
         // its ends along the stretch.
         for (size_t i = 0; i < n; ++i) {
@@ -181,6 +193,10 @@ void CloseSeamGaps(Surface* s, double width, Triangles* tris)
             }
         }
     }
+    Triangles filled;
+    for (const auto& ring : fills)
+        CutPolygon(*s, ring.data(), int32_t(ring.size()), &filled);
+    tris->insert(tris->end(), filled.begin(), filled.end());
     if (splits.empty())
         return;
     std::sort(splits.begin(), splits.end(), [](const Split& x, const Split& y) {

@@ -5,16 +5,18 @@
 //     whose three neighbours no cut touched either, are kept as they are;
 //     the steps below see only the others, with the kept triangles' edges
 //     counted as matched and their positions never dropped.
-//  1. Snap: positions within the snap distance become one position (the
-//     nearest earlier one in vertex order), so the two cut points of one
-//     seam, computed on its two sides, are one point.
+//  1. Snap: positions within the snap distance (a few plane-side bands of
+//     the call that made the result) become one position (the nearest
+//     earlier one in vertex order), so the two cut points of one seam,
+//     computed on its two sides, are one point.
 //  2. Triangles with two corners in one position, or with a corner within the
 //     snap distance of the line through the other two, are dropped: once the
 //     next step is done their edges are covered by their neighbours.
 //  3. T-junctions: a directed edge that no triangle walks the other way is
-//     split at every position lying on it (within the snap distance); such
-//     positions are ends of other unmatched edges. Each triangle becomes a
-//     polygon with those points on its edges.
+//     split at every position lying on it (within half the snap distance)
+//     and not nearer to another such edge; such positions are ends of other
+//     unmatched edges. Each triangle becomes a polygon with those points on
+//     its edges.
 //  4. Faces: polygons of one plane that meet edge to edge, whose attributes
 //     agree where they meet and follow one affine map over the face, are one
 //     face, grown from the largest polygon. A face's outline (the edges that
@@ -23,11 +25,15 @@
 //     through by both, is dropped from both (it was made by a cut that ran
 //     past the other surface; the line of two planes needs no such points).
 //  6. Each face is triangulated anew from its loops: ear clipping, holes
-//     bridged to the outer loop.
+//     bridged to the outer loop. A face that cannot be is cut polygon by
+//     polygon; a polygon that passes one position twice is cut as the two
+//     rings that meet there.
 //  7. Narrow loops of edges still unmatched (the two sides of a seam a
-//     plane-side band apart, each with points of its own) are zipped, and
-//     repeated triangles removed. Vertices equal in position and every
-//     attribute become one vertex; unreferenced ones are not written.
+//     plane-side band apart, each with points of its own) are zipped, or
+//     covered where the two sides cross each other, and repeated triangles
+//     removed; slivers that cover again what their neighbours cover are
+//     dropped. Vertices equal in position and every attribute become one
+//     vertex; unreferenced ones are not written.
 
 #include <meshcsg/ConformingResult.h>
 
@@ -37,10 +43,15 @@
 #include <vector>
 
 #include "boolean/conforming_faces.h"
+#include "boolean/conforming_flats.h"
 #include "boolean/conforming_gaps.h"
+#include "boolean/conforming_mend.h"
+#include "boolean/conforming_polygon_cut.h"
 #include "boolean/conforming_seams.h"
 #include "boolean/conforming_surface.h"
+#include "boolean/operation_scale.h"
 #include "geometry/polygon_triangulation.h"
+#include "geometry/position_snap.h"
 #include "geometry/tolerances.h"
 #include "mesh/finite.h"
 #include "mesh/log.h"
@@ -49,49 +60,6 @@
 namespace {
 
 using namespace conforming;
-
-// Cuts one polygon by itself (the fallback, and polygons of unmerged
-// faces); a polygon that cannot be cut keeps its three original corners.
-void TriangulateOnePolygon(const Surface& s, int32_t p, Triangles* out)
-{
-    const Polygons& polys = s.polys;
-    const int32_t b = polys.start[size_t(p)], n = polys.size(p);
-    if (n == 3) {
-        out->push_back({polys.corners[size_t(b)], polys.corners[size_t(b) + 1], polys.corners[size_t(b) + 2]});
-        return;
-    }
-    const Projection proj(PolygonNormal(s, p));
-    std::vector<PolygonPoint> pts;
-    std::vector<int32_t> outer;
-    for (int32_t k = 0; k < n; ++k) {
-        pts.push_back(proj(s.posD[size_t(polys.corners[size_t(b + k)].pos)]));
-        outer.push_back(k);
-    }
-    std::vector<std::array<int32_t, 3>> local;
-    // A polygon too thin for ears of the snap distance's height is cut by
-    // exact turns instead.
-    if (TriangulatePolygon(pts, outer, {}, s.snap, &local) || TriangulatePolygon(pts, outer, {}, 0.0, &local)) {
-        for (const auto& t : local)
-            out->push_back({polys.corners[size_t(b + t[0])], polys.corners[size_t(b + t[1])],
-                            polys.corners[size_t(b + t[2])]});
-        return;
-    }
-    // A polygon that is no simple polygon in its plane (a sliver thinner
-    // than the snap distance that the snap has folded): a fan from its first
-    // corner still walks every edge of it once, so its neighbours stay
-    // closed; only fan triangles with two corners in one position, or none
-    // of area, are left out.
-    for (int32_t k = 1; k + 1 < n; ++k) {
-        const Corner &c0 = polys.corners[size_t(b)], &c1 = polys.corners[size_t(b + k)],
-                     &c2 = polys.corners[size_t(b + k + 1)];
-        if (c0.pos == c1.pos || c1.pos == c2.pos || c2.pos == c0.pos)
-            continue;
-        const D3 e = Cross(Sub(s.posD[size_t(c1.pos)], s.posD[size_t(c0.pos)]),
-                           Sub(s.posD[size_t(c2.pos)], s.posD[size_t(c0.pos)]));
-        if (Dot(e, e) > 0.0)
-            out->push_back({c0, c1, c2});
-    }
-}
 
 // Even-odd test of p against a loop.
 bool InsideLoop(const std::vector<PolygonPoint>& pts, const std::vector<int32_t>& loop, const PolygonPoint& p)
@@ -269,12 +237,13 @@ void WriteMesh(const Surface& s, const Triangles& tris, const Triangles& kept, c
     }
 }
 
-int32_t Build(const SingleMesh& result, SingleMesh* conforming)
+int32_t Build(const SingleMesh& result, const tol::Scale& scale, SingleMesh* conforming)
 {
     const int32_t nv = result.positionArray.size();
     std::vector<char> finite(static_cast<size_t>(nv));
     for (int32_t v = 0; v < nv; ++v)
         finite[size_t(v)] = IsFinite(result.positionArray[v]) ? 1 : 0;
+    double maxAbs = 0.0;  // over the positions the triangles use
     for (int32_t t = 0; t < result.triangleArray.size(); ++t)
         for (int k = 0; k < 3; ++k) {
             const int32_t v = result.triangleArray[t][k];
@@ -286,6 +255,7 @@ int32_t Build(const SingleMesh& result, SingleMesh* conforming)
                 LogFormat(msg::kConformingPositionNotFinite, int(v));
                 return 0;
             }
+            maxAbs = std::max(maxAbs, double(tol::MaxAbsCoord(result.positionArray[v])));
         }
     Presence has;
     has.normals = result.hasNormals();
@@ -294,7 +264,7 @@ int32_t Build(const SingleMesh& result, SingleMesh* conforming)
     has.tex = result.hasTexCoords();
 
     Surface s;
-    ReadTriangles(result, has, &s);
+    ReadTriangles(result, has, SnapDistance(scale, maxAbs), &s);
     SplitTJunctions(&s);
     Edges edges;
     edges.build(s.polys, int32_t(s.pos.size()));
@@ -370,10 +340,18 @@ int32_t Build(const SingleMesh& result, SingleMesh* conforming)
         if (traced[size_t(face)] && TriangulateFace(s, f, o, face, loopsOf[size_t(face)], true, false, &tris))
             continue;
         for (int32_t i = f.start[size_t(face)]; i < f.start[size_t(face) + 1]; ++i)
-            TriangulateOnePolygon(s, f.list[size_t(i)], &tris);
+            CutPolygon(s, &s.polys.corners[size_t(s.polys.start[size_t(f.list[size_t(i)])])],
+                       s.polys.size(f.list[size_t(i)]), &tris);
     }
     CloseSeamGaps(&s, tol::kSeamGapOfSnap * s.snap, &tris);
     RemoveRepeatedTriangles(&tris);
+    FlipSliversOffDoubledEdges(s, &tris);
+    if (DropSurplusFlatTriangles(s, &tris)) {
+        // Slivers dropped can leave narrow loops of their own.
+        CloseSeamGaps(&s, tol::kSeamGapOfSnap * s.snap, &tris);
+        RemoveRepeatedTriangles(&tris);
+    }
+    MendUnmatchedEdges(&s, &tris);
     WriteMesh(s, tris, s.kept, has, conforming);
     return 1;
 }
@@ -382,15 +360,21 @@ int32_t Build(const SingleMesh& result, SingleMesh* conforming)
 
 int32_t MakeConformingResult(const CSGOperation& operation, const SingleMesh& result, SingleMesh* conforming)
 {
-    (void)operation;
     if (!conforming)
         return -1;
     try {
+        // The snap goes by the scale of the call that made the result, the
+        // scale its bands were measured in; a result of no Boolean by its
+        // own size.
+        tol::Scale scale;
+        if (!CSGOperationScale::Of(operation, &scale))
+            scale = tol::Scale::OfMeshes(&result, nullptr);
+
         // Written in place unless the result itself is the target; a failed
         // build is overwritten by the copy below.
         SingleMesh scratch(conforming->name);
         SingleMesh* target = conforming == &result ? &scratch : conforming;
-        if (Build(result, target) == 1) {
+        if (Build(result, scale, target) == 1) {
             target->meshType = result.meshType;
             target->origin = result.origin;
             if (target != conforming)

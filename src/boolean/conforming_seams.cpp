@@ -25,33 +25,15 @@ namespace {
 constexpr size_t kTJunctionGridLevels = 8;
 constexpr double kTJunctionWalkSteps = 16.0;
 
-// Whether the triangle with corners at a, b, c is one: no corner within
-// `onEdge` of the line through the other two (tested for the corner opposite
-// the longest edge, against that edge).
-bool IsTriangle(const D3& p0, const D3& p1, const D3& p2, double onEdge)
-{
-    const D3* c[3] = {&p0, &p1, &p2};
-    int longest = 0;
-    double best = -1.0;
-    for (int k = 0; k < 3; ++k) {
-        const D3 e = Sub(*c[(k + 1) % 3], *c[k]);
-        const double l2 = Dot(e, e);
-        if (l2 > best) {
-            best = l2;
-            longest = k;
-        }
-    }
-    const D3& a = *c[longest];
-    const D3 n = Cross(Sub(*c[(longest + 1) % 3], a), Sub(*c[(longest + 2) % 3], a));
-    return Dot(n, n) > onEdge * onEdge * best;
-}
-
 }  // namespace
 
-void ReadTriangles(const SingleMesh& m, const Presence& has, Surface* s)
+void ReadTriangles(const SingleMesh& m, const Presence& has, double snap, Surface* s)
 {
     const int32_t nv = m.positionArray.size();
     const int32_t nt = m.triangleArray.size();
+    s->snap = snap;
+    s->onEdge = tol::kOnEdgeOfSnap * s->snap;
+
     // Cut pieces have vertices of their own; a triangle whose every vertex
     // another triangle uses as well is one that no cut touched. Such a
     // triangle whose three neighbours (by vertex index) are untouched too
@@ -61,25 +43,6 @@ void ReadTriangles(const SingleMesh& m, const Presence& has, Surface* s)
     for (int32_t t = 0; t < nt; ++t)
         for (int k = 0; k < 3; ++k)
             ++refs[size_t(m.triangleArray[t][k])];
-    {
-        // The box of the positions the triangles use (finite floats, so
-        // compared as floats it is the same box).
-        float lo[3] = {HUGE_VALF, HUGE_VALF, HUGE_VALF}, hi[3] = {-HUGE_VALF, -HUGE_VALF, -HUGE_VALF};
-        for (int32_t v = 0; v < nv; ++v) {
-            if (refs[size_t(v)] == 0)
-                continue;
-            const Vector3& p = m.positionArray[v];
-            lo[0] = std::min(lo[0], p.x);
-            hi[0] = std::max(hi[0], p.x);
-            lo[1] = std::min(lo[1], p.y);
-            hi[1] = std::max(hi[1], p.y);
-            lo[2] = std::min(lo[2], p.z);
-            hi[2] = std::max(hi[2], p.z);
-        }
-        const double loD[3] = {lo[0], lo[1], lo[2]}, hiD[3] = {hi[0], hi[1], hi[2]};
-        s->snap = nt > 0 ? SnapDistanceOfBox(loD, hiD) : 0.0;
-    }
-    s->onEdge = tol::kOnEdgeOfSnap * s->snap;
     std::vector<char> untouched(size_t(nt), 0);
     for (int32_t t = 0; t < nt; ++t) {
         const IndexTriple& tri = m.triangleArray[t];
@@ -241,6 +204,43 @@ void ReadTriangles(const SingleMesh& m, const Presence& has, Surface* s)
                 ke.outTo[size_t(fill[size_t(t[size_t(k)].pos)]++)] = t[size_t((k + 1) % 3)].pos;
 }
 
+namespace {
+
+struct Hit {
+    double t;
+    int32_t w;
+    double off2;
+};
+
+// A position goes on the open edge it lies nearest to, and on others only
+// where it lies as near to them (within float rounding): near the sharp
+// corner of a needle, or where the seam turns back on itself, a point lies
+// within the on-edge distance of several edges, and on more than one of them
+// it would fold the surface; where it lies on an edge of its own side (a
+// neighbour that no cut touched) it belongs there, not on the other side's
+// seam passing by.
+void KeepNearestEdges(const std::vector<Vector3>& pos, double snap, std::vector<std::vector<Hit>>* splits)
+{
+    std::vector<double> nearest(pos.size(), HUGE_VAL);
+    for (const auto& hits : *splits)
+        for (const Hit& h : hits)
+            nearest[size_t(h.w)] = std::min(nearest[size_t(h.w)], std::sqrt(h.off2));
+    for (auto& hits : *splits)
+        hits.erase(std::remove_if(hits.begin(), hits.end(),
+                                  [&](const Hit& h) {
+                                      // Never below the rounding of the point's own
+                                      // coordinates.
+                                      const double slack =
+                                          std::max(tol::kOnEdgeRoundingOfSnap * snap,
+                                                   tol::kOnEdgeRoundings * tol::kFloatRounding *
+                                                       double(tol::MaxAbsCoord(pos[size_t(h.w)])));
+                                      return std::sqrt(h.off2) > nearest[size_t(h.w)] + slack;
+                                  }),
+                   hits.end());
+}
+
+}  // namespace
+
 void SplitTJunctions(Surface* s)
 {
     Polygons& polys = s->polys;
@@ -312,11 +312,6 @@ void SplitTJunctions(Surface* s)
 
     // Points found on each open edge, by corner.
     std::vector<int32_t> splitOf(polys.corners.size(), -1);
-    struct Hit {
-        double t;
-        int32_t w;
-        double off2;
-    };
     std::vector<std::vector<Hit>> splits;
     std::vector<Hit> found;
     for (int32_t c : open) {
@@ -401,6 +396,7 @@ void SplitTJunctions(Surface* s)
     }
     if (splits.empty())
         return;
+    KeepNearestEdges(s->pos, s->snap, &splits);
 
     Polygons out;
     out.corners.reserve(polys.corners.size() + open.size());

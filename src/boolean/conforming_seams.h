@@ -8,11 +8,11 @@
 
 namespace conforming {
 
-// Snapped positions and the result's triangles as three-corner polygons;
-// triangles with two corners in one position, or a corner on the line of
-// the other two, are left out. `m` has been checked: every index is valid
+// Positions within `snap` of each other made one, and the result's triangles
+// as three-corner polygons; triangles with two corners in one position, or a
+// corner on the line of the other two, are left out. `m` has been checked: every index is valid
 // and every position finite.
-void ReadTriangles(const SingleMesh& m, const Presence& has, Surface* s);
+void ReadTriangles(const SingleMesh& m, const Presence& has, double snap, Surface* s);
 
 // Every position lying on an edge that no polygon walks the other way is
 // inserted into the polygons that walk it.

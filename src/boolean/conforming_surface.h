@@ -125,6 +125,27 @@ inline bool OnSegment(const D3& a, const D3& b, const D3& p, double dist, double
     return true;
 }
 
+// Whether the triangle with corners at a, b, c is one: no corner within
+// `onEdge` of the line through the other two (tested for the corner opposite
+// the longest edge, against that edge).
+inline bool IsTriangle(const D3& p0, const D3& p1, const D3& p2, double onEdge)
+{
+    const D3* c[3] = {&p0, &p1, &p2};
+    int longest = 0;
+    double best = -1.0;
+    for (int k = 0; k < 3; ++k) {
+        const D3 e = Sub(*c[(k + 1) % 3], *c[k]);
+        const double l2 = Dot(e, e);
+        if (l2 > best) {
+            best = l2;
+            longest = k;
+        }
+    }
+    const D3& a = *c[longest];
+    const D3 n = Cross(Sub(*c[(longest + 1) % 3], a), Sub(*c[(longest + 2) % 3], a));
+    return Dot(n, n) > onEdge * onEdge * best;
+}
+
 // One corner of a polygon: a snapped position and the corner's attributes.
 struct Corner {
     int32_t pos;
@@ -248,20 +269,24 @@ struct Surface {
     bool withAttrs = false;
 };
 
-// Newell's normal of a polygon (its length is twice the area).
+// Newell's normal of the polygon with corners c[0] .. c[n - 1] (its length
+// is twice the area).
+inline D3 PolygonNormal(const Surface& s, const Corner* c, int32_t n)
+{
+    D3 sum{0, 0, 0};
+    for (int32_t k = 0; k < n; ++k) {
+        const D3& a = s.posD[size_t(c[k].pos)];
+        const D3& q = s.posD[size_t(c[k + 1 < n ? k + 1 : 0].pos)];
+        sum.x += (a.y - q.y) * (a.z + q.z);
+        sum.y += (a.z - q.z) * (a.x + q.x);
+        sum.z += (a.x - q.x) * (a.y + q.y);
+    }
+    return sum;
+}
+
 inline D3 PolygonNormal(const Surface& s, int32_t p)
 {
-    const Polygons& polys = s.polys;
-    D3 n{0, 0, 0};
-    const int32_t b = polys.start[size_t(p)], e = polys.start[size_t(p) + 1];
-    for (int32_t c = b; c < e; ++c) {
-        const D3& a = s.posD[size_t(polys.corners[size_t(c)].pos)];
-        const D3& q = s.posD[size_t(polys.corners[size_t(c + 1 < e ? c + 1 : b)].pos)];
-        n.x += (a.y - q.y) * (a.z + q.z);
-        n.y += (a.z - q.z) * (a.x + q.x);
-        n.z += (a.x - q.x) * (a.y + q.y);
-    }
-    return n;
+    return PolygonNormal(s, &s.polys.corners[size_t(s.polys.start[size_t(p)])], s.polys.size(p));
 }
 
 // Projection of a face's points into its plane, seen from the front: the

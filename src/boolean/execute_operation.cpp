@@ -21,6 +21,7 @@
 #include "boolean/cut_pipeline_stages.h"
 #include "boolean/input_staging.h"
 #include "boolean/input_validation.h"
+#include "boolean/operation_scale.h"
 #include "boolean/result_assembly.h"
 #include "boolean/staging_meshes.h"
 #include "geometry/tolerances.h"
@@ -84,8 +85,8 @@ int32_t CSGOperation::ExecuteCSGOperation(CSG_OperationType kind, SingleMesh* A,
         if (status != 0) {
             // One scale for every stage of the cut, from both solids in the
             // working frame.
-            const tol::Scale scale = tol::Scale::OfBoxes(mBoxA.getMinimum(), mBoxA.getMaximum(), mBoxB.getMinimum(),
-                                                         mBoxB.getMaximum(), tol::MaxAbsCoord(mOffset));
+            tol::Scale scale;
+            CSGOperationScale::Of(*this, &scale);
             const tol::ScaleScope scope(scale);
             if (!CutAndClassify(copyA, copyB, mOffset, staging, scale.Held())) {
                 // Float cannot hold bands fit for both solids at once, and

@@ -11,34 +11,11 @@
 #include "geometry/cell_grid.h"
 #include "geometry/tolerances.h"
 
-double SnapDistance(const std::vector<Vector3>& positions)
+double SnapDistance(const tol::Scale& scale, double maxAbsCoord)
 {
-    if (positions.empty())
-        return 0.0;
-    double lo[3], hi[3];
-    for (int k = 0; k < 3; ++k) {
-        lo[k] = HUGE_VAL;
-        hi[k] = -HUGE_VAL;
-    }
-    for (const Vector3& p : positions)
-        for (int k = 0; k < 3; ++k) {
-            const double c = double(p[k]);
-            lo[k] = std::min(lo[k], c);
-            hi[k] = std::max(hi[k], c);
-        }
-    return SnapDistanceOfBox(lo, hi);
-}
-
-double SnapDistanceOfBox(const double lo[3], const double hi[3])
-{
-    double maxAbs = 0.0;
-    for (int k = 0; k < 3; ++k)
-        maxAbs = std::max(maxAbs, std::max(std::fabs(lo[k]), std::fabs(hi[k])));
-    const double diag = std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
-                                  (hi[2] - lo[2]) * (hi[2] - lo[2]));
-    const double relative = tol::kSnapRelative * diag;
-    const double rounding = tol::kSnapRoundings * double(FLT_EPSILON) * maxAbs;
-    const double d = std::max(relative, rounding);
+    const double band = tol::kSnapOfPlaneSide * scale.PlaneSide();
+    const double rounding = tol::kSnapRoundings * tol::kFloatRounding * std::fabs(maxAbsCoord);
+    const double d = std::max(band, rounding);
     return d > 0.0 && std::isfinite(d) ? d : 0.0;
 }
 

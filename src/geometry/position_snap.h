@@ -5,16 +5,16 @@
 
 #include <meshcsg/Vector3.h>
 
+#include "geometry/tolerances.h"
+
 // Positions that lie within a snap distance of each other become one.
 
-// Distance within which two positions of a result count as one: a fixed
-// fraction of the diagonal of the box of `positions`, and never less than a
-// few float steps of their largest absolute coordinate (so that far from the
-// origin the rounding of the coordinates themselves stays covered).
-double SnapDistance(const std::vector<Vector3>& positions);
-
-// The same from the box of the positions: its lowest and highest corner.
-double SnapDistanceOfBox(const double lo[3], const double hi[3]);
+// Distance within which two positions of a Boolean's result count as one:
+// a fixed multiple of the plane-side band of the call that made it, and never
+// less than a few float steps of the result's largest absolute coordinate
+// `maxAbsCoord` (so that far from the origin the rounding of the coordinates
+// themselves stays covered).
+double SnapDistance(const tol::Scale& scale, double maxAbsCoord);
 
 // For each position, the index of its representative: positions are visited
 // in order, and each joins the nearest representative within `distance` of it

@@ -61,6 +61,15 @@ constexpr double kAttributeMatch = 1e-4;
 // the other. Double.
 constexpr double kOnEdgeOfSnap = 0.5;
 
+// Conforming results: a position near several edges lies on the nearest
+// one, and on another only when it is no farther from that than this
+// fraction of the snap distance more (the rounding of points that lie on
+// both). Double.
+constexpr double kOnEdgeRoundingOfSnap = 0.02;
+// ... and never less than this many float steps of the point's largest
+// coordinate. Double.
+constexpr double kOnEdgeRoundings = 2.0;
+
 // Conforming results: a face's outline loops must enclose the area of its
 // polygons to this fraction of the sum of the absolute areas involved (the
 // two sums differ by rounding alone when the outline is the face's). Double.
@@ -104,10 +113,11 @@ constexpr double kRayTie = 1e-5;
 // farther than sqrt(12) scales.
 constexpr double kRayReach = 4.0;
 
-// Conforming results: positions of a result closer than this times the
-// diagonal of its bounding box are one position (cut points of one seam
-// computed on its two sides differ by far less). Double.
-constexpr double kSnapRelative = 1e-5;
+// Conforming results: positions of a result closer than this many
+// plane-side bands of the call that made it are one position (cut points of
+// one seam computed on its two sides differ by far less; a corner that the
+// cut took as lying on a plane lies within one band of it). Double.
+constexpr double kSnapOfPlaneSide = 3.5;
 
 // Conforming results: a loop of unmatched edges left along a seam is closed
 // by giving each of its two sides the other's points when it is no wider

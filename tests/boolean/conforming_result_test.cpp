@@ -261,13 +261,8 @@ TEST(ConformingResult, SmoothUnionsClosedAtEveryScale)
     } places[] = {{1.0, 0.0f}, {1000.0, 0.0f}, {1000.0, 10000.0f}, {0.001, 0.0f}, {1e-4, 0.0f}, {1.0, 10000.0f}};
     for (const auto& pr : pairs)
         for (const auto& pl : places) {
-            // The sphere pairs a unit's size 1e4 away are left out: float holds
-            // their surfaces only to 1e-3 there, and the cut leaves gaps many
-            // snap distances wide.
             const bool farOrSmall = pl.scale < 1.0 || (pl.scale == 1.0 && pl.shift != 0.0f);
             const bool far = pl.scale == 1.0 && pl.shift != 0.0f;
-            if (far && std::string(pr.name) != "sphere and turned box")
-                continue;
             Affine map;
             for (int k = 0; k < 3; ++k) {
                 map.m[k][k] = pl.scale;
@@ -279,12 +274,99 @@ TEST(ConformingResult, SmoothUnionsClosedAtEveryScale)
                                     std::to_string(pl.shift);
             ASSERT_EQ(o.status, 1) << tag;
             const double s3 = pl.scale * pl.scale * pl.scale;
-            // A unit's size 1e4 away, float holds the surface to 1e-3: the
-            // plain form's volume is checked no closer than that.
-            ExpectConforming(o, SignedVolume(o.raw, BoundingBox(o.raw).getCenter()), 8.0 * s3, 1e-5, {}, tag,
-                             !farOrSmall || pl.scale < 1.0);
+            // A unit's size 1e4 away, float holds the surface to 1e-3 and the
+            // snap there is a few of those: the volume is checked no closer.
+            ExpectConforming(o, SignedVolume(o.raw, BoundingBox(o.raw).getCenter()), 8.0 * s3, far ? 1e-4 : 1e-5, {},
+                             tag, !farOrSmall || pl.scale < 1.0);
             EXPECT_TRUE(CheckConformity(o.conforming).closed()) << tag;
         }
+}
+
+// Finely tessellated spheres: the cut leaves pieces narrower than the snap
+// distance (needles whose two sides lie within the on-edge distance of one
+// seam point, slivers beside the seam, a seam that turns back on itself),
+// which the snap must not fold into edges walked three or four times or
+// left open. The 20,480-triangle pair of the benchmark, and 5,120-triangle
+// pairs at other sizes, places and turns; the union and the intersection
+// together keep vol(A) + vol(B).
+TEST(ConformingResult, FinelyTessellatedSpheresClosed)
+{
+    const Vector3 offset(0.5f, 0.31f, 0.17f);
+    const struct {
+        int subdivisions;
+        double scale;
+        float shift;
+        Vector3 axis;
+        double angle;
+    } cases[] = {
+        {5, 1.0, 0.0f, Vector3(0, 0, 1), 0.0},
+        {4, 1.0, 0.0f, Vector3(0, 0, 1), 0.0},
+        {4, 1000.0, 0.0f, Vector3(0, 0, 1), 0.0},
+        {4, 0.001, 0.0f, Vector3(1, 2, 3), 0.7},
+        {4, 1.0, -3.5f, Vector3(-2, 1, 0.5f), 2.1},
+        {4, 1000.0, 10000.0f, Vector3(1, 2, 3), 0.7},
+    };
+    for (const auto& c : cases) {
+        Affine map = Affine::Rotation(c.axis, c.angle);
+        for (int r = 0; r < 3; ++r) {
+            for (int k = 0; k < 3; ++k)
+                map.m[r][k] *= c.scale;
+            map.t[r] = c.shift;
+        }
+        const SingleMesh a = Transformed(MakeIcosphere({0, 0, 0}, 1.0f, c.subdivisions), map);
+        const SingleMesh b = Transformed(MakeIcosphere(offset, 1.0f, c.subdivisions), map);
+        const std::string tag = std::to_string(20 << (2 * c.subdivisions)) + " triangles at " +
+                                std::to_string(c.scale) + " moved by " + std::to_string(c.shift);
+        const double s3 = c.scale * c.scale * c.scale;
+        const Vector3 ref = BoundingBox(a).getCenter();
+        const Outcome u = RunBoolean(CSG_Union, a, b), i = RunBoolean(CSG_Intersection, a, b);
+        ExpectConforming(u, SignedVolume(u.raw, ref), 8.0 * s3, 1e-6, {}, tag + " union");
+        ExpectConforming(i, SignedVolume(i.raw, ref), 8.0 * s3, 1e-6, {}, tag + " intersection");
+        EXPECT_NEAR(SignedVolume(u.conforming, ref) + SignedVolume(i.conforming, ref),
+                    SignedVolume(a, ref) + SignedVolume(b, ref), 1e-6 * 8.0 * s3)
+            << tag;
+    }
+}
+
+// The snap distance follows the scale of the Boolean that made the result:
+// a tetrahedron whose pieces have vertices of their own, one corner copy
+// moved by 1e-4, is one closed solid after a call on parts a thousand units
+// across (bands of 1e-2), and keeps the crack after a call on unit parts or
+// when the operation has made no result (its own size then).
+TEST(ConformingResult, SnapFollowsTheScaleOfTheCall)
+{
+    const Vector3 p[4] = {Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1)};
+    const int faces[4][3] = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
+    SingleMesh cracked("cracked");
+    for (const auto& f : faces)
+        for (int k = 0; k < 3; ++k)
+            cracked.positionArray.add(p[f[k]]);
+    cracked.positionArray[11] = cracked.positionArray[11] + Vector3(1e-4f, 0, 0);
+    for (int t = 0; t < 4; ++t)
+        cracked.triangleArray.add(IndexTriple(3 * t, 3 * t + 1, 3 * t + 2));
+
+    CSGOperation large, unit, unused;
+    {
+        SingleMesh a = MakeBox({0, 0, 0}, {1000, 1000, 1000}), b = MakeBox({500, 500, 500}, {1500, 1500, 1500});
+        SingleMesh out("out");
+        ASSERT_EQ(large.ExecuteCSGOperation(CSG_Union, &a, &b, &out), 1);
+        a = MakeBox({0, 0, 0}, {1, 1, 1});
+        b = MakeBox({0.5f, 0.5f, 0.5f}, {1.5f, 1.5f, 1.5f});
+        ASSERT_EQ(unit.ExecuteCSGOperation(CSG_Union, &a, &b, &out), 1);
+    }
+    const struct {
+        const CSGOperation* op;
+        bool closed;
+        const char* label;
+    } runs[] = {{&large, true, "after a call on parts 1000 across"},
+                {&unit, false, "after a call on unit parts"},
+                {&unused, false, "on an operation that made no result"}};
+    for (const auto& r : runs) {
+        SingleMesh out("out");
+        ASSERT_EQ(MakeConformingResult(*r.op, cracked, &out), 1) << r.label;
+        EXPECT_EQ(CheckConformity(out).closed(), r.closed) << r.label;
+        EXPECT_EQ(out.vertexCount(), r.closed ? 4 : 5) << r.label;
+    }
 }
 
 // Triangles that no cut touched, away from every seam, go out as they are:

@@ -164,7 +164,7 @@ TEST(PolygonTriangulation, RejectsWhatIsNoPolygon)
 
 // Snapping: representatives lie more than the snap distance apart, every
 // position within it of its own, exact duplicates share one, and the
-// distance follows the size of the box and the rounding of the coordinates.
+// distance follows the call's bands and the rounding of the coordinates.
 TEST(PositionSnap, RepresentativesAndDistance)
 {
     std::vector<Vector3> pts;
@@ -174,9 +174,10 @@ TEST(PositionSnap, RepresentativesAndDistance)
         pts.push_back(Vector3(t + 2e-6f, 0.5f * t - 1e-6f, 1e-6f));  // a near twin
         pts.push_back(Vector3(t, 0.5f * t, 0.0f));                    // an exact twin
     }
-    const double d = SnapDistance(pts);
-    const double diag = std::sqrt(1.99 * 1.99 + 0.995 * 0.995 + 1e-12);
-    EXPECT_NEAR(d, 1e-5 * diag, 1e-9);
+    // A call whose solids reach 2 units from the centre: bands of 2e-5.
+    const tol::Scale scale(2.0, 2.0);
+    const double d = SnapDistance(scale, 1.99);
+    EXPECT_NEAR(d, tol::kSnapOfPlaneSide * 2e-5, 1e-12);
     std::vector<int32_t> reps;
     const std::vector<int32_t> id = SnapPositions(pts, d, &reps);
     ASSERT_EQ(id.size(), pts.size());
@@ -192,9 +193,8 @@ TEST(PositionSnap, RepresentativesAndDistance)
         EXPECT_GT((pts[size_t(reps[i + 1])] - pts[size_t(reps[i])]).length(), d);
 
     // Far from the origin the rounding of the coordinates sets the distance.
-    const std::vector<Vector3> far = {Vector3(10000.0f, 0, 0), Vector3(10000.001f, 0, 0)};
-    EXPECT_GE(SnapDistance(far), 4.0 * 1.1920929e-7 * 10000.0);
-    EXPECT_EQ(SnapDistance({}), 0.0);
+    EXPECT_GE(SnapDistance(scale, 10000.0), 4.0 * 1.19209e-7 * 10000.0);
+    EXPECT_EQ(SnapDistance(tol::Scale(2.0, 2.0), 1.0), SnapDistance(scale, 1.99));
 }
 
 }  // namespace

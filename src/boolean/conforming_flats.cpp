@@ -1,0 +1,272 @@
+// Flat triangles that cover again what their neighbours cover: made where a
+// face's polygon was no simple polygon in its plane and was cut as a fan, or
+// where a narrow gap was zipped. Each leaves its long side walked by nothing
+// else and its short sides walked twice.
+
+#include "boolean/conforming_flats.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "geometry/tolerances.h"
+
+namespace conforming {
+
+namespace {
+
+// A sliver no wider than a seam gap: a corner within that of the line
+// through the other two.
+bool Flat(const Surface& s, const std::array<Corner, 3>& t)
+{
+    return !IsTriangle(s.posD[size_t(t[0].pos)], s.posD[size_t(t[1].pos)], s.posD[size_t(t[2].pos)],
+                       tol::kSeamGapOfSnap * s.snap);
+}
+
+inline int64_t Key(int32_t from, int32_t to) { return (int64_t(from) << 32) | int64_t(uint32_t(to)); }
+
+// Flat triangles dropped in one sweep may let others go in the next.
+constexpr int kDropSweeps = 4;
+
+}  // namespace
+
+bool DropSurplusFlatTriangles(const Surface& s, Triangles* tris)
+{
+    std::vector<int32_t> flats;
+    for (size_t t = 0; t < tris->size(); ++t)
+        if (Flat(s, (*tris)[t]))
+            flats.push_back(int32_t(t));
+    if (flats.empty())
+        return false;
+    // How often each directed edge between corners of flat triangles is
+    // walked (kept triangles included).
+    std::vector<char> atFlat(s.pos.size(), 0);
+    for (int32_t t : flats)
+        for (int k = 0; k < 3; ++k)
+            atFlat[size_t((*tris)[size_t(t)][size_t(k)].pos)] = 1;
+    std::unordered_map<int64_t, int32_t> walks;
+    for (const auto& t : *tris)
+        for (int k = 0; k < 3; ++k) {
+            const int32_t u = t[size_t(k)].pos, v = t[size_t((k + 1) % 3)].pos;
+            if (atFlat[size_t(u)] && atFlat[size_t(v)])
+                ++walks[Key(u, v)];
+        }
+    auto count = [&](int32_t u, int32_t v) {
+        const auto it = walks.find(Key(u, v));
+        return (it == walks.end() ? 0 : it->second) + (s.keptEdges.walks(u, v) ? 1 : 0);
+    };
+    // Only slivers on an unmatched edge can be surplus.
+    flats.erase(std::remove_if(flats.begin(), flats.end(),
+                               [&](int32_t t) {
+                                   const auto& tri = (*tris)[size_t(t)];
+                                   for (int k = 0; k < 3; ++k) {
+                                       const int32_t u = tri[size_t(k)].pos, v = tri[size_t((k + 1) % 3)].pos;
+                                       if (count(u, v) != 1 || count(v, u) != 1)
+                                           return false;
+                                   }
+                                   return true;
+                               }),
+                flats.end());
+    if (flats.empty())
+        return false;
+    std::vector<char> drop(tris->size(), 0);
+    // Whether dropping the flat triangles `group` leaves fewer edges
+    // unmatched; if so they are dropped.
+    std::vector<int64_t> touched;
+    auto tryDrop = [&](const std::vector<int32_t>& group) {
+        touched.clear();
+        for (int32_t t : group)
+            for (int k = 0; k < 3; ++k) {
+                const int32_t u = (*tris)[size_t(t)][size_t(k)].pos, v = (*tris)[size_t(t)][size_t((k + 1) % 3)].pos;
+                touched.push_back(Key(std::min(u, v), std::max(u, v)));
+            }
+        std::sort(touched.begin(), touched.end());
+        touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+        // An edge is matched when it is walked once each way (or not at all).
+        auto unmatchedEdges = [&]() {
+            int32_t n = 0;
+            for (int64_t e : touched) {
+                const int32_t u = int32_t(e >> 32), v = int32_t(uint32_t(e & 0xffffffff));
+                const int32_t forth = count(u, v), back = count(v, u);
+                n += (forth == 0 && back == 0) || (forth == 1 && back == 1) ? 0 : 1;
+            }
+            return n;
+        };
+        const int32_t before = unmatchedEdges();
+        for (int32_t t : group)
+            for (int k = 0; k < 3; ++k)
+                --walks[Key((*tris)[size_t(t)][size_t(k)].pos, (*tris)[size_t(t)][size_t((k + 1) % 3)].pos)];
+        if (unmatchedEdges() < before) {
+            for (int32_t t : group)
+                drop[size_t(t)] = 1;
+            return true;
+        }
+        for (int32_t t : group)
+            for (int k = 0; k < 3; ++k)
+                ++walks[Key((*tris)[size_t(t)][size_t(k)].pos, (*tris)[size_t(t)][size_t((k + 1) % 3)].pos)];
+        return false;
+    };
+    bool any = false;
+    std::vector<int32_t> group(1);
+    for (int sweep = 0; sweep < kDropSweeps; ++sweep) {
+        bool changed = false;
+        // One at a time.
+        for (int32_t t : flats) {
+            if (drop[size_t(t)])
+                continue;
+            group[0] = t;
+            if (tryDrop(group))
+                changed = any = true;
+        }
+        // Flat triangles that share edges, together (a fan of flat triangles
+        // across a sliver covers it only as a whole).
+        std::vector<int64_t> edgeOf;
+        for (int32_t t : flats)
+            if (!drop[size_t(t)])
+                for (int k = 0; k < 3; ++k) {
+                    const int32_t u = (*tris)[size_t(t)][size_t(k)].pos, v = (*tris)[size_t(t)][size_t((k + 1) % 3)].pos;
+                    edgeOf.push_back(Key(std::min(u, v), std::max(u, v)));
+                }
+        std::vector<int32_t> live;
+        for (int32_t t : flats)
+            if (!drop[size_t(t)])
+                live.push_back(t);
+        // Components by shared edges: union-find over the live flat triangles.
+        std::vector<int32_t> parent(live.size());
+        for (size_t i = 0; i < live.size(); ++i)
+            parent[i] = int32_t(i);
+        auto root = [&](int32_t i) {
+            while (parent[size_t(i)] != i)
+                i = parent[size_t(i)] = parent[size_t(parent[size_t(i)])];
+            return i;
+        };
+        std::vector<std::pair<int64_t, int32_t>> byEdge;
+        for (size_t i = 0; i < live.size(); ++i)
+            for (int k = 0; k < 3; ++k)
+                byEdge.push_back({edgeOf[i * 3 + size_t(k)], int32_t(i)});
+        std::sort(byEdge.begin(), byEdge.end());
+        for (size_t i = 1; i < byEdge.size(); ++i)
+            if (byEdge[i].first == byEdge[i - 1].first)
+                parent[size_t(root(byEdge[i].second))] = root(byEdge[i - 1].second);
+        std::vector<std::pair<int32_t, int32_t>> byRoot;
+        for (size_t i = 0; i < live.size(); ++i)
+            byRoot.push_back({root(int32_t(i)), live[i]});
+        std::sort(byRoot.begin(), byRoot.end());
+        for (size_t i = 0; i < byRoot.size();) {
+            size_t j = i;
+            group.clear();
+            while (j < byRoot.size() && byRoot[j].first == byRoot[i].first)
+                group.push_back(byRoot[j++].second);
+            if (group.size() > 1 && tryDrop(group))
+                changed = any = true;
+            i = j;
+        }
+        group.assign(1, 0);
+        if (!changed)
+            break;
+    }
+    if (!any)
+        return false;
+    size_t w = 0;
+    for (size_t t = 0; t < tris->size(); ++t)
+        if (!drop[t])
+            (*tris)[w++] = (*tris)[t];
+    tris->resize(w);
+    return true;
+}
+
+void FlipSliversOffDoubledEdges(const Surface& s, Triangles* tris)
+{
+    std::vector<int32_t> slivers;
+    for (size_t t = 0; t < tris->size(); ++t)
+        if (Flat(s, (*tris)[t]))
+            slivers.push_back(int32_t(t));
+    if (slivers.empty())
+        return;
+    std::vector<char> atSliver(s.pos.size(), 0);
+    for (int32_t t : slivers)
+        for (int k = 0; k < 3; ++k)
+            atSliver[size_t((*tris)[size_t(t)][size_t(k)].pos)] = 1;
+    // The walks of the edges at slivers' corners, and the triangles walking
+    // the edges between two such corners.
+    std::unordered_map<int64_t, int32_t> walks;
+    std::unordered_multimap<int64_t, int32_t> walkedBy;
+    for (size_t t = 0; t < tris->size(); ++t)
+        for (int k = 0; k < 3; ++k) {
+            const int32_t u = (*tris)[t][size_t(k)].pos, v = (*tris)[t][size_t((k + 1) % 3)].pos;
+            if (atSliver[size_t(u)] || atSliver[size_t(v)])
+                ++walks[Key(u, v)];
+            if (atSliver[size_t(u)] && atSliver[size_t(v)])
+                walkedBy.insert({Key(u, v), int32_t(t)});
+        }
+    auto count = [&](int32_t u, int32_t v) {
+        const auto it = walks.find(Key(u, v));
+        return (it == walks.end() ? 0 : it->second) + (s.keptEdges.walks(u, v) ? 1 : 0);
+    };
+    auto normal = [&](int32_t a, int32_t b, int32_t c) {
+        return Cross(Sub(s.posD[size_t(b)], s.posD[size_t(a)]), Sub(s.posD[size_t(c)], s.posD[size_t(a)]));
+    };
+    std::vector<char> changed(tris->size(), 0);
+    for (int32_t t : slivers) {
+        if (changed[size_t(t)])
+            continue;
+        const auto S = (*tris)[size_t(t)];
+        // The long side a -> b, opposite the middle corner m.
+        int longest = 0;
+        double best = -1.0;
+        for (int k = 0; k < 3; ++k) {
+            const D3 e = Sub(s.posD[size_t(S[size_t((k + 1) % 3)].pos)], s.posD[size_t(S[size_t(k)].pos)]);
+            if (Dot(e, e) > best) {
+                best = Dot(e, e);
+                longest = k;
+            }
+        }
+        const Corner ca = S[size_t(longest)], cb = S[size_t((longest + 1) % 3)], cm = S[size_t((longest + 2) % 3)];
+        const int32_t a = ca.pos, b = cb.pos, m = cm.pos;
+        if (count(a, b) + count(b, a) <= 2)
+            continue;
+        // The neighbour across the long side that the flip fits best: the
+        // one whose two new triangles both keep its facing, the widest.
+        int32_t pick = -1;
+        double pickHeight = 0.0;
+        const auto range = walkedBy.equal_range(Key(b, a));
+        for (auto it = range.first; it != range.second; ++it) {
+            const int32_t n = it->second;
+            if (n == t || changed[size_t(n)])
+                continue;
+            const auto& N = (*tris)[size_t(n)];
+            int32_t c = -1;
+            for (const Corner& q : N)
+                if (q.pos != a && q.pos != b)
+                    c = q.pos;
+            if (c < 0 || c == m || count(c, m) != 0 || count(m, c) != 0)
+                continue;
+            const D3 nN = normal(b, a, c);
+            if (!(Dot(normal(a, c, m), nN) > 0.0) || !(Dot(normal(c, b, m), nN) > 0.0))
+                continue;
+            const double height = std::sqrt(Dot(nN, nN));
+            if (height > pickHeight) {
+                pickHeight = height;
+                pick = n;
+            }
+        }
+        if (pick < 0)
+            continue;
+        const auto N = (*tris)[size_t(pick)];
+        Corner cc{-1, -1};
+        for (const Corner& q : N)
+            if (q.pos != a && q.pos != b)
+                cc = q;
+        // The quad a, c, b, m with the diagonal c - m for a - b.
+        (*tris)[size_t(t)] = {ca, cc, cm};
+        (*tris)[size_t(pick)] = {cc, cb, cm};
+        changed[size_t(t)] = changed[size_t(pick)] = 1;
+        --walks[Key(a, b)];
+        --walks[Key(b, a)];
+        ++walks[Key(cc.pos, m)];
+        ++walks[Key(m, cc.pos)];
+    }
+}
+
+}  // namespace conforming
