@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/plane_side.h"
 #include "geometry/tolerances.h"
 #include "geometry/tri_plane.h"
 #include "geometry/triangle.h"
@@ -83,11 +84,11 @@ bool Touches(const CTriangle& p, const Cutter& c, float pad)
 // Splits w's piece by `plane` into s.split, oriented like `reference`, and
 // gives each piece the cutters of pool[from, w.last) that touch it (ranges
 // in s.ranges). Returns the largest of those counts.
-size_t SplitAndFilter(const Pending& w, const CTriPlane& plane, size_t from, const Vector3& reference, float pad,
-                      Scratch& s)
+size_t SplitAndFilter(const Pending& w, const CTriPlane& plane, const TrianglePlane& home, size_t from,
+                      const Vector3& reference, float pad, Scratch& s)
 {
     s.split.clear();
-    CTriSplitter::SplitOneTriByPlane(w.piece, plane, s.split, s.split);
+    CTriSplitter::SplitOneTriByPlane(w.piece, plane, &home, s.split, s.split);
     CTriSplitter::OrientTriList(s.split, reference);
     s.ranges.clear();
     size_t most = 0;
@@ -174,6 +175,7 @@ bool CutSpatially(const CTriangle& whole, float pad, TriangleList& out, Scratch&
     s.stack.clear();
     s.stack.push_back(Pending{whole, 0, s.pool.size()});
     const size_t before = out.size();
+    const TrianglePlane home(whole.vertex[0], whole.vertex[1], whole.vertex[2]);
     CTriPlane across;
     while (!s.stack.empty()) {
         const Pending w = s.stack.back();
@@ -191,14 +193,15 @@ bool CutSpatially(const CTriangle& whole, float pad, TriangleList& out, Scratch&
         const size_t count = w.last - w.first;
         const size_t mark = s.pool.size();
         if (count > kBalanceFrom) {
-            const size_t most = SplitAndFilter(w, plane, w.first + 1, whole.normal, pad, s);
+            const size_t most = SplitAndFilter(w, plane, home, w.first + 1, whole.normal, pad, s);
             if (count - most >= std::max<size_t>(2, count / 8)) {
                 PushSplit(s);
                 continue;
             }
             s.pool.resize(mark);
             if (MedianPlane(w, s, across)) {
-                const size_t half = SplitAndFilter(w, across, w.first, whole.normal, pad, s);
+                const size_t half =
+                    SplitAndFilter(w, across, home, w.first, whole.normal, pad, s);
                 if (s.split.size() >= 2 && half < count) {
                     PushSplit(s);
                     continue;
@@ -206,7 +209,7 @@ bool CutSpatially(const CTriangle& whole, float pad, TriangleList& out, Scratch&
             }
             s.pool.resize(mark);
         }
-        SplitAndFilter(w, plane, w.first + 1, whole.normal, pad, s);
+        SplitAndFilter(w, plane, home, w.first + 1, whole.normal, pad, s);
         PushSplit(s);
     }
     return out.size() > before;
@@ -242,6 +245,7 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, Tr
             c.box = TriangleBox(cutter, j, pad);
             s.cutters.push_back(c);
         }
+        const TrianglePlane home(wholeTri.vertex[0], wholeTri.vertex[1], wholeTri.vertex[2]);
         if (s.cutters.size() > kSpatialFrom) {
             if (!CutSpatially(wholeTri, pad, out, s))
                 out.push_back(wholeTri);
@@ -272,7 +276,7 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, Tr
                     // are turned to wind like the whole triangle; the pieces already
                     // cut stay as they are.
                     s.split.clear();
-                    CTriSplitter::SplitOneTriByPlane(p, c.plane, s.split, s.split);
+                    CTriSplitter::SplitOneTriByPlane(p, c.plane, &home, s.split, s.split);
                     CTriSplitter::OrientTriList(s.split, wholeTri.normal);
                     s.fresh.insert(s.fresh.end(), s.split.begin(), s.split.end());
                 }

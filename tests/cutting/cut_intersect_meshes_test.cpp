@@ -11,6 +11,7 @@
 #include <meshcsg/TriTriIntersect.h>
 
 #include "cutting/cut_intersect_meshes.h"
+#include "geometry/plane_side.h"
 #include "geometry/tolerances.h"
 #include "geometry/tri_plane.h"
 #include "geometry/triangle.h"
@@ -40,6 +41,8 @@ TriangleList ExhaustiveCut(const SingleMesh& source, const SingleMesh& cutter)
     for (int32_t i = 0; i < source.triangleCount(); ++i) {
         CTriangle whole;
         whole.SetFromMesh(&source, i);
+        // Crossings are taken on the plane of the whole triangle.
+        const TrianglePlane home(whole.vertex[0], whole.vertex[1], whole.vertex[2]);
         working.clear();
         for (int32_t j = 0; j < cutter.triangleCount(); ++j) {
             CTriangle u;
@@ -63,7 +66,7 @@ TriangleList ExhaustiveCut(const SingleMesh& source, const SingleMesh& cutter)
                     fresh.push_back(piece);
                 else {
                     TriangleList split;
-                    CTriSplitter::SplitOneTriByPlane(piece, plane, split, split);
+                    CTriSplitter::SplitOneTriByPlane(piece, plane, &home, split, split);
                     CTriSplitter::OrientTriList(split, whole.normal);
                     fresh.insert(fresh.end(), split.begin(), split.end());
                 }
