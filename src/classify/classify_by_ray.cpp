@@ -282,7 +282,7 @@ SurfaceFacing SurfaceFacingAt(const RayTarget& target, const Vector3& point, con
                     TriangleCorners(own->solid, ownTri, ownCorners);
             }
             if (ownTri >= 0 && corners && !CoplanarPair(ownCorners, q, band)) {
-                const double rounding = band;
+                const double rounding = tol::CallScale().CrossingSide();
                 int front = 0, behind = 0;
                 for (int c = 0; c < 3; ++c) {
                     const int cs = plane.Side(corners[c], rounding);

@@ -42,7 +42,21 @@ struct Cutter {
     float corners[3][3];
     TriBox box;  // widened by the pad
     CTriPlane plane;
+    // The plane-side band of the cut: the call's band where the cutter lies
+    // in the plane of the triangle being cut by the coplanarity rule, else
+    // the crossing band, so that faces crossing at a small angle part along
+    // their real intersection.
+    double band;
 };
+
+// Whether every corner of the piece lies on the plane within the band: such
+// a piece has nothing to be cut off.
+bool InPlane(const CTriangle& piece, const CTriPlane& plane, double band)
+{
+    CornerSides sides;
+    SidesOfCorners(plane, piece.vertex, band, sides);
+    return sides.side[0] == 0 && sides.side[1] == 0 && sides.side[2] == 0;
+}
 
 // A piece still to be cut, with the cutters that touch it: entries
 // [first, last) of the pool.
@@ -84,11 +98,11 @@ bool Touches(const CTriangle& p, const Cutter& c, float pad)
 // Splits w's piece by `plane` into s.split, oriented like `reference`, and
 // gives each piece the cutters of pool[from, w.last) that touch it (ranges
 // in s.ranges). Returns the largest of those counts.
-size_t SplitAndFilter(const Pending& w, const CTriPlane& plane, const TrianglePlane& home, size_t from,
+size_t SplitAndFilter(const Pending& w, const CTriPlane& plane, double band, const TrianglePlane& home, size_t from,
                       const Vector3& reference, float pad, Scratch& s)
 {
     s.split.clear();
-    CTriSplitter::SplitOneTriByPlane(w.piece, plane, &home, s.split, s.split);
+    CTriSplitter::SplitOneTriByPlane(w.piece, plane, band, &home, s.split, s.split);
     CTriSplitter::OrientTriList(s.split, reference);
     s.ranges.clear();
     size_t most = 0;
@@ -184,8 +198,9 @@ bool CutSpatially(const CTriangle& whole, float pad, TriangleList& out, Scratch&
             out.push_back(w.piece);
             continue;
         }
-        const CTriPlane& plane = s.cutters[size_t(s.pool[w.first])].plane;
-        if (w.piece.JudeSideOfPlane(plane) == TRI_PLANE_COPLANE) {
+        const Cutter& cutter = s.cutters[size_t(s.pool[w.first])];
+        const CTriPlane& plane = cutter.plane;
+        if (InPlane(w.piece, plane, cutter.band)) {
             // Lying in the cutting plane, the piece has nothing to be cut off.
             s.stack.push_back(Pending{w.piece, w.first + 1, w.last});
             continue;
@@ -193,7 +208,7 @@ bool CutSpatially(const CTriangle& whole, float pad, TriangleList& out, Scratch&
         const size_t count = w.last - w.first;
         const size_t mark = s.pool.size();
         if (count > kBalanceFrom) {
-            const size_t most = SplitAndFilter(w, plane, home, w.first + 1, whole.normal, pad, s);
+            const size_t most = SplitAndFilter(w, plane, cutter.band, home, w.first + 1, whole.normal, pad, s);
             if (count - most >= std::max<size_t>(2, count / 8)) {
                 PushSplit(s);
                 continue;
@@ -201,7 +216,7 @@ bool CutSpatially(const CTriangle& whole, float pad, TriangleList& out, Scratch&
             s.pool.resize(mark);
             if (MedianPlane(w, s, across)) {
                 const size_t half =
-                    SplitAndFilter(w, across, home, w.first, whole.normal, pad, s);
+                    SplitAndFilter(w, across, tol::CallScale().PlaneSide(), home, w.first, whole.normal, pad, s);
                 if (s.split.size() >= 2 && half < count) {
                     PushSplit(s);
                     continue;
@@ -209,7 +224,7 @@ bool CutSpatially(const CTriangle& whole, float pad, TriangleList& out, Scratch&
             }
             s.pool.resize(mark);
         }
-        SplitAndFilter(w, plane, home, w.first + 1, whole.normal, pad, s);
+        SplitAndFilter(w, plane, cutter.band, home, w.first + 1, whole.normal, pad, s);
         PushSplit(s);
     }
     return out.size() > before;
@@ -225,6 +240,8 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, Tr
     float piece[3][3];
     CTriangle wholeTri;
     CTriangle cutTri;
+    const double band = tol::CallScale().PlaneSide();
+    const double crossingBand = tol::CallScale().CrossingSide();
     for (int32_t i = 0; i < source.triangleArray.size(); ++i) {
         if (!TriangleIndicesValid(source, i))
             continue;
@@ -242,6 +259,7 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, Tr
                 continue;
             cutTri.SetFromMesh(&cutter, j);
             c.plane.SetFromTriangle(&cutTri);
+            c.band = CoplanarPair(wholeTri.vertex, cutTri.vertex, band) ? band : crossingBand;
             c.box = TriangleBox(cutter, j, pad);
             s.cutters.push_back(c);
         }
@@ -265,7 +283,7 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, Tr
                 if (!PieceBox(piece, pad).Overlaps(c.box) ||
                     HostTriTriCode(piece, c.corners) == 0) {
                     s.fresh.push_back(p);
-                } else if (p.JudeSideOfPlane(c.plane) == TRI_PLANE_COPLANE) {
+                } else if (InPlane(p, c.plane, c.band)) {
                     // Lying in the cutting plane, the piece has nothing to be cut
                     // off: splitting it would only lose it.
                     s.fresh.push_back(p);
@@ -276,7 +294,7 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, Tr
                     // are turned to wind like the whole triangle; the pieces already
                     // cut stay as they are.
                     s.split.clear();
-                    CTriSplitter::SplitOneTriByPlane(p, c.plane, &home, s.split, s.split);
+                    CTriSplitter::SplitOneTriByPlane(p, c.plane, c.band, &home, s.split, s.split);
                     CTriSplitter::OrientTriList(s.split, wholeTri.normal);
                     s.fresh.insert(s.fresh.end(), s.split.begin(), s.split.end());
                 }

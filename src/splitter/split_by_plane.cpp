@@ -201,18 +201,19 @@ int32_t CTriSplitter::SplitOneTriByPlane(const CTriangle& tri, const Plane* plan
 int32_t CTriSplitter::SplitOneTriByPlane(const CTriangle& tri, const CTriPlane& plane, TriangleList& negativeSide,
                                          TriangleList& positiveSide)
 {
-    return SplitOneTriByPlane(tri, plane, nullptr, negativeSide, positiveSide);
+    return SplitOneTriByPlane(tri, plane, tol::CallScale().PlaneSide(), nullptr, negativeSide, positiveSide);
 }
 
-int32_t CTriSplitter::SplitOneTriByPlane(const CTriangle& tri, const CTriPlane& plane, const TrianglePlane* home,
-                                         TriangleList& negativeSide, TriangleList& positiveSide)
+int32_t CTriSplitter::SplitOneTriByPlane(const CTriangle& tri, const CTriPlane& plane, double band,
+                                         const TrianglePlane* home, TriangleList& negativeSide,
+                                         TriangleList& positiveSide)
 {
     if (IsElementOf(tri, negativeSide) || IsElementOf(tri, positiveSide)) {
         const CTriangle own = tri;
-        return SplitOneTriByPlane(own, plane, home, negativeSide, positiveSide);
+        return SplitOneTriByPlane(own, plane, band, home, negativeSide, positiveSide);
     }
     CornerSides sides;
-    SidesOfCorners(plane, tri.vertex, tol::CallScale().PlaneSide(), sides);
+    SidesOfCorners(plane, tri.vertex, band, sides);
     if (!home)
         return SplitBySides(tri, sides, nullptr, negativeSide, positiveSide);
     // The cutting plane as SidesOfCorners takes it: by its points where they

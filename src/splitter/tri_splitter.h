@@ -47,12 +47,14 @@ public:
     // (plane_side.h), the crossings from the same distances.
     static int32_t SplitOneTriByPlane(const CTriangle& tri, const CTriPlane& plane, TriangleList& negativeSide,
                                       TriangleList& positiveSide);
-    // The same where `home` (may be null) is the plane of the surface tri is
-    // a piece of: each crossing is then taken between the feet of the edge's
+    // The same with the plane-side band given (the two above take the
+    // call's) and `home` (may be null), the plane of the surface tri is a
+    // piece of: each crossing is then taken between the feet of the edge's
     // corners on that plane, on the line where the two planes meet, however
     // far earlier cuts rounded the corners off it.
-    static int32_t SplitOneTriByPlane(const CTriangle& tri, const CTriPlane& plane, const TrianglePlane* home,
-                                      TriangleList& negativeSide, TriangleList& positiveSide);
+    static int32_t SplitOneTriByPlane(const CTriangle& tri, const CTriPlane& plane, double band,
+                                      const TrianglePlane* home, TriangleList& negativeSide,
+                                      TriangleList& positiveSide);
 
     // Cuts tri along a line in its plane into what lies left and right of
     // it, seen along tri's normal; pieces keep the attributes of tri, new

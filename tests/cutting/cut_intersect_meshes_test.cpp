@@ -57,16 +57,23 @@ TriangleList ExhaustiveCut(const SingleMesh& source, const SingleMesh& cutter)
                 working.push_back(whole);
             CTriPlane plane;
             plane.SetFromTriangle(&u);
+            // A cutter in the triangle's plane cuts with the call's band, one
+            // crossing it with the narrower crossing band.
+            const double band = CoplanarPair(whole.vertex, u.vertex, tol::CallScale().PlaneSide())
+                                    ? tol::CallScale().PlaneSide()
+                                    : tol::CallScale().CrossingSide();
+            CornerSides sides;
             while (!working.empty()) {
                 CTriangle piece = working.back();
                 working.pop_back();
                 Corners(piece, p);
-                if (nodiv_tri_tri_intersect(p[0], p[1], p[2], q[0], q[1], q[2]) == 0 ||
-                    piece.JudeSideOfPlane(plane) == TRI_PLANE_COPLANE)
+                SidesOfCorners(plane, piece.vertex, band, sides);
+                const bool inPlane = sides.side[0] == 0 && sides.side[1] == 0 && sides.side[2] == 0;
+                if (nodiv_tri_tri_intersect(p[0], p[1], p[2], q[0], q[1], q[2]) == 0 || inPlane)
                     fresh.push_back(piece);
                 else {
                     TriangleList split;
-                    CTriSplitter::SplitOneTriByPlane(piece, plane, &home, split, split);
+                    CTriSplitter::SplitOneTriByPlane(piece, plane, band, &home, split, split);
                     CTriSplitter::OrientTriList(split, whole.normal);
                     fresh.insert(fresh.end(), split.begin(), split.end());
                 }
