@@ -170,8 +170,53 @@ RayVerdict CastClassifyingRay(const RayTarget& target, const Vector3& origin, co
     return leaning;
 }
 
+namespace {
+
+// The triangle of `solid` that a point of its own surface lies on: within the
+// band of its plane, over it, and facing the way of the unit `normal` within
+// kOrientAngle; the nearest in plane distance (then the lowest index). -1
+// when there is none.
+int32_t OwnTriangleAt(const RayTarget& own, const Vector3& point, const Vector3& unit)
+{
+    const double band = own.surfaceBand();
+    const float reach = static_cast<float>(band);
+    TriBox box;
+    const float p[3] = {point.x, point.y, point.z};
+    for (int c = 0; c < 3; ++c) {
+        box.mn[c] = p[c] - reach;
+        box.mx[c] = p[c] + reach;
+    }
+    std::vector<int32_t>& candidates = own.candidates;
+    candidates.clear();
+    own.index.Query(box, candidates);
+    const double parallel = std::cos(static_cast<double>(tol::kOrientAngle));
+    int32_t best = -1;
+    double bestDistance = 0.0;
+    for (int32_t k : candidates) {
+        Vector3 q[3];
+        if (!TriangleCorners(own.solid, k, q))
+            continue;
+        const TrianglePlane plane(q[0], q[1], q[2]);
+        double s = 0.0;
+        if (!plane.HasPlane() || plane.Side(point, band, &s) != 0)
+            continue;
+        if (!(plane.NormalDot(unit) >= parallel))
+            continue;
+        if (!(SmallestBarycentric(q, plane.Foot(point, s)) >= -tol::kOnSurfaceBarycentric))
+            continue;
+        const double d = std::fabs(s);
+        if (best < 0 || d < bestDistance || (d == bestDistance && k < best)) {
+            best = k;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
 SurfaceFacing SurfaceFacingAt(const RayTarget& target, const Vector3& point, const Vector3& normal,
-                              const Vector3* corners)
+                              const Vector3* corners, const RayTarget* own)
 {
     // A triangle within the band of the point has a box that meets this one.
     const double band = target.surfaceBand();
@@ -204,6 +249,11 @@ SurfaceFacing SurfaceFacingAt(const RayTarget& target, const Vector3& point, con
     int32_t best = -1;
     double bestDistance = 0.0;
     double bestFacing = 0.0;
+    int bestSide = 0;
+    bool bestShared = true;
+    bool ownLooked = false;
+    int32_t ownTri = -1;
+    Vector3 ownCorners[3];
     for (int32_t k : candidates) {
         Vector3 q[3];
         if (!TriangleCorners(target.solid, k, q))
@@ -222,15 +272,48 @@ SurfaceFacing SurfaceFacingAt(const RayTarget& target, const Vector3& point, con
         const Vector3 foot = plane.Foot(point, s);
         if (!(SmallestBarycentric(q, foot) >= -tol::kOnSurfaceBarycentric))
             continue;
+        bool shared = true;
+        int side = 0;
+        if (own) {
+            if (!ownLooked) {
+                ownLooked = true;
+                ownTri = OwnTriangleAt(*own, point, unit);
+                if (ownTri >= 0)
+                    TriangleCorners(own->solid, ownTri, ownCorners);
+            }
+            if (ownTri >= 0 && corners && !CoplanarPair(ownCorners, q, band)) {
+                const double rounding = tol::CallScale().CrossingSide();
+                int front = 0, behind = 0;
+                for (int c = 0; c < 3; ++c) {
+                    const int cs = plane.Side(corners[c], rounding);
+                    front += cs > 0;
+                    behind += cs < 0;
+                }
+                if ((front > 0) != (behind > 0)) {
+                    shared = false;
+                    side = front > 0 ? 1 : -1;
+                }
+            }
+        }
         const double d = std::fabs(static_cast<double>(s));
-        if (best < 0 || d < bestDistance || (d == bestDistance && k < best)) {
+        if (best >= 0 && shared != bestShared) {
+            if (!shared)
+                continue;
+        } else if (!(best < 0 || d < bestDistance || (d == bestDistance && k < best))) {
+            continue;
+        }
+        {
             best = k;
             bestDistance = d;
             bestFacing = facing;
+            bestSide = side;
+            bestShared = shared;
         }
     }
     if (best < 0)
         return NOT_ON_SURFACE;
+    if (!bestShared)
+        return bestSide > 0 ? NEAR_IN_FRONT : (bestSide < 0 ? NEAR_BEHIND : NOT_ON_SURFACE);
     return bestFacing > 0.0 ? ON_SAME_FACING : ON_OPPOSITE_FACING;
 }
 
@@ -278,8 +361,8 @@ int32_t FindRoot(std::vector<int32_t>& parent, int32_t t)
 // point. For a cut piece (`piece`) whose sample lies on the other surface,
 // the facing decides: inside only on a face that faces the same way, and
 // then only when `sameFacingInside` (A's pieces, not B's).
-bool SampleInside(const SingleMesh& copy, int32_t i, const RayTarget& other, bool piece, bool sameFacingInside,
-                  bool* clear)
+bool SampleInside(const SingleMesh& copy, int32_t i, const RayTarget& other, const RayTarget* own, bool piece,
+                  bool sameFacingInside, bool* clear)
 {
     Vector3 p[3];
     TriangleCorners(copy, i, p);
@@ -288,7 +371,11 @@ bool SampleInside(const SingleMesh& copy, int32_t i, const RayTarget& other, boo
     const Vector3 sample = (m01 + m02) / 2.0f;
     if (piece && other.surfaceBandReliable()) {
         const Vector3 normal = (p[1] - p[0]).crossProduct(p[2] - p[0]);
-        const SurfaceFacing facing = SurfaceFacingAt(other, sample, normal, p);
+        const SurfaceFacing facing = SurfaceFacingAt(other, sample, normal, p, own);
+        if (facing == NEAR_IN_FRONT || facing == NEAR_BEHIND) {
+            *clear = true;
+            return facing == NEAR_BEHIND;
+        }
         if (facing != NOT_ON_SURFACE) {
             *clear = true;
             return facing == ON_SAME_FACING && sameFacingInside;
@@ -358,7 +445,7 @@ std::vector<int32_t> PositionRepresentatives(const SingleMesh& copy, int32_t unt
 }
 
 void ClassifySide(const SingleMesh& copy, int32_t untouched, bool sameFacingInside, const RayTarget& other,
-                  SingleMesh& inside, SingleMesh& outside)
+                  const RayTarget* own, SingleMesh& inside, SingleMesh& outside)
 {
     const int32_t n = copy.triangleArray.size();
     untouched = std::max(0, std::min(untouched, n));
@@ -399,11 +486,11 @@ void ClassifySide(const SingleMesh& copy, int32_t untouched, bool sameFacingInsi
         const int32_t r = FindRoot(parent, i);
         if (side[static_cast<size_t>(r)] < 0) {
             bool clear = false;
-            bool in = SampleInside(copy, r, other, r >= untouched, sameFacingInside, &clear);
+            bool in = SampleInside(copy, r, other, own, r >= untouched, sameFacingInside, &clear);
             int32_t t = next[static_cast<size_t>(r)];
             for (int tries = 1; !clear && t >= 0 && tries < tol::kRayPatchTries; ++tries, t = next[static_cast<size_t>(t)]) {
                 bool tClear = false;
-                const bool tIn = SampleInside(copy, t, other, t >= untouched, sameFacingInside, &tClear);
+                const bool tIn = SampleInside(copy, t, other, own, t >= untouched, sameFacingInside, &tClear);
                 if (tClear) {
                     in = tIn;
                     clear = true;
@@ -435,7 +522,7 @@ int32_t ClassifyByRay(const SingleMesh* meshA, const SingleMesh* meshB, const Si
     mBoutA->triangleArray.removeAll();
 
     const RayTarget solidA(*meshA, indexA, frameOffset), solidB(*meshB, indexB, frameOffset);
-    ClassifySide(*copyA, untouchedA, true, solidB, *mAinB, *mAoutB);
-    ClassifySide(*copyB, untouchedB, false, solidA, *mBinA, *mBoutA);
+    ClassifySide(*copyA, untouchedA, true, solidB, &solidA, *mAinB, *mAoutB);
+    ClassifySide(*copyB, untouchedB, false, solidA, &solidB, *mBinA, *mBoutA);
     return 1;
 }

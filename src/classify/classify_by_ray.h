@@ -80,9 +80,9 @@ private:
 // lie within the band of that triangle's plane (a piece that thin against a
 // face is in its plane at the call's resolution); of several such triangles
 // the one nearest in plane distance (then the lowest index) decides.
-enum SurfaceFacing { NOT_ON_SURFACE = 0, ON_SAME_FACING = 1, ON_OPPOSITE_FACING = 2 };
+enum SurfaceFacing { NOT_ON_SURFACE = 0, ON_SAME_FACING = 1, ON_OPPOSITE_FACING = 2, NEAR_IN_FRONT = 3, NEAR_BEHIND = 4 };
 SurfaceFacing SurfaceFacingAt(const RayTarget& target, const Vector3& point, const Vector3& normal,
-                              const Vector3* corners = nullptr);
+                              const Vector3* corners = nullptr, const RayTarget* own = nullptr);
 
 // One ray from `origin` along the unit `direction` against the solid. For
 // the unclear verdicts other than RAY_UNCLEAR_ON_PLANE, *lean receives the

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/plane_side.h"
 #include "geometry/tolerances.h"
 #include "geometry/tri_plane.h"
 #include "geometry/triangle.h"
@@ -41,7 +42,21 @@ struct Cutter {
     float corners[3][3];
     TriBox box;  // widened by the pad
     CTriPlane plane;
+    // The plane-side band of the cut: the call's band where the cutter lies
+    // in the plane of the triangle being cut by the coplanarity rule, else
+    // the crossing band, so that faces crossing at a small angle part along
+    // their real intersection.
+    double band;
 };
+
+// Whether every corner of the piece lies on the plane within the band: such
+// a piece has nothing to be cut off.
+bool InPlane(const CTriangle& piece, const CTriPlane& plane, double band)
+{
+    CornerSides sides;
+    SidesOfCorners(plane, piece.vertex, band, sides);
+    return sides.side[0] == 0 && sides.side[1] == 0 && sides.side[2] == 0;
+}
 
 // A piece still to be cut, with the cutters that touch it: entries
 // [first, last) of the pool.
@@ -83,11 +98,11 @@ bool Touches(const CTriangle& p, const Cutter& c, float pad)
 // Splits w's piece by `plane` into s.split, oriented like `reference`, and
 // gives each piece the cutters of pool[from, w.last) that touch it (ranges
 // in s.ranges). Returns the largest of those counts.
-size_t SplitAndFilter(const Pending& w, const CTriPlane& plane, size_t from, const Vector3& reference, float pad,
-                      Scratch& s)
+size_t SplitAndFilter(const Pending& w, const CTriPlane& plane, double band, const TrianglePlane& home, size_t from,
+                      const Vector3& reference, float pad, Scratch& s)
 {
     s.split.clear();
-    CTriSplitter::SplitOneTriByPlane(w.piece, plane, s.split, s.split);
+    CTriSplitter::SplitOneTriByPlane(w.piece, plane, band, &home, s.split, s.split);
     CTriSplitter::OrientTriList(s.split, reference);
     s.ranges.clear();
     size_t most = 0;
@@ -174,6 +189,7 @@ bool CutSpatially(const CTriangle& whole, float pad, TriangleList& out, Scratch&
     s.stack.clear();
     s.stack.push_back(Pending{whole, 0, s.pool.size()});
     const size_t before = out.size();
+    const TrianglePlane home(whole.vertex[0], whole.vertex[1], whole.vertex[2]);
     CTriPlane across;
     while (!s.stack.empty()) {
         const Pending w = s.stack.back();
@@ -182,8 +198,9 @@ bool CutSpatially(const CTriangle& whole, float pad, TriangleList& out, Scratch&
             out.push_back(w.piece);
             continue;
         }
-        const CTriPlane& plane = s.cutters[size_t(s.pool[w.first])].plane;
-        if (w.piece.JudeSideOfPlane(plane) == TRI_PLANE_COPLANE) {
+        const Cutter& cutter = s.cutters[size_t(s.pool[w.first])];
+        const CTriPlane& plane = cutter.plane;
+        if (InPlane(w.piece, plane, cutter.band)) {
             // Lying in the cutting plane, the piece has nothing to be cut off.
             s.stack.push_back(Pending{w.piece, w.first + 1, w.last});
             continue;
@@ -191,14 +208,15 @@ bool CutSpatially(const CTriangle& whole, float pad, TriangleList& out, Scratch&
         const size_t count = w.last - w.first;
         const size_t mark = s.pool.size();
         if (count > kBalanceFrom) {
-            const size_t most = SplitAndFilter(w, plane, w.first + 1, whole.normal, pad, s);
+            const size_t most = SplitAndFilter(w, plane, cutter.band, home, w.first + 1, whole.normal, pad, s);
             if (count - most >= std::max<size_t>(2, count / 8)) {
                 PushSplit(s);
                 continue;
             }
             s.pool.resize(mark);
             if (MedianPlane(w, s, across)) {
-                const size_t half = SplitAndFilter(w, across, w.first, whole.normal, pad, s);
+                const size_t half =
+                    SplitAndFilter(w, across, tol::CallScale().PlaneSide(), home, w.first, whole.normal, pad, s);
                 if (s.split.size() >= 2 && half < count) {
                     PushSplit(s);
                     continue;
@@ -206,7 +224,7 @@ bool CutSpatially(const CTriangle& whole, float pad, TriangleList& out, Scratch&
             }
             s.pool.resize(mark);
         }
-        SplitAndFilter(w, plane, w.first + 1, whole.normal, pad, s);
+        SplitAndFilter(w, plane, cutter.band, home, w.first + 1, whole.normal, pad, s);
         PushSplit(s);
     }
     return out.size() > before;
@@ -222,6 +240,8 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, Tr
     float piece[3][3];
     CTriangle wholeTri;
     CTriangle cutTri;
+    const double band = tol::CallScale().PlaneSide();
+    const double crossingBand = tol::CallScale().CrossingSide();
     for (int32_t i = 0; i < source.triangleArray.size(); ++i) {
         if (!TriangleIndicesValid(source, i))
             continue;
@@ -239,9 +259,11 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, Tr
                 continue;
             cutTri.SetFromMesh(&cutter, j);
             c.plane.SetFromTriangle(&cutTri);
+            c.band = CoplanarPair(wholeTri.vertex, cutTri.vertex, band) ? band : crossingBand;
             c.box = TriangleBox(cutter, j, pad);
             s.cutters.push_back(c);
         }
+        const TrianglePlane home(wholeTri.vertex[0], wholeTri.vertex[1], wholeTri.vertex[2]);
         if (s.cutters.size() > kSpatialFrom) {
             if (!CutSpatially(wholeTri, pad, out, s))
                 out.push_back(wholeTri);
@@ -261,7 +283,7 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, Tr
                 if (!PieceBox(piece, pad).Overlaps(c.box) ||
                     HostTriTriCode(piece, c.corners) == 0) {
                     s.fresh.push_back(p);
-                } else if (p.JudeSideOfPlane(c.plane) == TRI_PLANE_COPLANE) {
+                } else if (InPlane(p, c.plane, c.band)) {
                     // Lying in the cutting plane, the piece has nothing to be cut
                     // off: splitting it would only lose it.
                     s.fresh.push_back(p);
@@ -272,7 +294,7 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, Tr
                     // are turned to wind like the whole triangle; the pieces already
                     // cut stay as they are.
                     s.split.clear();
-                    CTriSplitter::SplitOneTriByPlane(p, c.plane, s.split, s.split);
+                    CTriSplitter::SplitOneTriByPlane(p, c.plane, c.band, &home, s.split, s.split);
                     CTriSplitter::OrientTriList(s.split, wholeTri.normal);
                     s.fresh.insert(s.fresh.end(), s.split.begin(), s.split.end());
                 }

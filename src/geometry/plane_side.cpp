@@ -46,6 +46,21 @@ Vector3 TrianglePlane::Foot(const Vector3& p, double distance) const
                    static_cast<float>(p.z - mNormal[2] * s));
 }
 
+double TrianglePlane::Distance(const double p[3]) const
+{
+    if (!(mNormalLength > 0.0))
+        return 0.0;
+    const double w[3] = {p[0] - mCorner[0].x, p[1] - mCorner[0].y, p[2] - mCorner[0].z};
+    return (mNormal[0] * w[0] + mNormal[1] * w[1] + mNormal[2] * w[2]) / mNormalLength;
+}
+
+void TrianglePlane::Foot(const double p[3], double foot[3]) const
+{
+    const double s = mNormalLength > 0.0 ? Distance(p) / mNormalLength : 0.0;
+    for (int c = 0; c < 3; ++c)
+        foot[c] = p[c] - mNormal[c] * s;
+}
+
 int TrianglePlane::Side(const Vector3& p, double band, double* distance) const
 {
     if (!(mNormalLength > 0.0)) {

@@ -33,6 +33,10 @@ public:
     double NormalDot(const Vector3& v) const;
     // p moved along the unit normal by -distance: its foot on the plane.
     Vector3 Foot(const Vector3& p, double distance) const;
+    // Signed distance of a point given in double, and its foot on the plane
+    // in double; without a plane the distance is 0 and the foot p itself.
+    double Distance(const double p[3]) const;
+    void Foot(const double p[3], double foot[3]) const;
 
 private:
     Vector3 mCorner[3];

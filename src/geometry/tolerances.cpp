@@ -55,7 +55,8 @@ Scale::Scale(double length, double smallerSize, double callerShift)
 {
     mLength = UsableLength(length);
     const double shift = std::fabs(callerShift) < HUGE_VAL ? std::fabs(callerShift) : 0.0;
-    const double rounding = kBandRoundings * kFloatRounding * (shift + mLength) / kPlaneSide;
+    mRoundingLength = kFloatRounding * (shift + mLength);
+    const double rounding = kBandRoundings * mRoundingLength / kPlaneSide;
     const double wanted = std::max(mLength, rounding);
     const double cap = kScaleOfSmallerSolid * smallerSize;
     if (cap > 0.0 && cap < wanted) {

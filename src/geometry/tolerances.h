@@ -113,6 +113,14 @@ constexpr double kRayTie = 1e-5;
 // farther than sqrt(12) scales.
 constexpr double kRayReach = 4.0;
 
+// Crossing triangles: the cut of a triangle by the plane of a triangle it
+// crosses (one not in its plane by the coplanarity rule) puts a corner on
+// that plane only within this many float roundings of the coordinates as
+// the caller gave them, never more than the plane-side band: two faces
+// crossing at a small angle part along their real line of intersection, not
+// at corners a band away from it, which would leave pieces lying across the
+// other face. Double.
+constexpr double kCrossingRoundings = 8.0;
 // Conforming results: positions of a result closer than this many
 // plane-side bands of the call that made it are one position (cut points of
 // one seam computed on its two sides differ by far less; a corner that the
@@ -242,12 +250,16 @@ public:
     double LineSide() const { return kLineSide * mBandLength; }
     double CoplanarTouch() const { return kCoplanarTouch * mBandLength; }
     double RayTie() const { return kRayTie * mBandLength; }
+    // Plane side of a corner against the plane of a triangle it crosses
+    // (kCrossingRoundings).
+    double CrossingSide() const { return std::min(PlaneSide(), kCrossingRoundings * mRoundingLength); }
     float ContactBoxPad() const { return static_cast<float>(kContactBoxPad * mLength); }
     float RayReach() const { return static_cast<float>(kRayReach * mLength); }
 
 private:
     double mLength = 1.0;
     double mBandLength = 1.0;
+    double mRoundingLength = kFloatRounding;  // one float rounding of the caller's coordinates
     bool mHeld = true;
 };
 

@@ -15,6 +15,8 @@
 // Cuts one triangle into pieces (by a plane, by a line in its plane, by
 // coplanar triangles) and writes pieces into meshes. Class-level operations
 // only; never instantiated. Every emitted piece winds like its source.
+class TrianglePlane;
+
 class CTriSplitter {
 public:
     virtual ~CTriSplitter() = default;
@@ -44,6 +46,14 @@ public:
     // the corners' sides by their exact orientation against those points
     // (plane_side.h), the crossings from the same distances.
     static int32_t SplitOneTriByPlane(const CTriangle& tri, const CTriPlane& plane, TriangleList& negativeSide,
+                                      TriangleList& positiveSide);
+    // The same with the plane-side band given (the two above take the
+    // call's) and `home` (may be null), the plane of the surface tri is a
+    // piece of: each crossing is then taken between the feet of the edge's
+    // corners on that plane, on the line where the two planes meet, however
+    // far earlier cuts rounded the corners off it.
+    static int32_t SplitOneTriByPlane(const CTriangle& tri, const CTriPlane& plane, double band,
+                                      const TrianglePlane* home, TriangleList& negativeSide,
                                       TriangleList& positiveSide);
 
     // Cuts tri along a line in its plane into what lies left and right of

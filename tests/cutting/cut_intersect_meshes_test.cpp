@@ -11,6 +11,7 @@
 #include <meshcsg/TriTriIntersect.h>
 
 #include "cutting/cut_intersect_meshes.h"
+#include "geometry/plane_side.h"
 #include "geometry/tolerances.h"
 #include "geometry/tri_plane.h"
 #include "geometry/triangle.h"
@@ -40,6 +41,8 @@ TriangleList ExhaustiveCut(const SingleMesh& source, const SingleMesh& cutter)
     for (int32_t i = 0; i < source.triangleCount(); ++i) {
         CTriangle whole;
         whole.SetFromMesh(&source, i);
+        // Crossings are taken on the plane of the whole triangle.
+        const TrianglePlane home(whole.vertex[0], whole.vertex[1], whole.vertex[2]);
         working.clear();
         for (int32_t j = 0; j < cutter.triangleCount(); ++j) {
             CTriangle u;
@@ -54,16 +57,23 @@ TriangleList ExhaustiveCut(const SingleMesh& source, const SingleMesh& cutter)
                 working.push_back(whole);
             CTriPlane plane;
             plane.SetFromTriangle(&u);
+            // A cutter in the triangle's plane cuts with the call's band, one
+            // crossing it with the narrower crossing band.
+            const double band = CoplanarPair(whole.vertex, u.vertex, tol::CallScale().PlaneSide())
+                                    ? tol::CallScale().PlaneSide()
+                                    : tol::CallScale().CrossingSide();
+            CornerSides sides;
             while (!working.empty()) {
                 CTriangle piece = working.back();
                 working.pop_back();
                 Corners(piece, p);
-                if (nodiv_tri_tri_intersect(p[0], p[1], p[2], q[0], q[1], q[2]) == 0 ||
-                    piece.JudeSideOfPlane(plane) == TRI_PLANE_COPLANE)
+                SidesOfCorners(plane, piece.vertex, band, sides);
+                const bool inPlane = sides.side[0] == 0 && sides.side[1] == 0 && sides.side[2] == 0;
+                if (nodiv_tri_tri_intersect(p[0], p[1], p[2], q[0], q[1], q[2]) == 0 || inPlane)
                     fresh.push_back(piece);
                 else {
                     TriangleList split;
-                    CTriSplitter::SplitOneTriByPlane(piece, plane, split, split);
+                    CTriSplitter::SplitOneTriByPlane(piece, plane, band, &home, split, split);
                     CTriSplitter::OrientTriList(split, whole.normal);
                     fresh.insert(fresh.end(), split.begin(), split.end());
                 }
