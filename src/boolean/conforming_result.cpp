@@ -208,12 +208,15 @@ void WriteMesh(const Surface& s, const Triangles& tris, const Triangles& kept, c
         for (int k = 0; k < 3; ++k) {
             const Corner& c = t[size_t(k)];
             const Attr& a = s.attrs[size_t(c.attr)];
-            int32_t found = -1;
-            for (int32_t j = head[size_t(c.pos)]; j >= 0; j = chainNext[size_t(j)])
-                if (chainAttr[size_t(j)] == c.attr || SameAttr(s.attrs[size_t(chainAttr[size_t(j)])], a)) {
-                    found = j;
-                    break;
-                }
+            // Without attributes every corner's set is the one empty set:
+            // the first vertex at the position is the one.
+            int32_t found = s.withAttrs ? -1 : head[size_t(c.pos)];
+            if (s.withAttrs)
+                for (int32_t j = head[size_t(c.pos)]; j >= 0; j = chainNext[size_t(j)])
+                    if (chainAttr[size_t(j)] == c.attr || SameAttr(s.attrs[size_t(chainAttr[size_t(j)])], a)) {
+                        found = j;
+                        break;
+                    }
             if (found < 0) {
                 found = out->positionArray.add(s.pos[size_t(c.pos)]);
                 chainNext.push_back(head[size_t(c.pos)]);

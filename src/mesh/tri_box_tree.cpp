@@ -151,13 +151,14 @@ void TriBoxTree::Query(const TriBox& box, std::vector<int32_t>& out) const
 {
     if (mNodes.empty())
         return;
+    if (!mNodes[0].box.Overlaps(box))
+        return;
+    // Depth first, left before right; a child is tested before it is
+    // taken, and the left one is taken at once.
     mStack.clear();
-    mStack.push_back(0);
-    while (!mStack.empty()) {
-        const Node& node = mNodes[static_cast<size_t>(mStack.back())];
-        mStack.pop_back();
-        if (!node.box.Overlaps(box))
-            continue;
+    int32_t at = 0;
+    for (;;) {
+        const Node& node = mNodes[static_cast<size_t>(at)];
         if (node.count > 0) {
             for (int32_t e = node.first; e < node.first + node.count; ++e) {
                 const int32_t tri = mOrder[static_cast<size_t>(e)];
@@ -165,9 +166,23 @@ void TriBoxTree::Query(const TriBox& box, std::vector<int32_t>& out) const
                     out.push_back(tri);
             }
         } else {
-            mStack.push_back(node.first + 1);
-            mStack.push_back(node.first);
+            const bool left = mNodes[static_cast<size_t>(node.first)].box.Overlaps(box);
+            const bool right = mNodes[static_cast<size_t>(node.first + 1)].box.Overlaps(box);
+            if (left) {
+                if (right)
+                    mStack.push_back(node.first + 1);
+                at = node.first;
+                continue;
+            }
+            if (right) {
+                at = node.first + 1;
+                continue;
+            }
         }
+        if (mStack.empty())
+            break;
+        at = mStack.back();
+        mStack.pop_back();
     }
 }
 

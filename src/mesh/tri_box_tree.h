@@ -85,10 +85,10 @@ inline float TriBoxTree::RayEntry(const TriBox& b, const float o[3], const float
                 return -1.0f;
             continue;
         }
-        float t0 = (b.mn[k] - o[k]) * inv[k];
-        float t1 = (b.mx[k] - o[k]) * inv[k];
-        if (t0 > t1)
-            std::swap(t0, t1);
+        // The slab's near and far face by the direction's sign.
+        const bool back = inv[k] < 0.0f;
+        const float t0 = ((back ? b.mx[k] : b.mn[k]) - o[k]) * inv[k];
+        const float t1 = ((back ? b.mn[k] : b.mx[k]) - o[k]) * inv[k];
         tmin = t0 > tmin ? t0 : tmin;
         tmax = t1 < tmax ? t1 : tmax;
         if (!(tmin <= tmax))
