@@ -184,12 +184,53 @@ void FlipSliversOffDoubledEdges(const Surface& s, Triangles* tris)
             slivers.push_back(int32_t(t));
     if (slivers.empty())
         return;
+    // The long side of each sliver: the corner before it.
+    auto longSide = [&](int32_t t) {
+        const auto& S = (*tris)[size_t(t)];
+        int longest = 0;
+        double best = -1.0;
+        for (int k = 0; k < 3; ++k) {
+            const D3 e = Sub(s.posD[size_t(S[size_t((k + 1) % 3)].pos)], s.posD[size_t(S[size_t(k)].pos)]);
+            if (Dot(e, e) > best) {
+                best = Dot(e, e);
+                longest = k;
+            }
+        }
+        return longest;
+    };
+    // First only the walks of the slivers' long sides: most are walked
+    // twice, and then there is nothing to do.
+    {
+        std::vector<char> atSide(s.pos.size(), 0);
+        for (int32_t t : slivers) {
+            const int k = longSide(t);
+            atSide[size_t((*tris)[size_t(t)][size_t(k)].pos)] = 1;
+            atSide[size_t((*tris)[size_t(t)][size_t((k + 1) % 3)].pos)] = 1;
+        }
+        std::unordered_map<int64_t, int32_t> sideWalks;
+        for (const auto& t : *tris)
+            for (int k = 0; k < 3; ++k) {
+                const int32_t u = t[size_t(k)].pos, v = t[size_t((k + 1) % 3)].pos;
+                if (atSide[size_t(u)] && atSide[size_t(v)])
+                    ++sideWalks[Key(std::min(u, v), std::max(u, v))];
+            }
+        slivers.erase(std::remove_if(slivers.begin(), slivers.end(),
+                                     [&](int32_t t) {
+                                         const int k = longSide(t);
+                                         const int32_t u = (*tris)[size_t(t)][size_t(k)].pos,
+                                                       v = (*tris)[size_t(t)][size_t((k + 1) % 3)].pos;
+                                         return sideWalks[Key(std::min(u, v), std::max(u, v))] <= 2;
+                                     }),
+                      slivers.end());
+        if (slivers.empty())
+            return;
+    }
     std::vector<char> atSliver(s.pos.size(), 0);
     for (int32_t t : slivers)
         for (int k = 0; k < 3; ++k)
             atSliver[size_t((*tris)[size_t(t)][size_t(k)].pos)] = 1;
-    // The walks of the edges at slivers' corners, and the triangles walking
-    // the edges between two such corners.
+    // The walks of the edges at those slivers' corners, and the triangles
+    // walking the edges between two such corners.
     std::unordered_map<int64_t, int32_t> walks;
     std::unordered_multimap<int64_t, int32_t> walkedBy;
     for (size_t t = 0; t < tris->size(); ++t)
@@ -213,15 +254,7 @@ void FlipSliversOffDoubledEdges(const Surface& s, Triangles* tris)
             continue;
         const auto S = (*tris)[size_t(t)];
         // The long side a -> b, opposite the middle corner m.
-        int longest = 0;
-        double best = -1.0;
-        for (int k = 0; k < 3; ++k) {
-            const D3 e = Sub(s.posD[size_t(S[size_t((k + 1) % 3)].pos)], s.posD[size_t(S[size_t(k)].pos)]);
-            if (Dot(e, e) > best) {
-                best = Dot(e, e);
-                longest = k;
-            }
-        }
+        const int longest = longSide(t);
         const Corner ca = S[size_t(longest)], cb = S[size_t((longest + 1) % 3)], cm = S[size_t((longest + 2) % 3)];
         const int32_t a = ca.pos, b = cb.pos, m = cm.pos;
         if (count(a, b) + count(b, a) <= 2)

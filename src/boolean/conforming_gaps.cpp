@@ -42,26 +42,8 @@ void CloseSeamGaps(Surface* s, double width, Triangles* tris)
     if (!(width > 0.0))
         return;
     // Edges by first position.
-    const size_t nPos = s->pos.size();
-    std::vector<int32_t> outStart(nPos + 1, 0);
-    for (const auto& t : *tris)
-        for (int k = 0; k < 3; ++k)
-            ++outStart[size_t(t[size_t(k)].pos) + 1];
-    for (size_t v = 0; v < nPos; ++v)
-        outStart[v + 1] += outStart[v];
-    std::vector<int32_t> outTo(static_cast<size_t>(outStart[nPos]));
-    {
-        std::vector<int32_t> fill(outStart.begin(), outStart.end() - 1);
-        for (const auto& t : *tris)
-            for (int k = 0; k < 3; ++k)
-                outTo[size_t(fill[size_t(t[size_t(k)].pos)]++)] = t[size_t((k + 1) % 3)].pos;
-    }
-    auto walked = [&](int32_t from, int32_t to) {
-        int32_t n = 0;
-        for (int32_t i = outStart[size_t(from)]; i < outStart[size_t(from) + 1]; ++i)
-            n += outTo[size_t(i)] == to ? 1 : 0;
-        return n;
-    };
+    const TriangleEdges edges(*tris, s->pos.size());
+    auto walked = [&](int32_t from, int32_t to) { return edges.walked(from, to); };
     // Open: walked once one way and never the other, also not by a kept
     // triangle.
     std::vector<DirectedEdge> open;

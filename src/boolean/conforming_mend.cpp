@@ -43,28 +43,9 @@ double TriangleVolume(const Surface& s, const std::array<Corner, 3>& t, const D3
 
 void MendUnmatchedEdges(Surface* s, Triangles* tris)
 {
-    // How often each directed edge is walked, kept triangles included: the
-    // edges by first position.
-    const size_t nPos = s->pos.size();
-    std::vector<int32_t> outStart(nPos + 1, 0);
-    for (const auto& t : *tris)
-        for (int k = 0; k < 3; ++k)
-            ++outStart[size_t(t[size_t(k)].pos) + 1];
-    for (size_t v = 0; v < nPos; ++v)
-        outStart[v + 1] += outStart[v];
-    std::vector<int32_t> outTo(static_cast<size_t>(outStart[nPos]));
-    {
-        std::vector<int32_t> fill(outStart.begin(), outStart.end() - 1);
-        for (const auto& t : *tris)
-            for (int k = 0; k < 3; ++k)
-                outTo[size_t(fill[size_t(t[size_t(k)].pos)]++)] = t[size_t((k + 1) % 3)].pos;
-    }
-    auto count = [&](int32_t u, int32_t v) {
-        int32_t n = s->keptEdges.walks(u, v) ? 1 : 0;
-        for (int32_t i = outStart[size_t(u)]; i < outStart[size_t(u) + 1]; ++i)
-            n += outTo[size_t(i)] == v ? 1 : 0;
-        return n;
-    };
+    // How often each directed edge is walked, kept triangles included.
+    const TriangleEdges edges(*tris, s->pos.size());
+    auto count = [&](int32_t u, int32_t v) { return edges.walked(u, v) + (s->keptEdges.walks(u, v) ? 1 : 0); };
     auto matched = [&](int32_t u, int32_t v) { return count(u, v) == 1 && count(v, u) == 1; };
 
     std::vector<int32_t> bad;

@@ -73,6 +73,25 @@ bool InsideLoop(const std::vector<PolygonPoint>& pts, const std::vector<int32_t>
     return in;
 }
 
+// Appends `ring` to `out` as the loops it is made of: cut at each position it
+// passes twice. True when it passed one twice.
+bool SplitAtRepeats(const std::vector<int32_t>& ring, const std::vector<Corner>& cornerOf,
+                    std::vector<std::vector<int32_t>>* out)
+{
+    for (size_t i = 0; i < ring.size(); ++i)
+        for (size_t j = i + 1; j < ring.size(); ++j)
+            if (cornerOf[size_t(ring[i])].pos == cornerOf[size_t(ring[j])].pos) {
+                std::vector<int32_t> inner(ring.begin() + std::ptrdiff_t(i), ring.begin() + std::ptrdiff_t(j));
+                std::vector<int32_t> rest(ring.begin() + std::ptrdiff_t(j), ring.end());
+                rest.insert(rest.end(), ring.begin(), ring.begin() + std::ptrdiff_t(i));
+                SplitAtRepeats(inner, cornerOf, out);
+                SplitAtRepeats(rest, cornerOf, out);
+                return true;
+            }
+    out->push_back(ring);
+    return false;
+}
+
 // Step 6 for one merged face: its loops cut into triangles. False when they
 // cannot be.
 // With `traced`, the loops as they were traced (every point kept); else as
@@ -134,51 +153,70 @@ bool TriangulateFace(const Surface& s, const Faces& f, const Outlines& o, int32_
         }
         return std::fabs(loopsArea - polysArea) <= tol::kOutlineAreaRelative * magnitude;
     }
-    std::vector<size_t> outers;
-    std::vector<size_t> holes;
-    for (size_t i = 0; i < rings.size(); ++i) {
-        if (rings[i].size() < 3)
-            continue;
-        if (areas[i] > 0.0)
-            outers.push_back(i);
-        else if (areas[i] < 0.0)
-            holes.push_back(i);
-    }
-    if (outers.empty())
-        return holes.empty();
-    std::vector<std::vector<std::vector<int32_t>>> holesOf(outers.size());
-    for (size_t h : holes) {
-        size_t owner = 0;
-        if (outers.size() > 1) {
-            // The smallest outer loop around a point of the hole that lies on
-            // no outer loop.
-            double bestArea = HUGE_VAL;
-            bool placed = false;
-            for (int32_t q : rings[h]) {
-                for (size_t k = 0; k < outers.size(); ++k) {
-                    if (InsideLoop(pts, rings[outers[k]], pts[size_t(q)]) && areas[outers[k]] < bestArea) {
-                        bestArea = areas[outers[k]];
-                        owner = k;
-                        placed = true;
+    // The loops cut; false when they cannot be.
+    auto cut = [&]() {
+        std::vector<size_t> outers;
+        std::vector<size_t> holes;
+        for (size_t i = 0; i < rings.size(); ++i) {
+            if (rings[i].size() < 3)
+                continue;
+            if (areas[i] > 0.0)
+                outers.push_back(i);
+            else if (areas[i] < 0.0)
+                holes.push_back(i);
+        }
+        if (outers.empty())
+            return holes.empty();
+        std::vector<std::vector<std::vector<int32_t>>> holesOf(outers.size());
+        for (size_t h : holes) {
+            size_t owner = 0;
+            if (outers.size() > 1) {
+                // The smallest outer loop around a point of the hole that lies on
+                // no outer loop.
+                double bestArea = HUGE_VAL;
+                bool placed = false;
+                for (int32_t q : rings[h]) {
+                    for (size_t k = 0; k < outers.size(); ++k) {
+                        if (InsideLoop(pts, rings[outers[k]], pts[size_t(q)]) && areas[outers[k]] < bestArea) {
+                            bestArea = areas[outers[k]];
+                            owner = k;
+                            placed = true;
+                        }
                     }
+                    if (placed)
+                        break;
                 }
-                if (placed)
-                    break;
+                if (!placed)
+                    return false;
             }
-            if (!placed)
+            holesOf[owner].push_back(rings[h]);
+        }
+        std::vector<std::array<int32_t, 3>> local;
+        for (size_t k = 0; k < outers.size(); ++k) {
+            if (!TriangulatePolygon(pts, rings[outers[k]], holesOf[k], s.snap, &local) &&
+                !TriangulatePolygon(pts, rings[outers[k]], holesOf[k], 0.0, &local))
                 return false;
         }
-        holesOf[owner].push_back(rings[h]);
-    }
-    std::vector<std::array<int32_t, 3>> local;
-    for (size_t k = 0; k < outers.size(); ++k) {
-        if (!TriangulatePolygon(pts, rings[outers[k]], holesOf[k], s.snap, &local) &&
-            !TriangulatePolygon(pts, rings[outers[k]], holesOf[k], 0.0, &local))
-            return false;
-    }
-    for (const auto& t : local)
-        out->push_back({cornerOf[size_t(t[0])], cornerOf[size_t(t[1])], cornerOf[size_t(t[2])]});
-    return true;
+        for (const auto& t : local)
+            out->push_back({cornerOf[size_t(t[0])], cornerOf[size_t(t[1])], cornerOf[size_t(t[2])]});
+        return true;
+    };
+    if (cut())
+        return true;
+    // A loop that passes one position twice (a sliver of the face reaching
+    // along a seam and back, or two holes meeting at a point) is cut as the
+    // loops that meet there.
+    std::vector<std::vector<int32_t>> split;
+    bool any = false;
+    for (const auto& ring : rings)
+        any = SplitAtRepeats(ring, cornerOf, &split) || any;
+    if (!any)
+        return false;
+    rings.swap(split);
+    areas.clear();
+    for (const auto& ring : rings)
+        areas.push_back(LoopTwiceArea(pts, ring));
+    return cut();
 }
 
 // Step 6, output: vertices equal in position and every attribute are one.

@@ -237,6 +237,35 @@ struct Edges {
 
 using Triangles = std::vector<std::array<Corner, 3>>;
 
+// The directed edges of a set of triangles by first position.
+struct TriangleEdges {
+    std::vector<int32_t> outStart, outTo;
+
+    TriangleEdges(const Triangles& tris, size_t positions)
+    {
+        outStart.assign(positions + 1, 0);
+        for (const auto& t : tris)
+            for (int k = 0; k < 3; ++k)
+                ++outStart[size_t(t[size_t(k)].pos) + 1];
+        for (size_t v = 0; v < positions; ++v)
+            outStart[v + 1] += outStart[v];
+        outTo.resize(static_cast<size_t>(outStart[positions]));
+        std::vector<int32_t> fill(outStart.begin(), outStart.end() - 1);
+        for (const auto& t : tris)
+            for (int k = 0; k < 3; ++k)
+                outTo[size_t(fill[size_t(t[size_t(k)].pos)]++)] = t[size_t((k + 1) % 3)].pos;
+    }
+
+    // How many triangles walk the edge from `from` to `to`.
+    int32_t walked(int32_t from, int32_t to) const
+    {
+        int32_t n = 0;
+        for (int32_t i = outStart[size_t(from)]; i < outStart[size_t(from) + 1]; ++i)
+            n += outTo[size_t(i)] == to ? 1 : 0;
+        return n;
+    }
+};
+
 // The edges of the triangles kept as they are, by first position, for the
 // positions that the polygons use as well.
 struct KeptEdges {
