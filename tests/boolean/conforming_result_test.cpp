@@ -17,6 +17,7 @@
 #include <meshcsg/ConformingResult.h>
 
 #include "conformity_checks.h"
+#include "grid_plate.h"
 #include "log_capture.h"
 #include "mesh_builders.h"
 #include "mesh_checks.h"
@@ -121,7 +122,7 @@ struct Case {
 
 std::vector<Case> Cases()
 {
-    const double cyl12 = PrismArea(12, 0.5), cyl16 = PrismArea(16, 0.4);
+    const double cyl12 = PrismArea(12, 0.5), cyl16 = PrismArea(16, 0.4), boss96 = PrismArea(96, 1.0);
     const double oct = 2.0 * (std::sqrt(2.0) - 1.0);  // unit square and the same turned by 45 degrees
     return {
         {"CornerOverlap", [] { return MakeBox({0, 0, 0}, {1, 1, 1}); },
@@ -151,6 +152,14 @@ std::vector<Case> Cases()
         {"DrilledBlind", [] { return MakeBox({-1, -1, -1}, {1, 1, 1}); },
          [] { return MakeCylinder({0.1f, 0.2f, 0}, {0.1f, 0.2f, 2}, 0.4f, 16); }, cyl16, 8.0 + cyl16,
          8.0 - cyl16, {}},
+        // A fine boss standing on a box: the face around it is cut along a
+        // dense rim, with long edges from the face's corners to the rim.
+        {"FineBossOnABox", [] { return MakeBox({-2, -2, -1}, {2, 2, 0}); },
+         [] { return MakeCylinder({0.1f, 0.05f, 0}, {0.1f, 0.05f, 1}, 1.0f, 96); }, 0.0, 16.0 + boss96, 16.0, {}},
+        // A box standing on a fine grid: many grid pieces meet at the box's
+        // corners, and the box's long edges run past the dense grid points.
+        {"BoxOnAFineGrid", [] { return MakeGridPlate(64); },
+         [] { return MakeBox({0.3f, 0.27f, 0.0f}, {1.3f, 1.27f, 1.0f}); }, 0.0, 1.1, 0.1, {}},
     };
 }
 
