@@ -444,9 +444,14 @@ std::vector<int32_t> PositionRepresentatives(const SingleMesh& copy, int32_t unt
     return rep;
 }
 
-void ClassifySide(const SingleMesh& copy, int32_t untouched, bool sameFacingInside, const RayTarget& other,
-                  const RayTarget* own, SingleMesh& inside, SingleMesh& outside)
+void ClassifySide(const SingleMesh& copy, int32_t untouched, int32_t coplanarFrom, bool sameFacingInside,
+                  const RayTarget& other, const RayTarget* own, SingleMesh& inside, SingleMesh& outside)
 {
+    // Pieces of triangles lying in the plane of a face of the other solid
+    // (from coplanarFrom on) go by the facing wherever they lie on its
+    // surface: their slivers left uncovered meet the other solid's slivers
+    // within the band.
+    auto ownOf = [&](int32_t t) { return t < coplanarFrom ? own : nullptr; };
     const int32_t n = copy.triangleArray.size();
     untouched = std::max(0, std::min(untouched, n));
     // Patches: valid triangles joined through shared vertex indices and, among
@@ -486,11 +491,11 @@ void ClassifySide(const SingleMesh& copy, int32_t untouched, bool sameFacingInsi
         const int32_t r = FindRoot(parent, i);
         if (side[static_cast<size_t>(r)] < 0) {
             bool clear = false;
-            bool in = SampleInside(copy, r, other, own, r >= untouched, sameFacingInside, &clear);
+            bool in = SampleInside(copy, r, other, ownOf(r), r >= untouched, sameFacingInside, &clear);
             int32_t t = next[static_cast<size_t>(r)];
             for (int tries = 1; !clear && t >= 0 && tries < tol::kRayPatchTries; ++tries, t = next[static_cast<size_t>(t)]) {
                 bool tClear = false;
-                const bool tIn = SampleInside(copy, t, other, own, t >= untouched, sameFacingInside, &tClear);
+                const bool tIn = SampleInside(copy, t, other, ownOf(t), t >= untouched, sameFacingInside, &tClear);
                 if (tClear) {
                     in = tIn;
                     clear = true;
@@ -507,7 +512,7 @@ void ClassifySide(const SingleMesh& copy, int32_t untouched, bool sameFacingInsi
 int32_t ClassifyByRay(const SingleMesh* meshA, const SingleMesh* meshB, const SingleMesh* copyA,
                       const SingleMesh* copyB, SingleMesh* mAinB, SingleMesh* mAoutB, SingleMesh* mBinA,
                       SingleMesh* mBoutA, const TriBoxTree* indexA, const TriBoxTree* indexB, int32_t untouchedA,
-                      int32_t untouchedB, float frameOffset)
+                      int32_t untouchedB, float frameOffset, int32_t coplanarFromA, int32_t coplanarFromB)
 {
     if (!meshA || !meshB || !copyA || !copyB || !mAinB || !mAoutB || !mBinA || !mBoutA)
         return 0;
@@ -522,7 +527,7 @@ int32_t ClassifyByRay(const SingleMesh* meshA, const SingleMesh* meshB, const Si
     mBoutA->triangleArray.removeAll();
 
     const RayTarget solidA(*meshA, indexA, frameOffset), solidB(*meshB, indexB, frameOffset);
-    ClassifySide(*copyA, untouchedA, true, solidB, &solidA, *mAinB, *mAoutB);
-    ClassifySide(*copyB, untouchedB, false, solidA, &solidB, *mBinA, *mBoutA);
+    ClassifySide(*copyA, untouchedA, coplanarFromA, true, solidB, &solidA, *mAinB, *mAoutB);
+    ClassifySide(*copyB, untouchedB, coplanarFromB, false, solidA, &solidB, *mBinA, *mBoutA);
     return 1;
 }

@@ -143,8 +143,14 @@ bool PointInsideByRays(const RayTarget& target, const Vector3& point, bool* clea
 // indexA / indexB, when given, are box hierarchies over meshA / meshB as
 // RayTarget takes them; otherwise they are built here.
 //
+// coplanarFromA / coplanarFromB: the triangles of copyA / copyB from that
+// index on are pieces of triangles lying in the plane of a face of the
+// other solid; those lying on its surface go by the facing of that surface
+// even where it crosses their own face.
+//
 // Returns 1, or 0 when an argument is null (nothing changed).
 int32_t ClassifyByRay(const SingleMesh* meshA, const SingleMesh* meshB, const SingleMesh* copyA,
                       const SingleMesh* copyB, SingleMesh* mAinB, SingleMesh* mAoutB, SingleMesh* mBinA,
                       SingleMesh* mBoutA, const TriBoxTree* indexA = nullptr, const TriBoxTree* indexB = nullptr,
-                      int32_t untouchedA = 0, int32_t untouchedB = 0, float frameOffset = 0.0f);
+                      int32_t untouchedA = 0, int32_t untouchedB = 0, float frameOffset = 0.0f,
+                      int32_t coplanarFromA = INT32_MAX, int32_t coplanarFromB = INT32_MAX);
