@@ -281,11 +281,13 @@ SurfaceFacing SurfaceFacingAt(const RayTarget& target, const Vector3& point, con
                 if (ownTri >= 0)
                     TriangleCorners(own->solid, ownTri, ownCorners);
             }
+            // A face crossing the piece's own face: the cut parted the piece
+            // along its plane to within the crossing band.
             if (ownTri >= 0 && corners && !CoplanarPair(ownCorners, q, band)) {
-                const double rounding = tol::CallScale().CrossingSide();
+                const double crossing = tol::CallScale().CrossingSide();
                 int front = 0, behind = 0;
                 for (int c = 0; c < 3; ++c) {
-                    const int cs = plane.Side(corners[c], rounding);
+                    const int cs = plane.Side(corners[c], crossing);
                     front += cs > 0;
                     behind += cs < 0;
                 }
@@ -295,20 +297,17 @@ SurfaceFacing SurfaceFacingAt(const RayTarget& target, const Vector3& point, con
                 }
             }
         }
+        // Shared surface first, then the nearest in plane distance.
         const double d = std::fabs(static_cast<double>(s));
-        if (best >= 0 && shared != bestShared) {
-            if (!shared)
-                continue;
-        } else if (!(best < 0 || d < bestDistance || (d == bestDistance && k < best))) {
+        const bool better = best < 0 || (shared != bestShared ? shared
+                                                              : d < bestDistance || (d == bestDistance && k < best));
+        if (!better)
             continue;
-        }
-        {
-            best = k;
-            bestDistance = d;
-            bestFacing = facing;
-            bestSide = side;
-            bestShared = shared;
-        }
+        best = k;
+        bestDistance = d;
+        bestFacing = facing;
+        bestSide = side;
+        bestShared = shared;
     }
     if (best < 0)
         return NOT_ON_SURFACE;
