@@ -172,6 +172,24 @@ RayVerdict CastClassifyingRay(const RayTarget& target, const Vector3& origin, co
 
 namespace {
 
+// The triangles of the target whose boxes meet the box of the surface band
+// around the point: every triangle within the band of it is among them. In
+// the target's scratch list.
+const std::vector<int32_t>& TrianglesNear(const RayTarget& target, const Vector3& point)
+{
+    const float reach = static_cast<float>(target.surfaceBand());
+    TriBox box;
+    const float p[3] = {point.x, point.y, point.z};
+    for (int c = 0; c < 3; ++c) {
+        box.mn[c] = p[c] - reach;
+        box.mx[c] = p[c] + reach;
+    }
+    std::vector<int32_t>& candidates = target.candidates;
+    candidates.clear();
+    target.index.Query(box, candidates);
+    return candidates;
+}
+
 // The triangle of `solid` that a point of its own surface lies on: within the
 // band of its plane, over it, and facing the way of the unit `normal` within
 // kOrientAngle; the nearest in plane distance (then the lowest index). -1
@@ -179,16 +197,7 @@ namespace {
 int32_t OwnTriangleAt(const RayTarget& own, const Vector3& point, const Vector3& unit)
 {
     const double band = own.surfaceBand();
-    const float reach = static_cast<float>(band);
-    TriBox box;
-    const float p[3] = {point.x, point.y, point.z};
-    for (int c = 0; c < 3; ++c) {
-        box.mn[c] = p[c] - reach;
-        box.mx[c] = p[c] + reach;
-    }
-    std::vector<int32_t>& candidates = own.candidates;
-    candidates.clear();
-    own.index.Query(box, candidates);
+    const std::vector<int32_t>& candidates = TrianglesNear(own, point);
     const double parallel = std::cos(static_cast<double>(tol::kOrientAngle));
     int32_t best = -1;
     double bestDistance = 0.0;
@@ -218,18 +227,8 @@ int32_t OwnTriangleAt(const RayTarget& own, const Vector3& point, const Vector3&
 SurfaceFacing SurfaceFacingAt(const RayTarget& target, const Vector3& point, const Vector3& normal,
                               const Vector3* corners, const RayTarget* own)
 {
-    // A triangle within the band of the point has a box that meets this one.
     const double band = target.surfaceBand();
-    const float reach = static_cast<float>(band);
-    TriBox box;
-    const float p[3] = {point.x, point.y, point.z};
-    for (int c = 0; c < 3; ++c) {
-        box.mn[c] = p[c] - reach;
-        box.mx[c] = p[c] + reach;
-    }
-    std::vector<int32_t>& candidates = target.candidates;
-    candidates.clear();
-    target.index.Query(box, candidates);
+    const std::vector<int32_t>& candidates = TrianglesNear(target, point);
 
     // Only a face parallel to the piece can be the surface it shares: a face
     // that meets it at an angle (a wall standing on a floor) is not.
