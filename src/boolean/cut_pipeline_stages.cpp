@@ -81,6 +81,8 @@ void CutPipelineStages::SplitCoplanar(const StagingMeshes& staging)
         CTriSplitter::AddTriangleList(coveredA, staging.coMesh1);
     if (staging.coMesh2)
         CTriSplitter::AddTriangleList(coveredOppositeA, staging.coMesh2);
+    mCoplanarTailA = w.meshAIntersect->triangleArray.size();
+    mCoplanarTailB = w.meshBIntersect->triangleArray.size();
     CTriSplitter::AddTriangleList(uncoveredA, w.meshAIntersect);
     CTriSplitter::AddTriangleList(uncoveredB, w.meshBIntersect);
 }
@@ -88,9 +90,12 @@ void CutPipelineStages::SplitCoplanar(const StagingMeshes& staging)
 void CutPipelineStages::CutAndMerge()
 {
     const WorkingMeshes& w = mWorking;
-    CutIntersectMeshes(w.meshAIntersect, w.meshBIntersect);
+    CutIntersectMeshes(w.meshAIntersect, w.meshBIntersect, &mCoplanarTailA, &mCoplanarTailB);
     mUntouchedA = w.copyA1->triangleArray.size();
     mUntouchedB = w.copyB1->triangleArray.size();
+    // The pieces are merged in after the untouched triangles.
+    mCoplanarTailA += mUntouchedA;
+    mCoplanarTailB += mUntouchedB;
     w.meshBIntersect->name = w.copyB1->name;
     w.copyB1->merge(w.meshBIntersect);
     w.meshAIntersect->name = w.copyA1->name;
@@ -100,5 +105,6 @@ void CutPipelineStages::CutAndMerge()
 void CutPipelineStages::Classify(const StagingMeshes& staging)
 {
     ClassifyByRay(mA, mB, mWorking.copyA1, mWorking.copyB1, staging.AinB, staging.AoutB, staging.BinA, staging.BoutA,
-                  &IndexA(), &IndexB(), mUntouchedA, mUntouchedB, tol::MaxAbsCoord(mFrameOrigin));
+                  &IndexA(), &IndexB(), mUntouchedA, mUntouchedB, tol::MaxAbsCoord(mFrameOrigin), mCoplanarTailA,
+                  mCoplanarTailB);
 }

@@ -9,6 +9,7 @@
 #include <meshcsg/SuperMesh.h>
 #include <meshcsg/Vector3.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "boolean/staging_meshes.h"
@@ -99,4 +100,7 @@ private:
     // Triangles of copyA1 / copyB1 before the cut pieces were merged in: the
     // ones that touch nothing of the other solid.
     int32_t mUntouchedA = 0, mUntouchedB = 0;
+    // The uncovered pieces of the coplanar triangles: from this index on in
+    // meshAIntersect / meshBIntersect until the cut, then in copyA1 / copyB1.
+    int32_t mCoplanarTailA = INT32_MAX, mCoplanarTailB = INT32_MAX;
 };

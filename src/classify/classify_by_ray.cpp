@@ -172,6 +172,24 @@ RayVerdict CastClassifyingRay(const RayTarget& target, const Vector3& origin, co
 
 namespace {
 
+// The triangles of the target whose boxes meet the box of the surface band
+// around the point: every triangle within the band of it is among them. In
+// the target's scratch list.
+const std::vector<int32_t>& TrianglesNear(const RayTarget& target, const Vector3& point)
+{
+    const float reach = static_cast<float>(target.surfaceBand());
+    TriBox box;
+    const float p[3] = {point.x, point.y, point.z};
+    for (int c = 0; c < 3; ++c) {
+        box.mn[c] = p[c] - reach;
+        box.mx[c] = p[c] + reach;
+    }
+    std::vector<int32_t>& candidates = target.candidates;
+    candidates.clear();
+    target.index.Query(box, candidates);
+    return candidates;
+}
+
 // The triangle of `solid` that a point of its own surface lies on: within the
 // band of its plane, over it, and facing the way of the unit `normal` within
 // kOrientAngle; the nearest in plane distance (then the lowest index). -1
@@ -179,16 +197,7 @@ namespace {
 int32_t OwnTriangleAt(const RayTarget& own, const Vector3& point, const Vector3& unit)
 {
     const double band = own.surfaceBand();
-    const float reach = static_cast<float>(band);
-    TriBox box;
-    const float p[3] = {point.x, point.y, point.z};
-    for (int c = 0; c < 3; ++c) {
-        box.mn[c] = p[c] - reach;
-        box.mx[c] = p[c] + reach;
-    }
-    std::vector<int32_t>& candidates = own.candidates;
-    candidates.clear();
-    own.index.Query(box, candidates);
+    const std::vector<int32_t>& candidates = TrianglesNear(own, point);
     const double parallel = std::cos(static_cast<double>(tol::kOrientAngle));
     int32_t best = -1;
     double bestDistance = 0.0;
@@ -218,18 +227,8 @@ int32_t OwnTriangleAt(const RayTarget& own, const Vector3& point, const Vector3&
 SurfaceFacing SurfaceFacingAt(const RayTarget& target, const Vector3& point, const Vector3& normal,
                               const Vector3* corners, const RayTarget* own)
 {
-    // A triangle within the band of the point has a box that meets this one.
     const double band = target.surfaceBand();
-    const float reach = static_cast<float>(band);
-    TriBox box;
-    const float p[3] = {point.x, point.y, point.z};
-    for (int c = 0; c < 3; ++c) {
-        box.mn[c] = p[c] - reach;
-        box.mx[c] = p[c] + reach;
-    }
-    std::vector<int32_t>& candidates = target.candidates;
-    candidates.clear();
-    target.index.Query(box, candidates);
+    const std::vector<int32_t>& candidates = TrianglesNear(target, point);
 
     // Only a face parallel to the piece can be the surface it shares: a face
     // that meets it at an angle (a wall standing on a floor) is not.
@@ -281,11 +280,13 @@ SurfaceFacing SurfaceFacingAt(const RayTarget& target, const Vector3& point, con
                 if (ownTri >= 0)
                     TriangleCorners(own->solid, ownTri, ownCorners);
             }
+            // A face crossing the piece's own face: the cut parted the piece
+            // along its plane to within the crossing band.
             if (ownTri >= 0 && corners && !CoplanarPair(ownCorners, q, band)) {
-                const double rounding = tol::CallScale().CrossingSide();
+                const double crossing = tol::CallScale().CrossingSide();
                 int front = 0, behind = 0;
                 for (int c = 0; c < 3; ++c) {
-                    const int cs = plane.Side(corners[c], rounding);
+                    const int cs = plane.Side(corners[c], crossing);
                     front += cs > 0;
                     behind += cs < 0;
                 }
@@ -295,20 +296,17 @@ SurfaceFacing SurfaceFacingAt(const RayTarget& target, const Vector3& point, con
                 }
             }
         }
+        // Shared surface first, then the nearest in plane distance.
         const double d = std::fabs(static_cast<double>(s));
-        if (best >= 0 && shared != bestShared) {
-            if (!shared)
-                continue;
-        } else if (!(best < 0 || d < bestDistance || (d == bestDistance && k < best))) {
+        const bool better = best < 0 || (shared != bestShared ? shared
+                                                              : d < bestDistance || (d == bestDistance && k < best));
+        if (!better)
             continue;
-        }
-        {
-            best = k;
-            bestDistance = d;
-            bestFacing = facing;
-            bestSide = side;
-            bestShared = shared;
-        }
+        best = k;
+        bestDistance = d;
+        bestFacing = facing;
+        bestSide = side;
+        bestShared = shared;
     }
     if (best < 0)
         return NOT_ON_SURFACE;
@@ -444,9 +442,14 @@ std::vector<int32_t> PositionRepresentatives(const SingleMesh& copy, int32_t unt
     return rep;
 }
 
-void ClassifySide(const SingleMesh& copy, int32_t untouched, bool sameFacingInside, const RayTarget& other,
-                  const RayTarget* own, SingleMesh& inside, SingleMesh& outside)
+void ClassifySide(const SingleMesh& copy, int32_t untouched, int32_t coplanarFrom, bool sameFacingInside,
+                  const RayTarget& other, const RayTarget* own, SingleMesh& inside, SingleMesh& outside)
 {
+    // Pieces of triangles lying in the plane of a face of the other solid
+    // (from coplanarFrom on) go by the facing wherever they lie on its
+    // surface: their slivers left uncovered meet the other solid's slivers
+    // within the band.
+    auto ownOf = [&](int32_t t) { return t < coplanarFrom ? own : nullptr; };
     const int32_t n = copy.triangleArray.size();
     untouched = std::max(0, std::min(untouched, n));
     // Patches: valid triangles joined through shared vertex indices and, among
@@ -486,11 +489,11 @@ void ClassifySide(const SingleMesh& copy, int32_t untouched, bool sameFacingInsi
         const int32_t r = FindRoot(parent, i);
         if (side[static_cast<size_t>(r)] < 0) {
             bool clear = false;
-            bool in = SampleInside(copy, r, other, own, r >= untouched, sameFacingInside, &clear);
+            bool in = SampleInside(copy, r, other, ownOf(r), r >= untouched, sameFacingInside, &clear);
             int32_t t = next[static_cast<size_t>(r)];
             for (int tries = 1; !clear && t >= 0 && tries < tol::kRayPatchTries; ++tries, t = next[static_cast<size_t>(t)]) {
                 bool tClear = false;
-                const bool tIn = SampleInside(copy, t, other, own, t >= untouched, sameFacingInside, &tClear);
+                const bool tIn = SampleInside(copy, t, other, ownOf(t), t >= untouched, sameFacingInside, &tClear);
                 if (tClear) {
                     in = tIn;
                     clear = true;
@@ -507,7 +510,7 @@ void ClassifySide(const SingleMesh& copy, int32_t untouched, bool sameFacingInsi
 int32_t ClassifyByRay(const SingleMesh* meshA, const SingleMesh* meshB, const SingleMesh* copyA,
                       const SingleMesh* copyB, SingleMesh* mAinB, SingleMesh* mAoutB, SingleMesh* mBinA,
                       SingleMesh* mBoutA, const TriBoxTree* indexA, const TriBoxTree* indexB, int32_t untouchedA,
-                      int32_t untouchedB, float frameOffset)
+                      int32_t untouchedB, float frameOffset, int32_t coplanarFromA, int32_t coplanarFromB)
 {
     if (!meshA || !meshB || !copyA || !copyB || !mAinB || !mAoutB || !mBinA || !mBoutA)
         return 0;
@@ -522,7 +525,7 @@ int32_t ClassifyByRay(const SingleMesh* meshA, const SingleMesh* meshB, const Si
     mBoutA->triangleArray.removeAll();
 
     const RayTarget solidA(*meshA, indexA, frameOffset), solidB(*meshB, indexB, frameOffset);
-    ClassifySide(*copyA, untouchedA, true, solidB, &solidA, *mAinB, *mAoutB);
-    ClassifySide(*copyB, untouchedB, false, solidA, &solidB, *mBinA, *mBoutA);
+    ClassifySide(*copyA, untouchedA, coplanarFromA, true, solidB, &solidA, *mAinB, *mAoutB);
+    ClassifySide(*copyB, untouchedB, coplanarFromB, false, solidA, &solidB, *mBinA, *mBoutA);
     return 1;
 }

@@ -80,7 +80,21 @@ private:
 // lie within the band of that triangle's plane (a piece that thin against a
 // face is in its plane at the call's resolution); of several such triangles
 // the one nearest in plane distance (then the lowest index) decides.
-enum SurfaceFacing { NOT_ON_SURFACE = 0, ON_SAME_FACING = 1, ON_OPPOSITE_FACING = 2, NEAR_IN_FRONT = 3, NEAR_BEHIND = 4 };
+//
+// Given `own`, the piece's own solid, such a triangle is shared surface only
+// when it lies in one plane (CoplanarPair) with the triangle of the own solid
+// that the piece is part of. Otherwise the two faces cross, the cut parted
+// the piece along the triangle's plane to within the crossing band, and the
+// piece lies on one side of it: NEAR_IN_FRONT or NEAR_BEHIND, by the sides
+// of its corners (a piece with corners beyond that band on both sides goes
+// by the facing). A triangle of shared surface is preferred to a crossing one.
+enum SurfaceFacing {
+    NOT_ON_SURFACE = 0,
+    ON_SAME_FACING = 1,
+    ON_OPPOSITE_FACING = 2,
+    NEAR_IN_FRONT = 3,  // near a face crossing the piece's own, in front of it: outside
+    NEAR_BEHIND = 4     // the same behind it: inside
+};
 SurfaceFacing SurfaceFacingAt(const RayTarget& target, const Vector3& point, const Vector3& normal,
                               const Vector3* corners = nullptr, const RayTarget* own = nullptr);
 
@@ -143,8 +157,14 @@ bool PointInsideByRays(const RayTarget& target, const Vector3& point, bool* clea
 // indexA / indexB, when given, are box hierarchies over meshA / meshB as
 // RayTarget takes them; otherwise they are built here.
 //
+// coplanarFromA / coplanarFromB: the triangles of copyA / copyB from that
+// index on are pieces of triangles lying in the plane of a face of the
+// other solid; those lying on its surface go by the facing of that surface
+// even where it crosses their own face.
+//
 // Returns 1, or 0 when an argument is null (nothing changed).
 int32_t ClassifyByRay(const SingleMesh* meshA, const SingleMesh* meshB, const SingleMesh* copyA,
                       const SingleMesh* copyB, SingleMesh* mAinB, SingleMesh* mAoutB, SingleMesh* mBinA,
                       SingleMesh* mBoutA, const TriBoxTree* indexA = nullptr, const TriBoxTree* indexB = nullptr,
-                      int32_t untouchedA = 0, int32_t untouchedB = 0, float frameOffset = 0.0f);
+                      int32_t untouchedA = 0, int32_t untouchedB = 0, float frameOffset = 0.0f,
+                      int32_t coplanarFromA = INT32_MAX, int32_t coplanarFromB = INT32_MAX);

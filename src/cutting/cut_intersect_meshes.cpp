@@ -232,8 +232,12 @@ bool CutSpatially(const CTriangle& whole, float pad, TriangleList& out, Scratch&
 
 // Cuts every triangle of `source` by the planes of the triangles of `cutter`
 // it touches and appends the final pieces to `out`.
-void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, TriangleList& out, Scratch& s)
+void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, int32_t* tail, TriangleList& out,
+               Scratch& s)
 {
+    const int32_t tailFrom = tail ? *tail : INT32_MAX;
+    if (tail)
+        *tail = -1;
     TriBoxTree cutterTree;
     cutterTree.Build(cutter, pad);
     float whole[3][3];
@@ -243,6 +247,8 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, Tr
     const double band = tol::CallScale().PlaneSide();
     const double crossingBand = tol::CallScale().CrossingSide();
     for (int32_t i = 0; i < source.triangleArray.size(); ++i) {
+        if (tail && i == tailFrom)
+            *tail = static_cast<int32_t>(out.size());
         if (!TriangleIndicesValid(source, i))
             continue;
         wholeTri.SetFromMesh(&source, i);
@@ -306,11 +312,13 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, Tr
         else
             out.insert(out.end(), s.working.begin(), s.working.end());
     }
+    if (tail && *tail < 0)
+        *tail = static_cast<int32_t>(out.size());
 }
 
 }  // namespace
 
-int32_t CutIntersectMeshes(SingleMesh* x, SingleMesh* y)
+int32_t CutIntersectMeshes(SingleMesh* x, SingleMesh* y, int32_t* tailX, int32_t* tailY)
 {
     if (!x || !y)
         return 0;
@@ -319,8 +327,8 @@ int32_t CutIntersectMeshes(SingleMesh* x, SingleMesh* y)
     Scratch scratch;
     TriangleList outX;
     TriangleList outY;
-    CutSource(*x, *y, pad, outX, scratch);
-    CutSource(*y, *x, pad, outY, scratch);
+    CutSource(*x, *y, pad, tailX, outX, scratch);
+    CutSource(*y, *x, pad, tailY, outY, scratch);
     x->setNull();
     y->setNull();
     CTriSplitter::AddTriangleList(outX, x);

@@ -21,4 +21,8 @@
 // whole. Triangles whose indices name no vertex are dropped.
 //
 // Returns 1, or 0 (nothing changed) when either mesh is null.
-int32_t CutIntersectMeshes(SingleMesh* x, SingleMesh* y);
+//
+// tailX / tailY (may be null): on entry the index of the first triangle of a
+// tail of x / y; on return the index of the first piece cut from that tail
+// (the pieces keep the order of their triangles).
+int32_t CutIntersectMeshes(SingleMesh* x, SingleMesh* y, int32_t* tailX = nullptr, int32_t* tailY = nullptr);

@@ -204,27 +204,44 @@ TEST(SharedFaceVolumes, FanTurnedUnionOverSidesAndScales)
     }
 }
 
-// The same union at other turns and side counts, where walls of the two
-// prisms cross at a few thousandths of a radian and whole wall pieces are
-// put on the wrong side. Measured relative volume errors: 3 degrees, 256
-// sides: +2.3e-2; 7 degrees, 300 sides: -8.0e-2; 7 degrees, 500 sides:
-// -2.9e-1; 0.5 degrees, 512 sides: -2.9e-1 (the result also has holes).
-TEST(SharedFaceVolumes, DISABLED_FanTurnedUnionAtOtherTurns)
+// The same union at other turns and side counts, at three scales. Where the
+// rims cross, a wall of one prism and a wall of the other stand a few
+// thousandths of a radian apart, the vertices of one rim only the sagitta
+// 1 - cos(pi / sides) outside the other's wall: as close to the other wall's
+// plane as the plane-side band. Such walls must part along their real line
+// of intersection, each piece going to its side, or whole wall pieces are
+// lost (errors of up to 29 % and holes were measured) or kept twice.
+TEST(SharedFaceVolumes, FanTurnedUnionAtOtherTurns)
 {
-    const struct {
-        double degrees;
-        int sides;
-    } cases[] = {{3.0, 256}, {7.0, 300}, {7.0, 500}, {0.5, 512}};
-    for (const auto& c : cases) {
-        const SingleMesh fan = MakeCylinder({0, 0, 0}, {0, 0, 1}, 1.0f, c.sides);
-        const SingleMesh turned = Transformed(fan, Affine::Rotation({0, 0, 1}, c.degrees * kPi / 180.0));
-        const std::vector<P2> rimA = TopRim(fan, 1.0f), rimB = TopRim(turned, 1.0f);
-        const double want = PolygonArea(rimA) + PolygonArea(rimB) - PolygonArea(ClipConvex(rimA, rimB));
-        const SingleMesh r = Boolean(CSG_Union, fan, turned);
-        const std::string tag = std::to_string(c.sides) + " sides, turned " + std::to_string(c.degrees);
-        EXPECT_NEAR(SignedVolume(r), want, 1e-5 * want) << tag;
-        EXPECT_NEAR(SignedVolume(r, Vector3(3.0f, -2.0f, 5.0f)), SignedVolume(r), 1e-5 * want) << tag << " has a hole";
-    }
+    const double turns[] = {0.5, 3.0, 7.0, 11.0};
+    const int sides[] = {256, 300, 500, 512};
+    for (double degrees : turns)
+        for (int n : sides) {
+            const SingleMesh fan = MakeCylinder({0, 0, 0}, {0, 0, 1}, 1.0f, n);
+            const SingleMesh turned = Transformed(fan, Affine::Rotation({0, 0, 1}, degrees * kPi / 180.0));
+            const std::vector<P2> rimA = TopRim(fan, 1.0f), rimB = TopRim(turned, 1.0f);
+            const double area = PolygonArea(rimA) + PolygonArea(rimB) - PolygonArea(ClipConvex(rimA, rimB));
+            // Every pair at unit scale; one pair of each turn also scaled up
+            // and down (the same decisions, each band scaled with the part).
+            const bool scaled = n == (degrees == 3.0 ? 256 : degrees == 7.0 ? 300 : degrees == 11.0 ? 512 : 500);
+            const std::vector<double> scales =
+                scaled ? std::vector<double>{1.0, 1000.0, 0.001} : std::vector<double>{1.0};
+            for (double s : scales) {
+                Affine map = Affine::Rotation({0, 0, 1}, 0.0);
+                for (int r = 0; r < 3; ++r)
+                    for (int c = 0; c < 3; ++c)
+                        map.m[r][c] *= s;
+                const double want = area * s * s * s;
+                int32_t status = 0;
+                const SingleMesh r = Boolean(CSG_Union, Transformed(fan, map), Transformed(turned, map), &status);
+                const std::string tag = std::to_string(n) + " sides, turned " + std::to_string(degrees) +
+                                        " degrees, scale " + std::to_string(s);
+                EXPECT_EQ(status, 1) << tag;
+                EXPECT_NEAR(SignedVolume(r), want, 1e-5 * want) << tag;
+                EXPECT_NEAR(SignedVolume(r, map.apply(Vector3(3.0f, -2.0f, 5.0f))), SignedVolume(r), 1e-5 * want)
+                    << tag << " has a hole";
+            }
+        }
 }
 
 }  // namespace
