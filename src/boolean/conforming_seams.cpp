@@ -70,9 +70,11 @@ void ReadTriangles(const SingleMesh& m, const Presence& has, double snap, Surfac
     }
     // Whether exactly one untouched triangle walks from -> to.
     auto walkedOnce = [&](int32_t from, int32_t to) {
+        const int32_t* i = outTo.data() + outStart[size_t(from)];
+        const int32_t* end = outTo.data() + outStart[size_t(from) + 1];
         int n = 0;
-        for (int32_t i = outStart[size_t(from)]; i < outStart[size_t(from) + 1] && n < 2; ++i)
-            n += outTo[size_t(i)] == to ? 1 : 0;
+        for (; i != end; ++i)
+            n += *i == to ? 1 : 0;
         return n == 1;
     };
     std::vector<char> kept(size_t(nt), 0);

@@ -130,19 +130,20 @@ inline bool OnSegment(const D3& a, const D3& b, const D3& p, double dist, double
 // the longest edge, against that edge).
 inline bool IsTriangle(const D3& p0, const D3& p1, const D3& p2, double onEdge)
 {
-    const D3* c[3] = {&p0, &p1, &p2};
+    // Edge k runs from corner k to corner k + 1. The side from the longest
+    // edge's start to the third corner is minus the edge that ends at that
+    // start; negation is exact, so the cross product with that edge has the
+    // same square length.
+    const D3 e[3] = {Sub(p1, p0), Sub(p2, p1), Sub(p0, p2)};
+    const double l2[3] = {Dot(e[0], e[0]), Dot(e[1], e[1]), Dot(e[2], e[2])};
     int longest = 0;
     double best = -1.0;
-    for (int k = 0; k < 3; ++k) {
-        const D3 e = Sub(*c[(k + 1) % 3], *c[k]);
-        const double l2 = Dot(e, e);
-        if (l2 > best) {
-            best = l2;
+    for (int k = 0; k < 3; ++k)
+        if (l2[k] > best) {
+            best = l2[k];
             longest = k;
         }
-    }
-    const D3& a = *c[longest];
-    const D3 n = Cross(Sub(*c[(longest + 1) % 3], a), Sub(*c[(longest + 2) % 3], a));
+    const D3 n = Cross(e[longest], e[longest == 0 ? 2 : longest - 1]);
     return Dot(n, n) > onEdge * onEdge * best;
 }
 
