@@ -51,39 +51,49 @@ void ReadTriangles(const SingleMesh& m, const Presence& has, double snap, Surfac
             IsTriangle(ToD(m.positionArray[tri[0]]), ToD(m.positionArray[tri[1]]), ToD(m.positionArray[tri[2]]),
                        s->onEdge);
     }
-    // The edges of the untouched triangles by first vertex index (no other
-    // triangle shares two vertices with one).
-    std::vector<int32_t> outStart(size_t(nv) + 1, 0);
+    // The untouched triangles at each vertex index. Around vertex a, every
+    // edge that ends at a is the edge into a of one of these triangles, so
+    // with those edges' starts counted, the edge a -> b of each is walked
+    // back by untouched triangles as often as b was counted.
+    std::vector<int32_t> atStart(size_t(nv) + 1, 0);
     for (int32_t t = 0; t < nt; ++t)
         if (untouched[size_t(t)])
             for (int k = 0; k < 3; ++k)
-                ++outStart[size_t(m.triangleArray[t][k]) + 1];
+                ++atStart[size_t(m.triangleArray[t][k]) + 1];
     for (size_t v = 0; v < size_t(nv); ++v)
-        outStart[v + 1] += outStart[v];
-    std::vector<int32_t> outTo(static_cast<size_t>(outStart[size_t(nv)]));
-    {
-        std::vector<int32_t> fill(outStart.begin(), outStart.end() - 1);
-        for (int32_t t = 0; t < nt; ++t)
-            if (untouched[size_t(t)])
-                for (int k = 0; k < 3; ++k)
-                    outTo[size_t(fill[size_t(m.triangleArray[t][k])]++)] = m.triangleArray[t][(k + 1) % 3];
-    }
-    // Whether exactly one untouched triangle walks from -> to.
-    auto walkedOnce = [&](int32_t from, int32_t to) {
-        const int32_t* i = outTo.data() + outStart[size_t(from)];
-        const int32_t* end = outTo.data() + outStart[size_t(from) + 1];
-        int n = 0;
-        for (; i != end; ++i)
-            n += *i == to ? 1 : 0;
-        return n == 1;
+        atStart[v + 1] += atStart[v];
+    // Each untouched triangle at a vertex: the vertex its edge into the
+    // vertex starts at, and the one its edge out of it ends at.
+    struct At {
+        int32_t t, before, after;
     };
-    std::vector<char> kept(size_t(nt), 0);
-    for (int32_t t = 0; t < nt; ++t) {
-        if (!untouched[size_t(t)])
-            continue;
-        const IndexTriple& tri = m.triangleArray[t];
-        kept[size_t(t)] =
-            walkedOnce(tri[1], tri[0]) && walkedOnce(tri[2], tri[1]) && walkedOnce(tri[0], tri[2]) ? 1 : 0;
+    std::vector<At> at(static_cast<size_t>(atStart[size_t(nv)]));
+    {
+        std::vector<int32_t> fill(atStart.begin(), atStart.end() - 1);
+        for (int32_t t = 0; t < nt; ++t)
+            if (untouched[size_t(t)]) {
+                const IndexTriple& tri = m.triangleArray[t];
+                at[size_t(fill[size_t(tri[0])]++)] = At{t, tri[2], tri[1]};
+                at[size_t(fill[size_t(tri[1])]++)] = At{t, tri[0], tri[2]};
+                at[size_t(fill[size_t(tri[2])]++)] = At{t, tri[1], tri[0]};
+            }
+    }
+    // A kept triangle: untouched, and each of its edges walked back by
+    // exactly one untouched triangle.
+    std::vector<char> kept(untouched);
+    {
+        std::vector<int32_t> into(size_t(nv), 0);  // edges into the vertex, by start
+        for (int32_t a = 0; a < nv; ++a) {
+            const At* b = at.data() + atStart[size_t(a)];
+            const At* e = at.data() + atStart[size_t(a) + 1];
+            for (const At* i = b; i != e; ++i)
+                ++into[size_t(i->before)];
+            for (const At* i = b; i != e; ++i)
+                if (into[size_t(i->after)] != 1)
+                    kept[size_t(i->t)] = 0;
+            for (const At* i = b; i != e; ++i)
+                into[size_t(i->before)] = 0;
+        }
     }
 
     // Positions: those of the other triangles snapped, in the order of
@@ -196,14 +206,13 @@ void ReadTriangles(const SingleMesh& m, const Presence& has, double snap, Surfac
         ke.outStart.clear();
         return;
     }
-    for (size_t v = 0; v < s->pos.size(); ++v)
-        ke.outStart[v + 1] += ke.outStart[v];
-    ke.outTo.resize(ring);
+    ke.sumLengths();
     std::vector<int32_t> fill(ke.outStart.begin(), ke.outStart.end() - 1);
     for (const auto& t : s->kept)
         for (int k = 0; k < 3; ++k)
             if (active[size_t(t[size_t(k)].pos)] && active[size_t(t[size_t((k + 1) % 3)].pos)])
                 ke.outTo[size_t(fill[size_t(t[size_t(k)].pos)]++)] = t[size_t((k + 1) % 3)].pos;
+    ke.sortLong();
 }
 
 namespace {

@@ -238,50 +238,102 @@ struct Edges {
 
 using Triangles = std::vector<std::array<Corner, 3>>;
 
-// The directed edges of a set of triangles by first position.
-struct TriangleEdges {
+// Lists of positions by first position (outTo[outStart[v] ..
+// outStart[v + 1] - 1] for v) in which a list longer than kSortedFrom is
+// sorted: a fan's centre reaches every rim point, and its list is halved,
+// not walked.
+struct OutLists {
+    static constexpr int32_t kSortedFrom = 16;
     std::vector<int32_t> outStart, outTo;
 
+    // outStart holding the length of list v at v + 1: the starts, and
+    // room for the lists.
+    void sumLengths()
+    {
+        int32_t* start = outStart.data();
+        const size_t lists = outStart.empty() ? 0 : outStart.size() - 1;
+        int32_t longest = 0;
+        for (size_t v = 0; v < lists; ++v) {
+            longest = std::max(longest, start[v + 1]);
+            start[v + 1] += start[v];
+        }
+        anyLong = longest > kSortedFrom;
+        outTo.resize(outStart.empty() ? 0 : size_t(outStart.back()));
+    }
+
+    // Once the lists are filled.
+    void sortLong()
+    {
+        if (!anyLong)
+            return;
+        const int32_t* start = outStart.data();
+        const size_t lists = outStart.size() - 1;
+        int32_t* to = outTo.data();
+        for (size_t v = 0; v < lists; ++v)
+            if (start[v + 1] - start[v] > kSortedFrom)
+                std::sort(to + start[v], to + start[v + 1]);
+    }
+
+    bool anyLong = false;
+
+    // How often `to` is in the list of `from`.
+    int32_t count(int32_t from, int32_t to) const
+    {
+        const int32_t* i = outTo.data() + outStart[size_t(from)];
+        const int32_t* e = outTo.data() + outStart[size_t(from) + 1];
+        if (e - i > kSortedFrom)
+            return countSorted(i, e, to);
+        int n = 0;
+        for (; i != e; ++i)
+            n += *i == to ? 1 : 0;
+        return n;
+    }
+
+    static int32_t countSorted(const int32_t* b, const int32_t* e, int32_t to)
+    {
+        const auto r = std::equal_range(b, e, to);
+        return int32_t(r.second - r.first);
+    }
+
+    bool has(int32_t from, int32_t to) const
+    {
+        const int32_t* i = outTo.data() + outStart[size_t(from)];
+        const int32_t* e = outTo.data() + outStart[size_t(from) + 1];
+        if (e - i > kSortedFrom)
+            return std::binary_search(i, e, to);
+        for (; i != e; ++i)
+            if (*i == to)
+                return true;
+        return false;
+    }
+};
+
+// The directed edges of a set of triangles by first position.
+struct TriangleEdges : OutLists {
     TriangleEdges(const Triangles& tris, size_t positions)
     {
         outStart.assign(positions + 1, 0);
         for (const auto& t : tris)
             for (int k = 0; k < 3; ++k)
                 ++outStart[size_t(t[size_t(k)].pos) + 1];
-        for (size_t v = 0; v < positions; ++v)
-            outStart[v + 1] += outStart[v];
-        outTo.resize(static_cast<size_t>(outStart[positions]));
+        sumLengths();
         std::vector<int32_t> fill(outStart.begin(), outStart.end() - 1);
         for (const auto& t : tris)
             for (int k = 0; k < 3; ++k)
                 outTo[size_t(fill[size_t(t[size_t(k)].pos)]++)] = t[size_t((k + 1) % 3)].pos;
+        sortLong();
     }
 
     // How many triangles walk the edge from `from` to `to`.
-    int32_t walked(int32_t from, int32_t to) const
-    {
-        int32_t n = 0;
-        for (int32_t i = outStart[size_t(from)]; i < outStart[size_t(from) + 1]; ++i)
-            n += outTo[size_t(i)] == to ? 1 : 0;
-        return n;
-    }
+    int32_t walked(int32_t from, int32_t to) const { return count(from, to); }
 };
 
 // The edges of the triangles kept as they are, by first position, for the
 // positions that the polygons use as well.
-struct KeptEdges {
-    std::vector<int32_t> outStart, outTo;
+struct KeptEdges : OutLists {
     bool empty() const { return outTo.empty(); }
     // Whether a kept triangle walks the edge from `from` to `to`.
-    bool walks(int32_t from, int32_t to) const
-    {
-        if (outTo.empty())
-            return false;
-        for (int32_t i = outStart[size_t(from)]; i < outStart[size_t(from) + 1]; ++i)
-            if (outTo[size_t(i)] == to)
-                return true;
-        return false;
-    }
+    bool walks(int32_t from, int32_t to) const { return !outTo.empty() && has(from, to); }
 };
 
 struct Surface {
