@@ -105,8 +105,17 @@ bool TriangulateFace(const Surface& s, const Faces& f, const Outlines& o, int32_
     std::vector<Corner> cornerOf;
     std::vector<std::vector<int32_t>> rings;
     std::vector<double> areas;
+    // Points are only dropped from a loop as traced.
+    size_t traceSize = 0;
+    for (int32_t l : loops)
+        traceSize += size_t(o.loopEnd[size_t(l)] - o.loopBegin[size_t(l)]);
+    pts.reserve(traceSize);
+    cornerOf.reserve(traceSize);
+    rings.reserve(loops.size());
+    areas.reserve(loops.size());
     for (int32_t l : loops) {
         std::vector<int32_t> ring;
+        ring.reserve(size_t(o.loopEnd[size_t(l)] - o.loopBegin[size_t(l)]));
         auto take = [&](int32_t n) {
             ring.push_back(int32_t(pts.size()));
             pts.push_back(proj(s.posD[size_t(o.corner[size_t(n)].pos)]));
