@@ -143,23 +143,6 @@ void ReadTriangles(const SingleMesh& m, const Presence& has, double snap, Surfac
         s->attrs.assign(2, ReadAttr(m, 0, has));
     }
 
-    // Each triangle's snapped corners, and whether it is still a triangle:
-    // two corners in one position, or a corner on the line of the other
-    // two, leave it out (its neighbours cover its edges once T-junctions are
-    // split).
-    std::vector<std::array<int32_t, 3>> snapped(static_cast<size_t>(nt));
-    std::vector<char> valid(size_t(nt), 0);
-    for (int32_t t = 0; t < nt; ++t) {
-        const IndexTriple& tri = m.triangleArray[t];
-        int32_t* c = snapped[size_t(t)].data();
-        for (int k = 0; k < 3; ++k)
-            c[k] = id[size_t(tri[k])];
-        if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0])
-            continue;
-        valid[size_t(t)] = kept[size_t(t)] || IsTriangle(s->posD[size_t(c[0])], s->posD[size_t(c[1])],
-                                                         s->posD[size_t(c[2])], s->onEdge);
-    }
-
     size_t keptCount = 0;
     for (char k : kept)
         keptCount += size_t(k);
@@ -167,11 +150,15 @@ void ReadTriangles(const SingleMesh& m, const Presence& has, double snap, Surfac
     s->polys.corners.reserve((size_t(nt) - keptCount) * 3);
     s->polys.start.reserve(size_t(nt) - keptCount + 1);
     s->pinned.assign(s->pos.size(), 0);
+    // Each triangle's snapped corners, and whether it is still a triangle:
+    // two corners in one position, or a corner on the line of the other
+    // two, leave it out (its neighbours cover its edges once T-junctions are
+    // split).
     for (int32_t t = 0; t < nt; ++t) {
-        if (!valid[size_t(t)])
-            continue;
         const IndexTriple& tri = m.triangleArray[t];
-        const int32_t* c = snapped[size_t(t)].data();
+        const int32_t c[3] = {id[size_t(tri[0])], id[size_t(tri[1])], id[size_t(tri[2])]};
+        if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0])
+            continue;
         if (kept[size_t(t)]) {
             std::array<Corner, 3> out;
             for (int k = 0; k < 3; ++k) {
@@ -181,6 +168,8 @@ void ReadTriangles(const SingleMesh& m, const Presence& has, double snap, Surfac
             s->kept.push_back(out);
             continue;
         }
+        if (!IsTriangle(s->posD[size_t(c[0])], s->posD[size_t(c[1])], s->posD[size_t(c[2])], s->onEdge))
+            continue;
         for (int k = 0; k < 3; ++k)
             s->polys.corners.push_back(Corner{c[k], s->withAttrs ? tri[k] : 0});
         s->polys.close();

@@ -223,6 +223,15 @@ bool TriangulatePolygon(const std::vector<PolygonPoint>& points, const std::vect
     if (!valid(outer))
         return false;
     Ring ring(points);
+    {
+        // Each bridge repeats two points.
+        size_t nodes = outer.size();
+        for (const auto& h : holes)
+            nodes += h.size() + 2;
+        ring.point.reserve(nodes);
+        ring.prev.reserve(nodes);
+        ring.next.reserve(nodes);
+    }
     int32_t last = -1;
     for (int32_t p : outer)
         last = ring.add(p, last);
