@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -25,6 +26,50 @@ bool Flat(const Surface& s, const std::array<Corner, 3>& t)
 }
 
 inline int64_t Key(int32_t from, int32_t to) { return (int64_t(from) << 32) | int64_t(uint32_t(to)); }
+
+// How often each of a set of directed edges is walked: the keys pushed, then
+// counted into a table sorted by key.
+struct EdgeWalks {
+    std::vector<int64_t> keys;
+    std::vector<int32_t> walks;
+
+    void count()
+    {
+        std::sort(keys.begin(), keys.end());
+        size_t w = 0;
+        for (size_t i = 0; i < keys.size();) {
+            size_t j = i;
+            while (j < keys.size() && keys[j] == keys[i])
+                ++j;
+            keys[w] = keys[i];
+            walks.push_back(int32_t(j - i));
+            ++w;
+            i = j;
+        }
+        keys.resize(w);
+    }
+
+    // 0 for an edge neither in the table nor added since.
+    int32_t of(int64_t key) const
+    {
+        const auto it = std::lower_bound(keys.begin(), keys.end(), key);
+        if (it != keys.end() && *it == key)
+            return walks[size_t(it - keys.begin())];
+        const auto e = added.find(key);
+        return e == added.end() ? 0 : e->second;
+    }
+
+    // The count of an edge, added (at 0) when new.
+    int32_t& at(int64_t key)
+    {
+        const auto it = std::lower_bound(keys.begin(), keys.end(), key);
+        if (it != keys.end() && *it == key)
+            return walks[size_t(it - keys.begin())];
+        return added[key];
+    }
+
+    std::map<int64_t, int32_t> added;  // edges first walked after counting
+};
 
 // Flat triangles dropped in one sweep may let others go in the next.
 constexpr int kDropSweeps = 4;
@@ -45,17 +90,16 @@ bool DropSurplusFlatTriangles(const Surface& s, Triangles* tris)
     for (int32_t t : flats)
         for (int k = 0; k < 3; ++k)
             atFlat[size_t((*tris)[size_t(t)][size_t(k)].pos)] = 1;
-    std::unordered_map<int64_t, int32_t> walks;
+    // A table sorted by edge; every edge of a flat triangle is in it.
+    EdgeWalks walks;
     for (const auto& t : *tris)
         for (int k = 0; k < 3; ++k) {
             const int32_t u = t[size_t(k)].pos, v = t[size_t((k + 1) % 3)].pos;
             if (atFlat[size_t(u)] && atFlat[size_t(v)])
-                ++walks[Key(u, v)];
+                walks.keys.push_back(Key(u, v));
         }
-    auto count = [&](int32_t u, int32_t v) {
-        const auto it = walks.find(Key(u, v));
-        return (it == walks.end() ? 0 : it->second) + (s.keptEdges.walks(u, v) ? 1 : 0);
-    };
+    walks.count();
+    auto count = [&](int32_t u, int32_t v) { return walks.of(Key(u, v)) + (s.keptEdges.walks(u, v) ? 1 : 0); };
     // Only slivers on an unmatched edge can be surplus.
     flats.erase(std::remove_if(flats.begin(), flats.end(),
                                [&](int32_t t) {
@@ -96,7 +140,7 @@ bool DropSurplusFlatTriangles(const Surface& s, Triangles* tris)
         const int32_t before = unmatchedEdges();
         for (int32_t t : group)
             for (int k = 0; k < 3; ++k)
-                --walks[Key((*tris)[size_t(t)][size_t(k)].pos, (*tris)[size_t(t)][size_t((k + 1) % 3)].pos)];
+                --walks.at(Key((*tris)[size_t(t)][size_t(k)].pos, (*tris)[size_t(t)][size_t((k + 1) % 3)].pos));
         if (unmatchedEdges() < before) {
             for (int32_t t : group)
                 drop[size_t(t)] = 1;
@@ -104,7 +148,7 @@ bool DropSurplusFlatTriangles(const Surface& s, Triangles* tris)
         }
         for (int32_t t : group)
             for (int k = 0; k < 3; ++k)
-                ++walks[Key((*tris)[size_t(t)][size_t(k)].pos, (*tris)[size_t(t)][size_t((k + 1) % 3)].pos)];
+                ++walks.at(Key((*tris)[size_t(t)][size_t(k)].pos, (*tris)[size_t(t)][size_t((k + 1) % 3)].pos));
         return false;
     };
     bool any = false;
@@ -207,19 +251,20 @@ void FlipSliversOffDoubledEdges(const Surface& s, Triangles* tris)
             atSide[size_t((*tris)[size_t(t)][size_t(k)].pos)] = 1;
             atSide[size_t((*tris)[size_t(t)][size_t((k + 1) % 3)].pos)] = 1;
         }
-        std::unordered_map<int64_t, int32_t> sideWalks;
+        EdgeWalks sideWalks;
         for (const auto& t : *tris)
             for (int k = 0; k < 3; ++k) {
                 const int32_t u = t[size_t(k)].pos, v = t[size_t((k + 1) % 3)].pos;
                 if (atSide[size_t(u)] && atSide[size_t(v)])
-                    ++sideWalks[Key(std::min(u, v), std::max(u, v))];
+                    sideWalks.keys.push_back(Key(std::min(u, v), std::max(u, v)));
             }
+        sideWalks.count();
         slivers.erase(std::remove_if(slivers.begin(), slivers.end(),
                                      [&](int32_t t) {
                                          const int k = longSide(t);
                                          const int32_t u = (*tris)[size_t(t)][size_t(k)].pos,
                                                        v = (*tris)[size_t(t)][size_t((k + 1) % 3)].pos;
-                                         return sideWalks[Key(std::min(u, v), std::max(u, v))] <= 2;
+                                         return sideWalks.of(Key(std::min(u, v), std::max(u, v))) <= 2;
                                      }),
                       slivers.end());
         if (slivers.empty())
@@ -231,20 +276,18 @@ void FlipSliversOffDoubledEdges(const Surface& s, Triangles* tris)
             atSliver[size_t((*tris)[size_t(t)][size_t(k)].pos)] = 1;
     // The walks of the edges at those slivers' corners, and the triangles
     // walking the edges between two such corners.
-    std::unordered_map<int64_t, int32_t> walks;
+    EdgeWalks walks;
     std::unordered_multimap<int64_t, int32_t> walkedBy;
     for (size_t t = 0; t < tris->size(); ++t)
         for (int k = 0; k < 3; ++k) {
             const int32_t u = (*tris)[t][size_t(k)].pos, v = (*tris)[t][size_t((k + 1) % 3)].pos;
             if (atSliver[size_t(u)] || atSliver[size_t(v)])
-                ++walks[Key(u, v)];
+                walks.keys.push_back(Key(u, v));
             if (atSliver[size_t(u)] && atSliver[size_t(v)])
                 walkedBy.insert({Key(u, v), int32_t(t)});
         }
-    auto count = [&](int32_t u, int32_t v) {
-        const auto it = walks.find(Key(u, v));
-        return (it == walks.end() ? 0 : it->second) + (s.keptEdges.walks(u, v) ? 1 : 0);
-    };
+    walks.count();
+    auto count = [&](int32_t u, int32_t v) { return walks.of(Key(u, v)) + (s.keptEdges.walks(u, v) ? 1 : 0); };
     auto normal = [&](int32_t a, int32_t b, int32_t c) {
         return Cross(Sub(s.posD[size_t(b)], s.posD[size_t(a)]), Sub(s.posD[size_t(c)], s.posD[size_t(a)]));
     };
@@ -295,10 +338,10 @@ void FlipSliversOffDoubledEdges(const Surface& s, Triangles* tris)
         (*tris)[size_t(t)] = {ca, cc, cm};
         (*tris)[size_t(pick)] = {cc, cb, cm};
         changed[size_t(t)] = changed[size_t(pick)] = 1;
-        --walks[Key(a, b)];
-        --walks[Key(b, a)];
-        ++walks[Key(cc.pos, m)];
-        ++walks[Key(m, cc.pos)];
+        --walks.at(Key(a, b));
+        --walks.at(Key(b, a));
+        ++walks.at(Key(cc.pos, m));
+        ++walks.at(Key(m, cc.pos));
     }
 }
 
