@@ -42,10 +42,11 @@ struct Cutter {
     float corners[3][3];
     TriBox box;  // widened by the pad
     CTriPlane plane;
-    // The plane-side band of the cut: the call's band where the cutter lies
-    // in the plane of the triangle being cut by the coplanarity rule, else
-    // the crossing band, so that faces crossing at a small angle part along
-    // their real intersection.
+    // The plane-side band of the cut: the crossing band where the cutter
+    // meets the triangle being cut at a small angle (within
+    // kCoplanarCandidateAngle) without lying in its plane by the coplanarity
+    // rule, so that such faces part along their real intersection; else the
+    // call's band.
     double band;
 };
 
@@ -246,6 +247,7 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
     CTriangle cutTri;
     const double band = tol::CallScale().PlaneSide();
     const double crossingBand = tol::CallScale().CrossingSide();
+    const double nearlyParallel = std::cos(tol::kCoplanarCandidateAngle);
     for (int32_t i = 0; i < source.triangleArray.size(); ++i) {
         if (tail && i == tailFrom)
             *tail = static_cast<int32_t>(out.size());
@@ -265,7 +267,11 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
                 continue;
             cutTri.SetFromMesh(&cutter, j);
             c.plane.SetFromTriangle(&cutTri);
-            c.band = CoplanarPair(wholeTri.vertex, cutTri.vertex, band) ? band : crossingBand;
+            // Only planes meeting at a small angle move the seam far along
+            // the faces when a corner within the band is put on the plane.
+            const double cosine = std::fabs(double(wholeTri.normal.dotProduct(cutTri.normal)));
+            c.band = cosine >= nearlyParallel && !CoplanarPair(wholeTri.vertex, cutTri.vertex, band) ? crossingBand
+                                                                                                    : band;
             c.box = TriangleBox(cutter, j, pad);
             s.cutters.push_back(c);
         }

@@ -114,7 +114,8 @@ constexpr double kRayTie = 1e-5;
 constexpr double kRayReach = 4.0;
 
 // Crossing triangles: the cut of a triangle by the plane of a triangle it
-// crosses (one not in its plane by the coplanarity rule) puts a corner on
+// crosses at a small angle (within kCoplanarCandidateAngle, and not in its
+// plane by the coplanarity rule) puts a corner on
 // that plane only within this many float roundings of the coordinates as
 // the caller gave them, never more than the plane-side band: two faces
 // crossing at a small angle part along their real line of intersection, not

@@ -57,11 +57,13 @@ TriangleList ExhaustiveCut(const SingleMesh& source, const SingleMesh& cutter)
                 working.push_back(whole);
             CTriPlane plane;
             plane.SetFromTriangle(&u);
-            // A cutter in the triangle's plane cuts with the call's band, one
-            // crossing it with the narrower crossing band.
-            const double band = CoplanarPair(whole.vertex, u.vertex, tol::CallScale().PlaneSide())
-                                    ? tol::CallScale().PlaneSide()
-                                    : tol::CallScale().CrossingSide();
+            // A cutter crossing the triangle at a small angle cuts with the
+            // narrower crossing band, any other with the call's band.
+            const bool nearlyParallel =
+                std::fabs(double(whole.normal.dotProduct(u.normal))) >= std::cos(tol::kCoplanarCandidateAngle);
+            const double band = nearlyParallel && !CoplanarPair(whole.vertex, u.vertex, tol::CallScale().PlaneSide())
+                                    ? tol::CallScale().CrossingSide()
+                                    : tol::CallScale().PlaneSide();
             CornerSides sides;
             while (!working.empty()) {
                 CTriangle piece = working.back();
