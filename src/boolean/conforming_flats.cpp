@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "boolean/shared_key_groups.h"
 #include "geometry/tolerances.h"
 
 namespace conforming {
@@ -176,27 +177,14 @@ bool DropSurplusFlatTriangles(const Surface& s, Triangles* tris)
         for (int32_t t : flats)
             if (!drop[size_t(t)])
                 live.push_back(t);
-        // Components by shared edges: union-find over the live flat triangles.
-        std::vector<int32_t> parent(live.size());
-        for (size_t i = 0; i < live.size(); ++i)
-            parent[i] = int32_t(i);
-        auto root = [&](int32_t i) {
-            while (parent[size_t(i)] != i)
-                i = parent[size_t(i)] = parent[size_t(parent[size_t(i)])];
-            return i;
-        };
+        // Components by shared edges.
         std::vector<std::pair<int64_t, int32_t>> byEdge;
         for (size_t i = 0; i < live.size(); ++i)
             for (int k = 0; k < 3; ++k)
                 byEdge.push_back({edgeOf[i * 3 + size_t(k)], int32_t(i)});
-        std::sort(byEdge.begin(), byEdge.end());
-        for (size_t i = 1; i < byEdge.size(); ++i)
-            if (byEdge[i].first == byEdge[i - 1].first)
-                parent[size_t(root(byEdge[i].second))] = root(byEdge[i - 1].second);
-        std::vector<std::pair<int32_t, int32_t>> byRoot;
-        for (size_t i = 0; i < live.size(); ++i)
-            byRoot.push_back({root(int32_t(i)), live[i]});
-        std::sort(byRoot.begin(), byRoot.end());
+        std::vector<std::pair<int32_t, int32_t>> byRoot = GroupBySharedKeys(std::move(byEdge), live.size());
+        for (auto& g : byRoot)
+            g.second = live[size_t(g.second)];
         for (size_t i = 0; i < byRoot.size();) {
             size_t j = i;
             group.clear();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "boolean/conforming_polygon_cut.h"
+#include "boolean/shared_key_groups.h"
 #include "geometry/tolerances.h"
 
 namespace conforming {
@@ -60,28 +61,13 @@ void MendUnmatchedEdges(Surface* s, Triangles* tris)
 
     // Places: the triangles on unmatched edges, joined where they share a
     // position.
-    std::vector<int32_t> parent(bad.size());
+    std::vector<std::pair<int32_t, int32_t>> byPos;
     for (size_t i = 0; i < bad.size(); ++i)
-        parent[i] = int32_t(i);
-    auto root = [&](int32_t i) {
-        while (parent[size_t(i)] != i)
-            i = parent[size_t(i)] = parent[size_t(parent[size_t(i)])];
-        return i;
-    };
-    {
-        std::vector<std::pair<int32_t, int32_t>> byPos;
-        for (size_t i = 0; i < bad.size(); ++i)
-            for (int k = 0; k < 3; ++k)
-                byPos.push_back({(*tris)[size_t(bad[i])][size_t(k)].pos, int32_t(i)});
-        std::sort(byPos.begin(), byPos.end());
-        for (size_t i = 1; i < byPos.size(); ++i)
-            if (byPos[i].first == byPos[i - 1].first)
-                parent[size_t(root(byPos[i].second))] = root(byPos[i - 1].second);
-    }
-    std::vector<std::pair<int32_t, int32_t>> places;  // (root, triangle)
-    for (size_t i = 0; i < bad.size(); ++i)
-        places.push_back({root(int32_t(i)), bad[i]});
-    std::sort(places.begin(), places.end());
+        for (int k = 0; k < 3; ++k)
+            byPos.push_back({(*tris)[size_t(bad[i])][size_t(k)].pos, int32_t(i)});
+    std::vector<std::pair<int32_t, int32_t>> places = GroupBySharedKeys(std::move(byPos), bad.size());  // (root, triangle)
+    for (auto& p : places)
+        p.second = bad[size_t(p.second)];
 
     std::vector<char> drop(tris->size(), 0);
     Triangles added;
