@@ -4,45 +4,12 @@
 
 #include "boolean/conforming_polygon_cut.h"
 
-#include <algorithm>
 #include <array>
-#include <utility>
 #include <vector>
 
 #include "geometry/polygon_triangulation.h"
 
 namespace conforming {
-
-namespace {
-
-// The first two corners i < j of the ring in one position, or false.
-bool RepeatedPosition(const Corner* c, int32_t n, int32_t* i, int32_t* j)
-{
-    if (n <= 32) {
-        for (int32_t a = 0; a < n; ++a)
-            for (int32_t b = a + 1; b < n; ++b)
-                if (c[a].pos == c[b].pos) {
-                    *i = a;
-                    *j = b;
-                    return true;
-                }
-        return false;
-    }
-    std::vector<std::pair<int32_t, int32_t>> byPos;
-    byPos.reserve(size_t(n));
-    for (int32_t k = 0; k < n; ++k)
-        byPos.push_back({c[k].pos, k});
-    std::sort(byPos.begin(), byPos.end());
-    for (size_t k = 1; k < byPos.size(); ++k)
-        if (byPos[k].first == byPos[k - 1].first) {
-            *i = byPos[k - 1].second;
-            *j = byPos[k].second;
-            return true;
-        }
-    return false;
-}
-
-}  // namespace
 
 void CutPolygon(const Surface& s, const Corner* c, int32_t n, Triangles* out)
 {
@@ -54,7 +21,7 @@ void CutPolygon(const Surface& s, const Corner* c, int32_t n, Triangles* out)
     // covers nothing and whose two edges are matched by each other's
     // neighbours.
     int32_t i = 0, j = 0;
-    if (RepeatedPosition(c, n, &i, &j)) {
+    if (FirstRepeatedPosition(n, [c](int32_t k) { return c[k].pos; }, &i, &j)) {
         std::vector<Corner> ring(c + j, c + n);
         ring.insert(ring.end(), c, c + i);
         CutPolygon(s, c + i, j - i, out);

@@ -78,18 +78,18 @@ bool InsideLoop(const std::vector<PolygonPoint>& pts, const std::vector<int32_t>
 bool SplitAtRepeats(const std::vector<int32_t>& ring, const std::vector<Corner>& cornerOf,
                     std::vector<std::vector<int32_t>>* out)
 {
-    for (size_t i = 0; i < ring.size(); ++i)
-        for (size_t j = i + 1; j < ring.size(); ++j)
-            if (cornerOf[size_t(ring[i])].pos == cornerOf[size_t(ring[j])].pos) {
-                std::vector<int32_t> inner(ring.begin() + std::ptrdiff_t(i), ring.begin() + std::ptrdiff_t(j));
-                std::vector<int32_t> rest(ring.begin() + std::ptrdiff_t(j), ring.end());
-                rest.insert(rest.end(), ring.begin(), ring.begin() + std::ptrdiff_t(i));
-                SplitAtRepeats(inner, cornerOf, out);
-                SplitAtRepeats(rest, cornerOf, out);
-                return true;
-            }
-    out->push_back(ring);
-    return false;
+    int32_t i = 0, j = 0;
+    if (!FirstRepeatedPosition(
+            int32_t(ring.size()), [&](int32_t k) { return cornerOf[size_t(ring[size_t(k)])].pos; }, &i, &j)) {
+        out->push_back(ring);
+        return false;
+    }
+    std::vector<int32_t> inner(ring.begin() + std::ptrdiff_t(i), ring.begin() + std::ptrdiff_t(j));
+    std::vector<int32_t> rest(ring.begin() + std::ptrdiff_t(j), ring.end());
+    rest.insert(rest.end(), ring.begin(), ring.begin() + std::ptrdiff_t(i));
+    SplitAtRepeats(inner, cornerOf, out);
+    SplitAtRepeats(rest, cornerOf, out);
+    return true;
 }
 
 // Step 6 for one merged face: its loops cut into triangles. False when they
