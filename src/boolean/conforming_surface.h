@@ -163,15 +163,18 @@ struct Polygons {
     void close() { start.push_back(int32_t(corners.size())); }
 };
 
+// Lists of edges leaving one position longer than this are sorted and
+// searched by halving (a fan's centre has an edge to every rim point).
+constexpr int32_t kSortedListFrom = 16;
+
 // The edges of a set of polygons by their first corner: out(v) lists the
 // corners (indices into Polygons::corners) at which an edge leaves v, with
 // the position each such edge runs to, in corner order; a list longer than
-// kSortedOutFrom is sorted by that position and then by corner (a fan's
+// kSortedListFrom is sorted by that position and then by corner (a fan's
 // centre has an edge to every rim point: found by halving, not by a walk
 // along all of them). mate[c] is the lowest corner whose edge runs back along
 // the edge of corner c, or -1.
 struct Edges {
-    static constexpr int32_t kSortedOutFrom = 16;
     std::vector<int32_t> polyOf;  // corner -> polygon
     std::vector<int32_t> nextOf;  // corner -> next corner of its polygon
     std::vector<int32_t> outStart, outList, outTo;
@@ -204,7 +207,7 @@ struct Edges {
         std::vector<std::pair<int32_t, int32_t>> run;
         for (size_t v = 0; v < size_t(positions); ++v) {
             const int32_t b = outStart[v], e = outStart[v + 1];
-            if (e - b <= kSortedOutFrom)
+            if (e - b <= kSortedListFrom)
                 continue;
             run.clear();
             for (int32_t i = b; i < e; ++i)
@@ -224,7 +227,7 @@ struct Edges {
     int32_t find(int32_t from, int32_t to) const
     {
         const int32_t b = outStart[size_t(from)], e = outStart[size_t(from) + 1];
-        if (e - b > kSortedOutFrom) {
+        if (e - b > kSortedListFrom) {
             const int32_t* base = outTo.data();
             const int32_t* i = std::lower_bound(base + b, base + e, to);
             return i != base + e && *i == to ? outList[size_t(i - base)] : -1;
@@ -239,11 +242,10 @@ struct Edges {
 using Triangles = std::vector<std::array<Corner, 3>>;
 
 // Lists of positions by first position (outTo[outStart[v] ..
-// outStart[v + 1] - 1] for v) in which a list longer than kSortedFrom is
+// outStart[v + 1] - 1] for v) in which a list longer than kSortedListFrom is
 // sorted: a fan's centre reaches every rim point, and its list is halved,
 // not walked.
 struct OutLists {
-    static constexpr int32_t kSortedFrom = 16;
     std::vector<int32_t> outStart, outTo;
 
     // outStart holding the length of list v at v + 1: the starts, and
@@ -257,7 +259,7 @@ struct OutLists {
             longest = std::max(longest, start[v + 1]);
             start[v + 1] += start[v];
         }
-        anyLong = longest > kSortedFrom;
+        anyLong = longest > kSortedListFrom;
         outTo.resize(outStart.empty() ? 0 : size_t(outStart.back()));
     }
 
@@ -270,7 +272,7 @@ struct OutLists {
         const size_t lists = outStart.size() - 1;
         int32_t* to = outTo.data();
         for (size_t v = 0; v < lists; ++v)
-            if (start[v + 1] - start[v] > kSortedFrom)
+            if (start[v + 1] - start[v] > kSortedListFrom)
                 std::sort(to + start[v], to + start[v + 1]);
     }
 
@@ -281,7 +283,7 @@ struct OutLists {
     {
         const int32_t* i = outTo.data() + outStart[size_t(from)];
         const int32_t* e = outTo.data() + outStart[size_t(from) + 1];
-        if (e - i > kSortedFrom)
+        if (e - i > kSortedListFrom)
             return countSorted(i, e, to);
         int n = 0;
         for (; i != e; ++i)
@@ -299,7 +301,7 @@ struct OutLists {
     {
         const int32_t* i = outTo.data() + outStart[size_t(from)];
         const int32_t* e = outTo.data() + outStart[size_t(from) + 1];
-        if (e - i > kSortedFrom)
+        if (e - i > kSortedListFrom)
             return std::binary_search(i, e, to);
         for (; i != e; ++i)
             if (*i == to)
