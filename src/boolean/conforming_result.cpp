@@ -234,21 +234,22 @@ void WriteMesh(const Surface& s, const Triangles& tris, const Triangles& kept, c
                SingleMesh* out)
 {
     out->setNull();
-    std::vector<int32_t> head(s.pos.size(), -1);
+    const size_t cutCount = s.pos.size(), nPos = cutCount + s.keptPos.size();
+    std::vector<int32_t> head(nPos, -1);
     std::vector<int32_t> chainNext, chainAttr;
     const size_t total = tris.size() + kept.size();
-    chainNext.reserve(s.pos.size());
-    chainAttr.reserve(s.pos.size());
+    chainNext.reserve(nPos);
+    chainAttr.reserve(nPos);
     out->triangleArray.reserve(int32_t(total));
-    out->positionArray.reserve(int32_t(s.pos.size()));
+    out->positionArray.reserve(int32_t(nPos));
     if (has.normals)
-        out->normalArray.reserve(int32_t(s.pos.size()));
+        out->normalArray.reserve(int32_t(nPos));
     if (has.colours1)
-        out->colour1Array.reserve(int32_t(s.pos.size()));
+        out->colour1Array.reserve(int32_t(nPos));
     if (has.colours2)
-        out->colour2Array.reserve(int32_t(s.pos.size()));
+        out->colour2Array.reserve(int32_t(nPos));
     if (has.tex)
-        out->texture0Array.reserve(int32_t(s.pos.size()));
+        out->texture0Array.reserve(int32_t(nPos));
     for (size_t i = 0; i < total; ++i) {
         const auto& t = i < tris.size() ? tris[i] : kept[i - tris.size()];
         int32_t idx[3];
@@ -265,7 +266,8 @@ void WriteMesh(const Surface& s, const Triangles& tris, const Triangles& kept, c
                         break;
                     }
             if (found < 0) {
-                found = out->positionArray.add(s.pos[size_t(c.pos)]);
+                found = out->positionArray.add(size_t(c.pos) < cutCount ? s.pos[size_t(c.pos)]
+                                                                        : s.keptPos[size_t(c.pos) - cutCount]);
                 chainNext.push_back(head[size_t(c.pos)]);
                 chainAttr.push_back(c.attr);
                 head[size_t(c.pos)] = found;

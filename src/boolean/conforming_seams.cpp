@@ -115,20 +115,20 @@ void ReadTriangles(const SingleMesh& m, const Presence& has, double snap, Surfac
     for (int32_t v = 0; v < nv; ++v)
         if (used[size_t(v)] >= 0)
             id[size_t(v)] = snappedId[size_t(used[size_t(v)])];
-    s->pos.reserve(size_t(nv));
-    s->posD.reserve(size_t(nv));
+    s->pos.reserve(reps.size());
+    s->posD.reserve(reps.size());
     for (int32_t r : reps) {
         s->pos.push_back(usedPos[size_t(r)]);
         s->posD.push_back(ToD(usedPos[size_t(r)]));
     }
+    const int32_t cutCount = int32_t(s->pos.size());
     for (int32_t t = 0; t < nt; ++t)
         if (kept[size_t(t)])
             for (int k = 0; k < 3; ++k) {
                 const int32_t v = m.triangleArray[t][k];
                 if (id[size_t(v)] < 0) {
-                    id[size_t(v)] = int32_t(s->pos.size());
-                    s->pos.push_back(m.positionArray[v]);
-                    s->posD.push_back(ToD(m.positionArray[v]));
+                    id[size_t(v)] = cutCount + int32_t(s->keptPos.size());
+                    s->keptPos.push_back(m.positionArray[v]);
                 }
             }
 
@@ -163,7 +163,8 @@ void ReadTriangles(const SingleMesh& m, const Presence& has, double snap, Surfac
             std::array<Corner, 3> out;
             for (int k = 0; k < 3; ++k) {
                 out[size_t(k)] = Corner{c[k], s->withAttrs ? tri[k] : 0};
-                s->pinned[size_t(c[k])] = 1;
+                if (c[k] < cutCount)
+                    s->pinned[size_t(c[k])] = 1;
             }
             s->kept.push_back(out);
             continue;
@@ -179,7 +180,8 @@ void ReadTriangles(const SingleMesh& m, const Presence& has, double snap, Surfac
     // edges of the polygons are matched.
     if (s->kept.empty() || s->polys.corners.empty())
         return;
-    std::vector<char> active(s->pos.size(), 0);
+    // Positions beyond pos are kept triangles' alone.
+    std::vector<char> active(s->pos.size() + s->keptPos.size(), 0);
     for (const Corner& c : s->polys.corners)
         active[size_t(c.pos)] = 1;
     KeptEdges& ke = s->keptEdges;

@@ -339,15 +339,18 @@ struct KeptEdges : OutLists {
 };
 
 struct Surface {
-    std::vector<Vector3> pos;  // snapped positions
+    // The positions that polygons use, snapped. Positions that only kept
+    // triangles use come after them, numbered from pos.size() on: keptPos.
+    std::vector<Vector3> pos;
     std::vector<D3> posD;
+    std::vector<Vector3> keptPos;
     std::vector<Attr> attrs;
     Polygons polys;
     // Triangles of the result that no cut touched and whose neighbours no cut
     // touched either: they go out as they are, and their edges are matched.
     Triangles kept;
     KeptEdges keptEdges;
-    std::vector<char> pinned;  // positions that kept triangles use
+    std::vector<char> pinned;  // positions of pos that kept triangles use as well
     double snap = 0.0;
     double onEdge = 0.0;  // a position this close to an edge lies on it
     bool withAttrs = false;
