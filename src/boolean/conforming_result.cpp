@@ -289,10 +289,7 @@ void WriteMesh(const Surface& s, const Triangles& tris, const Triangles& kept, c
 int32_t Build(const SingleMesh& result, const tol::Scale& scale, SingleMesh* conforming)
 {
     const int32_t nv = result.positionArray.size();
-    std::vector<char> finite(static_cast<size_t>(nv));
-    for (int32_t v = 0; v < nv; ++v)
-        finite[size_t(v)] = IsFinite(result.positionArray[v]) ? 1 : 0;
-    double maxAbs = 0.0;  // over the positions the triangles use
+    std::vector<int32_t> refs(size_t(nv), 0);  // triangles at each vertex
     for (int32_t t = 0; t < result.triangleArray.size(); ++t)
         for (int k = 0; k < 3; ++k) {
             const int32_t v = result.triangleArray[t][k];
@@ -300,12 +297,16 @@ int32_t Build(const SingleMesh& result, const tol::Scale& scale, SingleMesh* con
                 LogFormat(msg::kConformingTriangleIndex, int(t), int(v), int(nv));
                 return 0;
             }
-            if (!finite[size_t(v)]) {
+            // Each position is looked at when first used.
+            if (refs[size_t(v)]++ == 0 && !IsFinite(result.positionArray[v])) {
                 LogFormat(msg::kConformingPositionNotFinite, int(v));
                 return 0;
             }
-            maxAbs = std::max(maxAbs, double(tol::MaxAbsCoord(result.positionArray[v])));
         }
+    double maxAbs = 0.0;  // over the positions the triangles use
+    for (int32_t v = 0; v < nv; ++v)
+        if (refs[size_t(v)] > 0)
+            maxAbs = std::max(maxAbs, double(tol::MaxAbsCoord(result.positionArray[v])));
     Presence has;
     has.normals = result.hasNormals();
     has.colours1 = result.hasColours1();
@@ -313,7 +314,7 @@ int32_t Build(const SingleMesh& result, const tol::Scale& scale, SingleMesh* con
     has.tex = result.hasTexCoords();
 
     Surface s;
-    ReadTriangles(result, has, SnapDistance(scale, maxAbs), &s);
+    ReadTriangles(result, refs, has, SnapDistance(scale, maxAbs), &s);
     SplitTJunctions(&s);
     Edges edges;
     edges.build(s.polys, int32_t(s.pos.size()));

@@ -27,7 +27,8 @@ constexpr double kTJunctionWalkSteps = 16.0;
 
 }  // namespace
 
-void ReadTriangles(const SingleMesh& m, const Presence& has, double snap, Surface* s)
+void ReadTriangles(const SingleMesh& m, const std::vector<int32_t>& refs, const Presence& has, double snap,
+                   Surface* s)
 {
     const int32_t nv = m.positionArray.size();
     const int32_t nt = m.triangleArray.size();
@@ -39,10 +40,6 @@ void ReadTriangles(const SingleMesh& m, const Presence& has, double snap, Surfac
     // triangle whose three neighbours (by vertex index) are untouched too
     // lies away from every seam: it goes out as it is, and its positions
     // that no other triangle uses need no snapping.
-    std::vector<int32_t> refs(size_t(nv), 0);
-    for (int32_t t = 0; t < nt; ++t)
-        for (int k = 0; k < 3; ++k)
-            ++refs[size_t(m.triangleArray[t][k])];
     std::vector<char> untouched(size_t(nt), 0);
     for (int32_t t = 0; t < nt; ++t) {
         const IndexTriple& tri = m.triangleArray[t];
@@ -122,15 +119,6 @@ void ReadTriangles(const SingleMesh& m, const Presence& has, double snap, Surfac
         s->posD.push_back(ToD(usedPos[size_t(r)]));
     }
     const int32_t cutCount = int32_t(s->pos.size());
-    for (int32_t t = 0; t < nt; ++t)
-        if (kept[size_t(t)])
-            for (int k = 0; k < 3; ++k) {
-                const int32_t v = m.triangleArray[t][k];
-                if (id[size_t(v)] < 0) {
-                    id[size_t(v)] = cutCount + int32_t(s->keptPos.size());
-                    s->keptPos.push_back(m.positionArray[v]);
-                }
-            }
 
     // Without attributes every corner shares one empty set: the result's
     // own corners name entry 0, points put on edges entry 1.
@@ -150,25 +138,43 @@ void ReadTriangles(const SingleMesh& m, const Presence& has, double snap, Surfac
     s->polys.corners.reserve((size_t(nt) - keptCount) * 3);
     s->polys.start.reserve(size_t(nt) - keptCount + 1);
     s->pinned.assign(s->pos.size(), 0);
+    // Kept triangles that reach a position the polygons use.
+    std::vector<int32_t> atCut;
     // Each triangle's snapped corners, and whether it is still a triangle:
     // two corners in one position, or a corner on the line of the other
     // two, leave it out (its neighbours cover its edges once T-junctions are
-    // split).
+    // split). A kept triangle is one already, and its corners are numbered
+    // on first use.
     for (int32_t t = 0; t < nt; ++t) {
         const IndexTriple& tri = m.triangleArray[t];
-        const int32_t c[3] = {id[size_t(tri[0])], id[size_t(tri[1])], id[size_t(tri[2])]};
-        if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0])
-            continue;
         if (kept[size_t(t)]) {
             std::array<Corner, 3> out;
             for (int k = 0; k < 3; ++k) {
-                out[size_t(k)] = Corner{c[k], s->withAttrs ? tri[k] : 0};
-                if (c[k] < cutCount)
-                    s->pinned[size_t(c[k])] = 1;
+                const int32_t v = tri[k];
+                int32_t c = id[size_t(v)];
+                if (c < 0) {
+                    c = id[size_t(v)] = cutCount + int32_t(s->keptPos.size());
+                    s->keptPos.push_back(m.positionArray[v]);
+                }
+                out[size_t(k)] = Corner{c, s->withAttrs ? v : 0};
             }
+            // Two corners snapped into one position.
+            if (out[0].pos == out[1].pos || out[1].pos == out[2].pos || out[2].pos == out[0].pos)
+                continue;
+            bool reaches = false;
+            for (int k = 0; k < 3; ++k)
+                if (out[size_t(k)].pos < cutCount) {
+                    s->pinned[size_t(out[size_t(k)].pos)] = 1;
+                    reaches = true;
+                }
+            if (reaches)
+                atCut.push_back(int32_t(s->kept.size()));
             s->kept.push_back(out);
             continue;
         }
+        const int32_t c[3] = {id[size_t(tri[0])], id[size_t(tri[1])], id[size_t(tri[2])]};
+        if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0])
+            continue;
         if (!IsTriangle(s->posD[size_t(c[0])], s->posD[size_t(c[1])], s->posD[size_t(c[2])], s->onEdge))
             continue;
         for (int k = 0; k < 3; ++k)
@@ -180,17 +186,20 @@ void ReadTriangles(const SingleMesh& m, const Presence& has, double snap, Surfac
     // edges of the polygons are matched.
     if (s->kept.empty() || s->polys.corners.empty())
         return;
-    // Positions beyond pos are kept triangles' alone.
-    std::vector<char> active(s->pos.size() + s->keptPos.size(), 0);
+    std::vector<char> active(s->pos.size(), 0);
     for (const Corner& c : s->polys.corners)
         active[size_t(c.pos)] = 1;
+    auto both = [&](const std::array<Corner, 3>& t, int k) {
+        const int32_t u = t[size_t(k)].pos, v = t[size_t((k + 1) % 3)].pos;
+        return u < cutCount && v < cutCount && active[size_t(u)] && active[size_t(v)];
+    };
     KeptEdges& ke = s->keptEdges;
     ke.outStart.assign(s->pos.size() + 1, 0);
     size_t ring = 0;
-    for (const auto& t : s->kept)
+    for (int32_t i : atCut)
         for (int k = 0; k < 3; ++k)
-            if (active[size_t(t[size_t(k)].pos)] && active[size_t(t[size_t((k + 1) % 3)].pos)]) {
-                ++ke.outStart[size_t(t[size_t(k)].pos) + 1];
+            if (both(s->kept[size_t(i)], k)) {
+                ++ke.outStart[size_t(s->kept[size_t(i)][size_t(k)].pos) + 1];
                 ++ring;
             }
     if (ring == 0) {
@@ -199,10 +208,12 @@ void ReadTriangles(const SingleMesh& m, const Presence& has, double snap, Surfac
     }
     ke.sumLengths();
     std::vector<int32_t> fill(ke.outStart.begin(), ke.outStart.end() - 1);
-    for (const auto& t : s->kept)
+    for (int32_t i : atCut) {
+        const auto& t = s->kept[size_t(i)];
         for (int k = 0; k < 3; ++k)
-            if (active[size_t(t[size_t(k)].pos)] && active[size_t(t[size_t((k + 1) % 3)].pos)])
+            if (both(t, k))
                 ke.outTo[size_t(fill[size_t(t[size_t(k)].pos)]++)] = t[size_t((k + 1) % 3)].pos;
+    }
     ke.sortLong();
 }
 

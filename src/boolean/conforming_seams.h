@@ -4,6 +4,9 @@
 
 #include <meshcsg/SingleMesh.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "boolean/conforming_surface.h"
 
 namespace conforming {
@@ -11,8 +14,9 @@ namespace conforming {
 // Positions within `snap` of each other made one, and the result's triangles
 // as three-corner polygons; triangles with two corners in one position, or a
 // corner on the line of the other two, are left out. `m` has been checked: every index is valid
-// and every position finite.
-void ReadTriangles(const SingleMesh& m, const Presence& has, double snap, Surface* s);
+// and every position finite; `refs` counts the triangles at each vertex.
+void ReadTriangles(const SingleMesh& m, const std::vector<int32_t>& refs, const Presence& has, double snap,
+                   Surface* s);
 
 // Every position lying on an edge that no polygon walks the other way is
 // inserted into the polygons that walk it.
