@@ -214,12 +214,48 @@ Faces FindFaces(const Surface& s, const Edges& edges, bool attributes)
     return f;
 }
 
+namespace {
+
+using Boundary = std::vector<std::pair<int32_t, int32_t>>;  // (from position, corner), sorted
+
+// Of the unused boundary edges leaving v (from `lo` on), the one turning least
+// to the left of the way back to u (the outline touches itself at v).
+size_t PickLeastTurn(const Surface& s, const Edges& edges, const Projection& proj, const Boundary& boundary,
+                     const std::vector<char>& used, Boundary::const_iterator lo, int32_t v, int32_t u)
+{
+    const Polygons& polys = s.polys;
+    size_t pick = boundary.size();
+    double bestAngle = 10.0;
+    const PolygonPoint pv = proj(s.posD[size_t(v)]);
+    const PolygonPoint pu = proj(s.posD[size_t(u)]);
+    const double back = std::atan2(pu.y - pv.y, pu.x - pv.x);
+    for (auto it = lo; it != boundary.end() && it->first == v; ++it) {
+        const size_t k = size_t(it - boundary.begin());
+        if (used[k])
+            continue;
+        const int32_t w = polys.corners[size_t(edges.nextOf[size_t(it->second)])].pos;
+        const PolygonPoint pw = proj(s.posD[size_t(w)]);
+        double turn = back - std::atan2(pw.y - pv.y, pw.x - pv.x);  // clockwise from the way back
+        while (turn <= 0.0)
+            turn += 2.0 * 3.14159265358979323846;
+        while (turn > 2.0 * 3.14159265358979323846)
+            turn -= 2.0 * 3.14159265358979323846;
+        if (turn < bestAngle) {
+            bestAngle = turn;
+            pick = k;
+        }
+    }
+    return pick;
+}
+
+}  // namespace
+
 // The outline of merged face `face`; false when its edges do not close into
 // loops (the face is then cut polygon by polygon).
 bool TraceOutline(const Surface& s, const Edges& edges, const Faces& f, int32_t face, Outlines* o)
 {
     const Polygons& polys = s.polys;
-    std::vector<std::pair<int32_t, int32_t>> boundary;  // (from position, corner)
+    Boundary boundary;
     for (int32_t i = f.start[size_t(face)]; i < f.start[size_t(face) + 1]; ++i) {
         const int32_t p = f.list[size_t(i)];
         for (int32_t c = polys.start[size_t(p)]; c < polys.start[size_t(p) + 1]; ++c) {
@@ -275,28 +311,16 @@ bool TraceOutline(const Surface& s, const Edges& edges, const Faces& f, int32_t 
                 break;
             // The unused edges leaving v; with several (the outline touches
             // itself there), the one turning least to the left of the way back.
-            auto lo = std::lower_bound(boundary.begin(), boundary.end(), std::make_pair(v, INT32_MIN));
+            const auto lo = std::lower_bound(boundary.cbegin(), boundary.cend(), std::make_pair(v, INT32_MIN));
             size_t pick = boundary.size();
-            double bestAngle = 10.0;
-            const PolygonPoint pv = proj(s.posD[size_t(v)]);
-            const PolygonPoint pu = proj(s.posD[size_t(boundary[b].first)]);
-            const double back = std::atan2(pu.y - pv.y, pu.x - pv.x);
-            for (auto it = lo; it != boundary.end() && it->first == v; ++it) {
-                const size_t k = size_t(it - boundary.begin());
-                if (used[k])
-                    continue;
-                const int32_t w = polys.corners[size_t(edges.nextOf[size_t(it->second)])].pos;
-                const PolygonPoint pw = proj(s.posD[size_t(w)]);
-                double turn = back - std::atan2(pw.y - pv.y, pw.x - pv.x);  // clockwise from the way back
-                while (turn <= 0.0)
-                    turn += 2.0 * 3.14159265358979323846;
-                while (turn > 2.0 * 3.14159265358979323846)
-                    turn -= 2.0 * 3.14159265358979323846;
-                if (turn < bestAngle) {
-                    bestAngle = turn;
-                    pick = k;
+            size_t unused = 0;
+            for (auto it = lo; it != boundary.cend() && it->first == v; ++it)
+                if (!used[size_t(it - boundary.cbegin())]) {
+                    pick = size_t(it - boundary.cbegin());
+                    ++unused;
                 }
-            }
+            if (unused > 1)
+                pick = PickLeastTurn(s, edges, proj, boundary, used, lo, v, boundary[b].first);
             if (pick == boundary.size() || count > int32_t(boundary.size()))
                 return fail();
             b = pick;
