@@ -332,8 +332,8 @@ bool TriangulatePolygon(const std::vector<PolygonPoint>& points, const std::vect
         if (ear) {
             const double minX = std::min({pa.x, pb.x, pc.x}) - flat, maxX = std::max({pa.x, pb.x, pc.x}) + flat;
             const double minY = std::min({pa.y, pb.y, pc.y}) - flat, maxY = std::max({pa.y, pb.y, pc.y}) + flat;
-            const double lab = std::hypot(pb.x - pa.x, pb.y - pa.y), lbc = std::hypot(pc.x - pb.x, pc.y - pb.y),
-                         lca = std::hypot(pa.x - pc.x, pa.y - pc.y);
+            // The sides' lengths, measured once a point lies in the ear's box.
+            double lab = -1.0, lbc = 0.0, lca = 0.0;
             auto blocks = [&](int32_t k) {
                 if (convex[size_t(k)] || gone[size_t(k)] || k == a || k == node || k == c)
                     return false;  // a convex point inside an ear implies a reflex one too
@@ -342,6 +342,11 @@ bool TriangulatePolygon(const std::vector<PolygonPoint>& points, const std::vect
                     return false;
                 if (Same(q, pa) || Same(q, pb) || Same(q, pc))
                     return false;
+                if (lab < 0.0) {
+                    lab = std::hypot(pb.x - pa.x, pb.y - pa.y);
+                    lbc = std::hypot(pc.x - pb.x, pc.y - pb.y);
+                    lca = std::hypot(pa.x - pc.x, pa.y - pc.y);
+                }
                 return InsideOrNear(pa, pb, pc, q, flat, lab, lbc, lca);
             };
             const CellGrid::Cell c0 = grid.cellOf(minX - lo[0], minY - lo[1], 0.0);
