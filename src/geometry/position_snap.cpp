@@ -49,10 +49,10 @@ std::vector<int32_t> SnapPositions(const std::vector<Vector3>& positions, double
         return id;
     }
 
-    // Cells four snap distances wide: a position needs a neighbouring cell
+    // Cells sixteen snap distances wide: a position needs a neighbouring cell
     // only along the axes where it lies within the snap distance of a cell
-    // face, so most positions look at one to three cells.
-    const double cell = 4.0 * distance;
+    // face, so most positions look at their own cell alone.
+    const double cell = 16.0 * distance;
     const double d2 = distance * distance;
     CellGrid grid(cell, n / 4 + 1);
     for (size_t i = 0; i < n; ++i) {
