@@ -232,24 +232,19 @@ struct Hit {
 // it would fold the surface; where it lies on an edge of its own side (a
 // neighbour that no cut touched) it belongs there, not on the other side's
 // seam passing by.
-void KeepNearestEdges(const std::vector<Vector3>& pos, double snap, std::vector<std::vector<Hit>>* splits)
+void KeepNearestEdges(const std::vector<Vector3>& pos, double snap, std::vector<Hit>* hits)
 {
     std::vector<double> nearest(pos.size(), HUGE_VAL);
-    for (const auto& hits : *splits)
-        for (const Hit& h : hits)
-            nearest[size_t(h.w)] = std::min(nearest[size_t(h.w)], std::sqrt(h.off2));
-    for (auto& hits : *splits)
-        hits.erase(std::remove_if(hits.begin(), hits.end(),
-                                  [&](const Hit& h) {
-                                      // Never below the rounding of the point's own
-                                      // coordinates.
-                                      const double slack =
-                                          std::max(tol::kOnEdgeRoundingOfSnap * snap,
-                                                   tol::kOnEdgeRoundings * tol::kFloatRounding *
-                                                       double(tol::MaxAbsCoord(pos[size_t(h.w)])));
-                                      return std::sqrt(h.off2) > nearest[size_t(h.w)] + slack;
-                                  }),
-                   hits.end());
+    for (const Hit& h : *hits)
+        nearest[size_t(h.w)] = std::min(nearest[size_t(h.w)], std::sqrt(h.off2));
+    for (Hit& h : *hits) {
+        // Never below the rounding of the point's own coordinates.
+        const double slack = std::max(tol::kOnEdgeRoundingOfSnap * snap,
+                                      tol::kOnEdgeRoundings * tol::kFloatRounding *
+                                          double(tol::MaxAbsCoord(pos[size_t(h.w)])));
+        if (std::sqrt(h.off2) > nearest[size_t(h.w)] + slack)
+            h.w = -1;  // not put on this edge
+    }
 }
 
 }  // namespace
@@ -268,21 +263,24 @@ void SplitTJunctions(Surface* s)
         return;
 
     // The ends of open edges, filed in a grid of cells about one typical
-    // open edge wide.
+    // open edge wide, in increasing order.
     std::vector<int32_t> ends;
     std::vector<double> lengths;
-    ends.reserve(open.size() * 2);
     lengths.reserve(open.size());
-    for (int32_t c : open) {
-        const int32_t u = polys.corners[size_t(c)].pos;
-        const int32_t v = polys.corners[size_t(edges.nextOf[size_t(c)])].pos;
-        ends.push_back(u);
-        ends.push_back(v);
-        const D3 d = Sub(s->posD[size_t(v)], s->posD[size_t(u)]);
-        lengths.push_back(std::sqrt(Dot(d, d)));
+    {
+        std::vector<char> isEnd(s->pos.size(), 0);
+        for (int32_t c : open) {
+            const int32_t u = polys.corners[size_t(c)].pos;
+            const int32_t v = polys.corners[size_t(edges.nextOf[size_t(c)])].pos;
+            isEnd[size_t(u)] = 1;
+            isEnd[size_t(v)] = 1;
+            const D3 d = Sub(s->posD[size_t(v)], s->posD[size_t(u)]);
+            lengths.push_back(std::sqrt(Dot(d, d)));
+        }
+        for (size_t w = 0; w < isEnd.size(); ++w)
+            if (isEnd[w])
+                ends.push_back(int32_t(w));
     }
-    std::sort(ends.begin(), ends.end());
-    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
     std::nth_element(lengths.begin(), lengths.begin() + lengths.size() / 2, lengths.end());
     const double cellSize = std::max(4.0 * s->snap, lengths[lengths.size() / 2]);
     if (!(cellSize > 0.0) || !std::isfinite(cellSize))
@@ -324,8 +322,11 @@ void SplitTJunctions(Surface* s)
         ++levels;
 
     // Points found on each open edge, by corner.
+    // Points found on each open edge, by corner: hits[hitStart[splitOf[c]]
+    // .. hitStart[splitOf[c] + 1] - 1], in order along the edge.
     std::vector<int32_t> splitOf(polys.corners.size(), -1);
-    std::vector<std::vector<Hit>> splits;
+    std::vector<Hit> hits;
+    std::vector<int32_t> hitStart{0};
     std::vector<Hit> found;
     for (int32_t c : open) {
         const int32_t u = polys.corners[size_t(c)].pos;
@@ -404,12 +405,13 @@ void SplitTJunctions(Surface* s)
         });
         found.erase(std::unique(found.begin(), found.end(), [](const Hit& x, const Hit& y) { return x.w == y.w; }),
                     found.end());
-        splitOf[size_t(c)] = int32_t(splits.size());
-        splits.push_back(found);
+        splitOf[size_t(c)] = int32_t(hitStart.size()) - 1;
+        hits.insert(hits.end(), found.begin(), found.end());
+        hitStart.push_back(int32_t(hits.size()));
     }
-    if (splits.empty())
+    if (hits.empty())
         return;
-    KeepNearestEdges(s->pos, s->snap, &splits);
+    KeepNearestEdges(s->pos, s->snap, &hits);
 
     Polygons out;
     out.corners.reserve(polys.corners.size() + open.size());
@@ -431,8 +433,10 @@ void SplitTJunctions(Surface* s)
             if (splitOf[size_t(c)] < 0)
                 continue;
             const Corner c1 = polys.corners[size_t(edges.nextOf[size_t(c)])];
-            for (const Hit& h : splits[size_t(splitOf[size_t(c)])]) {
-                if (!keep(p, h))
+            const int32_t split = splitOf[size_t(c)];
+            for (int32_t i = hitStart[size_t(split)]; i < hitStart[size_t(split) + 1]; ++i) {
+                const Hit& h = hits[size_t(i)];
+                if (h.w < 0 || !keep(p, h))
                     continue;
                 if (s->withAttrs) {
                     s->attrs.push_back(Lerp(s->attrs[size_t(c0.attr)], s->attrs[size_t(c1.attr)], float(h.t)));
