@@ -262,8 +262,8 @@ void SplitTJunctions(Surface* s)
     if (open.empty())
         return;
 
-    // The ends of open edges, filed in a grid of cells about one typical
-    // open edge wide, in increasing order.
+    // The ends of open edges, in increasing order, filed in a grid of cells
+    // about two typical open edges wide.
     std::vector<int32_t> ends;
     std::vector<double> lengths;
     lengths.reserve(open.size());
@@ -282,10 +282,10 @@ void SplitTJunctions(Surface* s)
                 ends.push_back(int32_t(w));
     }
     std::nth_element(lengths.begin(), lengths.begin() + lengths.size() / 2, lengths.end());
-    const double cellSize = std::max(4.0 * s->snap, lengths[lengths.size() / 2]);
+    const double cellSize = std::max(4.0 * s->snap, 2.0 * lengths[lengths.size() / 2]);
     if (!(cellSize > 0.0) || !std::isfinite(cellSize))
         return;
-    // Grids of cells 1, 4, 16, ... typical edges wide, the coarser ones made
+    // Grids of cells 2, 8, 32, ... typical edges wide, the coarser ones made
     // when first needed: a long edge is looked along in the finest grid in
     // which that takes few cells, so that an edge from a corner of a big
     // face to a dense rim looks at the ends near it, not at every end.
