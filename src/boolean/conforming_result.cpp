@@ -230,14 +230,14 @@ bool TriangulateFace(const Surface& s, const Faces& f, const Outlines& o, int32_
 
 // Step 6, output: vertices equal in position and every attribute are one.
 // The cut triangles first, then the kept ones.
-void WriteMesh(const Surface& s, const Triangles& tris, const Triangles& kept, const Presence& has,
+void WriteMesh(const Surface& s, const SingleMesh& result, const Triangles& tris, const Presence& has,
                SingleMesh* out)
 {
     out->setNull();
-    const size_t cutCount = s.pos.size(), nPos = cutCount + s.keptPos.size();
+    const size_t cutCount = s.pos.size(), nPos = cutCount + size_t(s.keptOnlyPositions);
     std::vector<int32_t> head(nPos, -1);
     std::vector<int32_t> chainNext, chainAttr;
-    const size_t total = tris.size() + kept.size();
+    const size_t total = tris.size() + s.kept.size();
     chainNext.reserve(nPos);
     chainAttr.reserve(nPos);
     out->triangleArray.reserve(int32_t(total));
@@ -250,37 +250,48 @@ void WriteMesh(const Surface& s, const Triangles& tris, const Triangles& kept, c
         out->colour2Array.reserve(int32_t(nPos));
     if (has.tex)
         out->texture0Array.reserve(int32_t(nPos));
-    for (size_t i = 0; i < total; ++i) {
-        const auto& t = i < tris.size() ? tris[i] : kept[i - tris.size()];
+    // The output vertex of a corner; `source` is the result's vertex of a
+    // kept triangle's corner (its position when only kept triangles use it).
+    auto vertexOf = [&](const Corner& c, int32_t source) {
+        const Attr& a = s.attrs[size_t(c.attr)];
+        // Without attributes every corner's set is the one empty set: the
+        // first vertex at the position is the one.
+        int32_t found = s.withAttrs ? -1 : head[size_t(c.pos)];
+        if (s.withAttrs)
+            for (int32_t j = head[size_t(c.pos)]; j >= 0; j = chainNext[size_t(j)])
+                if (chainAttr[size_t(j)] == c.attr || SameAttr(s.attrs[size_t(chainAttr[size_t(j)])], a)) {
+                    found = j;
+                    break;
+                }
+        if (found < 0) {
+            found = out->positionArray.add(size_t(c.pos) < cutCount ? s.pos[size_t(c.pos)]
+                                                                    : result.positionArray[source]);
+            chainNext.push_back(head[size_t(c.pos)]);
+            chainAttr.push_back(c.attr);
+            head[size_t(c.pos)] = found;
+            if (has.normals)
+                out->normalArray.add(Vector3(a.v[0], a.v[1], a.v[2]));
+            if (has.colours1)
+                out->colour1Array.add(ColourValue(a.v[3], a.v[4], a.v[5], a.v[6]));
+            if (has.colours2)
+                out->colour2Array.add(ColourValue(a.v[7], a.v[8], a.v[9], a.v[10]));
+            if (has.tex)
+                out->texture0Array.add(Vector2(a.v[11], a.v[12]));
+        }
+        return found;
+    };
+    for (const auto& t : tris) {
         int32_t idx[3];
-        for (int k = 0; k < 3; ++k) {
-            const Corner& c = t[size_t(k)];
-            const Attr& a = s.attrs[size_t(c.attr)];
-            // Without attributes every corner's set is the one empty set:
-            // the first vertex at the position is the one.
-            int32_t found = s.withAttrs ? -1 : head[size_t(c.pos)];
-            if (s.withAttrs)
-                for (int32_t j = head[size_t(c.pos)]; j >= 0; j = chainNext[size_t(j)])
-                    if (chainAttr[size_t(j)] == c.attr || SameAttr(s.attrs[size_t(chainAttr[size_t(j)])], a)) {
-                        found = j;
-                        break;
-                    }
-            if (found < 0) {
-                found = out->positionArray.add(size_t(c.pos) < cutCount ? s.pos[size_t(c.pos)]
-                                                                        : s.keptPos[size_t(c.pos) - cutCount]);
-                chainNext.push_back(head[size_t(c.pos)]);
-                chainAttr.push_back(c.attr);
-                head[size_t(c.pos)] = found;
-                if (has.normals)
-                    out->normalArray.add(Vector3(a.v[0], a.v[1], a.v[2]));
-                if (has.colours1)
-                    out->colour1Array.add(ColourValue(a.v[3], a.v[4], a.v[5], a.v[6]));
-                if (has.colours2)
-                    out->colour2Array.add(ColourValue(a.v[7], a.v[8], a.v[9], a.v[10]));
-                if (has.tex)
-                    out->texture0Array.add(Vector2(a.v[11], a.v[12]));
-            }
-            idx[k] = found;
+        for (int j = 0; j < 3; ++j)
+            idx[j] = vertexOf(t[size_t(j)], -1);
+        out->triangleArray.add(IndexTriple(idx[0], idx[1], idx[2]));
+    }
+    for (int32_t k : s.kept) {
+        const IndexTriple& t = result.triangleArray[k];
+        int32_t idx[3];
+        for (int j = 0; j < 3; ++j) {
+            const int32_t v = t[j];
+            idx[j] = vertexOf(Corner{s.vertexPos[size_t(v)], s.withAttrs ? v : 0}, v);
         }
         out->triangleArray.add(IndexTriple(idx[0], idx[1], idx[2]));
     }
@@ -402,7 +413,7 @@ int32_t Build(const SingleMesh& result, const tol::Scale& scale, SingleMesh* con
         RemoveRepeatedTriangles(&tris);
     }
     MendUnmatchedEdges(&s, &tris);
-    WriteMesh(s, tris, s.kept, has, conforming);
+    WriteMesh(s, result, tris, has, conforming);
     return 1;
 }
 

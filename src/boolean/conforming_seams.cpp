@@ -108,7 +108,8 @@ void ReadTriangles(const SingleMesh& m, const std::vector<int32_t>& refs, const 
             }
     std::vector<int32_t> reps;
     const std::vector<int32_t> snappedId = SnapPositions(usedPos, s->snap, &reps);
-    std::vector<int32_t> id(size_t(nv), -1);
+    std::vector<int32_t>& id = s->vertexPos;
+    id.assign(size_t(nv), -1);
     for (int32_t v = 0; v < nv; ++v)
         if (used[size_t(v)] >= 0)
             id[size_t(v)] = snappedId[size_t(used[size_t(v)])];
@@ -148,28 +149,25 @@ void ReadTriangles(const SingleMesh& m, const std::vector<int32_t>& refs, const 
     for (int32_t t = 0; t < nt; ++t) {
         const IndexTriple& tri = m.triangleArray[t];
         if (kept[size_t(t)]) {
-            std::array<Corner, 3> out;
+            int32_t c[3];
             for (int k = 0; k < 3; ++k) {
-                const int32_t v = tri[k];
-                int32_t c = id[size_t(v)];
-                if (c < 0) {
-                    c = id[size_t(v)] = cutCount + int32_t(s->keptPos.size());
-                    s->keptPos.push_back(m.positionArray[v]);
-                }
-                out[size_t(k)] = Corner{c, s->withAttrs ? v : 0};
+                int32_t& p = id[size_t(tri[k])];
+                if (p < 0)
+                    p = cutCount + s->keptOnlyPositions++;
+                c[k] = p;
             }
             // Two corners snapped into one position.
-            if (out[0].pos == out[1].pos || out[1].pos == out[2].pos || out[2].pos == out[0].pos)
+            if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0])
                 continue;
             bool reaches = false;
             for (int k = 0; k < 3; ++k)
-                if (out[size_t(k)].pos < cutCount) {
-                    s->pinned[size_t(out[size_t(k)].pos)] = 1;
+                if (c[k] < cutCount) {
+                    s->pinned[size_t(c[k])] = 1;
                     reaches = true;
                 }
             if (reaches)
-                atCut.push_back(int32_t(s->kept.size()));
-            s->kept.push_back(out);
+                atCut.push_back(t);
+            s->kept.push_back(t);
             continue;
         }
         const int32_t c[3] = {id[size_t(tri[0])], id[size_t(tri[1])], id[size_t(tri[2])]};
@@ -189,31 +187,32 @@ void ReadTriangles(const SingleMesh& m, const std::vector<int32_t>& refs, const 
     std::vector<char> active(s->pos.size(), 0);
     for (const Corner& c : s->polys.corners)
         active[size_t(c.pos)] = 1;
-    auto both = [&](const std::array<Corner, 3>& t, int k) {
-        const int32_t u = t[size_t(k)].pos, v = t[size_t((k + 1) % 3)].pos;
+    auto both = [&](int32_t u, int32_t v) {
         return u < cutCount && v < cutCount && active[size_t(u)] && active[size_t(v)];
     };
     KeptEdges& ke = s->keptEdges;
     ke.outStart.assign(s->pos.size() + 1, 0);
     size_t ring = 0;
-    for (int32_t i : atCut)
-        for (int k = 0; k < 3; ++k)
-            if (both(s->kept[size_t(i)], k)) {
-                ++ke.outStart[size_t(s->kept[size_t(i)][size_t(k)].pos) + 1];
+    for (int32_t t : atCut)
+        for (int k = 0; k < 3; ++k) {
+            const int32_t u = id[size_t(m.triangleArray[t][k])], v = id[size_t(m.triangleArray[t][(k + 1) % 3])];
+            if (both(u, v)) {
+                ++ke.outStart[size_t(u) + 1];
                 ++ring;
             }
+        }
     if (ring == 0) {
         ke.outStart.clear();
         return;
     }
     ke.sumLengths();
     std::vector<int32_t> fill(ke.outStart.begin(), ke.outStart.end() - 1);
-    for (int32_t i : atCut) {
-        const auto& t = s->kept[size_t(i)];
-        for (int k = 0; k < 3; ++k)
-            if (both(t, k))
-                ke.outTo[size_t(fill[size_t(t[size_t(k)].pos)]++)] = t[size_t((k + 1) % 3)].pos;
-    }
+    for (int32_t t : atCut)
+        for (int k = 0; k < 3; ++k) {
+            const int32_t u = id[size_t(m.triangleArray[t][k])], v = id[size_t(m.triangleArray[t][(k + 1) % 3])];
+            if (both(u, v))
+                ke.outTo[size_t(fill[size_t(u)]++)] = v;
+        }
     ke.sortLong();
 }
 

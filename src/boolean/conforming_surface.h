@@ -340,15 +340,18 @@ struct KeptEdges : OutLists {
 
 struct Surface {
     // The positions that polygons use, snapped. Positions that only kept
-    // triangles use come after them, numbered from pos.size() on: keptPos.
+    // triangles use come after them, numbered from pos.size() on.
     std::vector<Vector3> pos;
     std::vector<D3> posD;
-    std::vector<Vector3> keptPos;
     std::vector<Attr> attrs;
     Polygons polys;
     // Triangles of the result that no cut touched and whose neighbours no cut
-    // touched either: they go out as they are, and their edges are matched.
-    Triangles kept;
+    // touched either, by index: they go out as they are, and their edges are
+    // matched. A vertex of the result names position vertexPos[v] (-1 when no
+    // triangle kept or cut uses it), and its attributes are attrs[v].
+    std::vector<int32_t> kept;
+    std::vector<int32_t> vertexPos;
+    int32_t keptOnlyPositions = 0;  // numbered from pos.size() on
     KeptEdges keptEdges;
     std::vector<char> pinned;  // positions of pos that kept triangles use as well
     double snap = 0.0;
