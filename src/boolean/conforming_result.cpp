@@ -236,6 +236,31 @@ void WriteMesh(const Surface& s, const SingleMesh& result, const Triangles& tris
     out->setNull();
     const size_t cutCount = s.pos.size(), nPos = cutCount + size_t(s.keptOnlyPositions);
     std::vector<int32_t> head(nPos, -1);
+    if (!s.withAttrs) {
+        // One vertex per position, numbered in the order of first use.
+        out->triangleArray.setSize(int32_t(tris.size() + s.kept.size()));
+        out->positionArray.reserve(int32_t(nPos));
+        IndexTriple* written = out->triangleArray.data();
+        auto vertexAt = [&](int32_t pos, int32_t source) {
+            int32_t& found = head[size_t(pos)];
+            if (found < 0)
+                found = out->positionArray.add(size_t(pos) < cutCount ? s.pos[size_t(pos)]
+                                                                      : result.positionArray[source]);
+            return found;
+        };
+        for (const auto& t : tris) {
+            IndexTriple& w = *written++;
+            for (int j = 0; j < 3; ++j)
+                w[j] = vertexAt(t[size_t(j)].pos, -1);
+        }
+        for (int32_t k : s.kept) {
+            const IndexTriple& t = result.triangleArray[k];
+            IndexTriple& w = *written++;
+            for (int j = 0; j < 3; ++j)
+                w[j] = vertexAt(s.vertexPos[size_t(t[j])], t[j]);
+        }
+        return;
+    }
     std::vector<int32_t> chainNext, chainAttr;
     const size_t total = tris.size() + s.kept.size();
     chainNext.reserve(nPos);
