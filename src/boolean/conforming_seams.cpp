@@ -66,18 +66,23 @@ void ReadTriangles(const SingleMesh& m, const std::vector<int32_t>& refs, const 
     };
     std::vector<At> at(static_cast<size_t>(atStart[size_t(nv)]));
     {
-        std::vector<int32_t> fill(atStart.begin(), atStart.end() - 1);
+        // Each list's start serves as its cursor; once filled, each holds
+        // the next list's start, and the starts move back up by one.
+        int32_t* cursor = atStart.data();
         for (int32_t t = 0; t < nt; ++t)
             if (untouched[size_t(t)]) {
                 const IndexTriple& tri = m.triangleArray[t];
-                at[size_t(fill[size_t(tri[0])]++)] = At{t, tri[2], tri[1]};
-                at[size_t(fill[size_t(tri[1])]++)] = At{t, tri[0], tri[2]};
-                at[size_t(fill[size_t(tri[2])]++)] = At{t, tri[1], tri[0]};
+                at[size_t(cursor[tri[0]]++)] = At{t, tri[2], tri[1]};
+                at[size_t(cursor[tri[1]]++)] = At{t, tri[0], tri[2]};
+                at[size_t(cursor[tri[2]]++)] = At{t, tri[1], tri[0]};
             }
+        for (int32_t v = nv; v > 0; --v)
+            cursor[v] = cursor[v - 1];
+        cursor[0] = 0;
     }
     // A kept triangle: untouched, and each of its edges walked back by
     // exactly one untouched triangle.
-    std::vector<char> kept(untouched);
+    std::vector<char>& kept = untouched;  // from here on
     {
         std::vector<int32_t> into(size_t(nv), 0);  // edges into the vertex, by start
         for (int32_t a = 0; a < nv; ++a) {
@@ -108,11 +113,11 @@ void ReadTriangles(const SingleMesh& m, const std::vector<int32_t>& refs, const 
             }
     std::vector<int32_t> reps;
     const std::vector<int32_t> snappedId = SnapPositions(usedPos, s->snap, &reps);
-    std::vector<int32_t>& id = s->vertexPos;
-    id.assign(size_t(nv), -1);
+    std::vector<int32_t>& id = s->vertexPos;  // from the number of first use to the snapped position
+    id.swap(used);
     for (int32_t v = 0; v < nv; ++v)
-        if (used[size_t(v)] >= 0)
-            id[size_t(v)] = snappedId[size_t(used[size_t(v)])];
+        if (id[size_t(v)] >= 0)
+            id[size_t(v)] = snappedId[size_t(id[size_t(v)])];
     s->pos.reserve(reps.size());
     s->posD.reserve(reps.size());
     for (int32_t r : reps) {
