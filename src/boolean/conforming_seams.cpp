@@ -359,9 +359,11 @@ void SplitTJunctions(Surface* s)
         size_t level = 0;
         bool byBox = false;
         double walk = 0.0;
+        CellGrid::Cell lo, hi;  // the edge's box, in the grid taken
         for (;; ++level) {
             const CellGrid& g = gridOf(level);
-            const CellGrid::Cell lo = g.cellOf(bx0, by0, bz0), hi = g.cellOf(bx1, by1, bz1);
+            lo = g.cellOf(bx0, by0, bz0);
+            hi = g.cellOf(bx1, by1, bz1);
             const double cells = (double(hi.x) - double(lo.x) + 1.0) * (double(hi.y) - double(lo.y) + 1.0) *
                                  (double(hi.z) - double(lo.z) + 1.0);
             walk = std::ceil(2.0 * len / g.size()) + 1.0;
@@ -375,7 +377,6 @@ void SplitTJunctions(Surface* s)
                 test(ends[size_t(i)]);
         };
         if (byBox) {
-            const CellGrid::Cell lo = grid.cellOf(bx0, by0, bz0), hi = grid.cellOf(bx1, by1, bz1);
             for (int32_t x = lo.x; x <= hi.x; ++x)
                 for (int32_t y = lo.y; y <= hi.y; ++y)
                     for (int32_t z = lo.z; z <= hi.z; ++z)
