@@ -311,12 +311,29 @@ void WriteMesh(const Surface& s, const SingleMesh& result, const Triangles& tris
             idx[j] = vertexOf(t[size_t(j)], -1);
         out->triangleArray.add(IndexTriple(idx[0], idx[1], idx[2]));
     }
+    // A position that kept triangles alone use is one vertex of the result,
+    // with its own attributes.
+    auto keptOnly = [&](int32_t pos, int32_t v) {
+        int32_t& found = head[size_t(pos)];
+        if (found >= 0)
+            return found;
+        found = out->positionArray.add(result.positionArray[v]);
+        if (has.normals)
+            out->normalArray.add(result.normalArray[v]);
+        if (has.colours1)
+            out->colour1Array.add(result.colour1Array[v]);
+        if (has.colours2)
+            out->colour2Array.add(result.colour2Array[v]);
+        if (has.tex)
+            out->texture0Array.add(result.texture0Array[v]);
+        return found;
+    };
     for (int32_t k : s.kept) {
         const IndexTriple& t = result.triangleArray[k];
         int32_t idx[3];
         for (int j = 0; j < 3; ++j) {
-            const int32_t v = t[j];
-            idx[j] = vertexOf(Corner{s.vertexPos[size_t(v)], s.withAttrs ? v : 0}, v);
+            const int32_t v = t[j], pos = s.vertexPos[size_t(v)];
+            idx[j] = size_t(pos) < cutCount ? vertexOf(Corner{pos, s.vertexAttr[size_t(v)]}, v) : keptOnly(pos, v);
         }
         out->triangleArray.add(IndexTriple(idx[0], idx[1], idx[2]));
     }

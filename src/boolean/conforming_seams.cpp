@@ -100,8 +100,12 @@ void ReadTriangles(const SingleMesh& m, const std::vector<int32_t>& refs, const 
 
     // Positions: those of the other triangles snapped, in the order of
     // first use; then those that kept triangles alone use, each its own.
-    std::vector<int32_t> used(size_t(nv), -1);
+    // Their vertices are numbered in that order too: the number names the
+    // vertex's attributes.
+    std::vector<int32_t>& used = s->vertexAttr;
+    used.assign(size_t(nv), -1);
     std::vector<Vector3> usedPos;
+    std::vector<int32_t> usedVertex;
     for (int32_t t = 0; t < nt; ++t)
         if (!kept[size_t(t)])
             for (int k = 0; k < 3; ++k) {
@@ -109,15 +113,16 @@ void ReadTriangles(const SingleMesh& m, const std::vector<int32_t>& refs, const 
                 if (used[size_t(v)] < 0) {
                     used[size_t(v)] = int32_t(usedPos.size());
                     usedPos.push_back(m.positionArray[v]);
+                    usedVertex.push_back(v);
                 }
             }
     std::vector<int32_t> reps;
     const std::vector<int32_t> snappedId = SnapPositions(usedPos, s->snap, &reps);
-    std::vector<int32_t>& id = s->vertexPos;  // from the number of first use to the snapped position
-    id.swap(used);
+    std::vector<int32_t>& id = s->vertexPos;
+    id.assign(size_t(nv), -1);
     for (int32_t v = 0; v < nv; ++v)
-        if (id[size_t(v)] >= 0)
-            id[size_t(v)] = snappedId[size_t(id[size_t(v)])];
+        if (used[size_t(v)] >= 0)
+            id[size_t(v)] = snappedId[size_t(used[size_t(v)])];
     s->pos.reserve(reps.size());
     s->posD.reserve(reps.size());
     for (int32_t r : reps) {
@@ -127,11 +132,12 @@ void ReadTriangles(const SingleMesh& m, const std::vector<int32_t>& refs, const 
     const int32_t cutCount = int32_t(s->pos.size());
 
     // Without attributes every corner shares one empty set: the result's
-    // own corners name entry 0, points put on edges entry 1.
+    // own corners name entry 0, points put on edges entry 1. Kept triangles'
+    // corners that no polygon shares are read when written out.
     s->withAttrs = has.any();
     if (s->withAttrs) {
-        s->attrs.reserve(size_t(nv));
-        for (int32_t v = 0; v < nv; ++v)
+        s->attrs.reserve(usedVertex.size() * 2);
+        for (int32_t v : usedVertex)
             s->attrs.push_back(ReadAttr(m, v, has));
     } else {
         s->attrs.assign(2, ReadAttr(m, 0, has));
@@ -181,7 +187,7 @@ void ReadTriangles(const SingleMesh& m, const std::vector<int32_t>& refs, const 
         if (!IsTriangle(s->posD[size_t(c[0])], s->posD[size_t(c[1])], s->posD[size_t(c[2])], s->onEdge))
             continue;
         for (int k = 0; k < 3; ++k)
-            s->polys.corners.push_back(Corner{c[k], s->withAttrs ? tri[k] : 0});
+            s->polys.corners.push_back(Corner{c[k], s->withAttrs ? used[size_t(tri[k])] : 0});
         s->polys.close();
     }
 

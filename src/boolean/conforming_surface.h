@@ -348,9 +348,10 @@ struct Surface {
     // Triangles of the result that no cut touched and whose neighbours no cut
     // touched either, by index: they go out as they are, and their edges are
     // matched. A vertex of the result names position vertexPos[v] (-1 when no
-    // triangle kept or cut uses it), and its attributes are attrs[v].
+    // triangle kept or cut uses it); one that the polygons use names the
+    // attributes attrs[vertexAttr[v]] (-1 for the others).
     std::vector<int32_t> kept;
-    std::vector<int32_t> vertexPos;
+    std::vector<int32_t> vertexPos, vertexAttr;
     int32_t keptOnlyPositions = 0;  // numbered from pos.size() on
     KeptEdges keptEdges;
     std::vector<char> pinned;  // positions of pos that kept triangles use as well
