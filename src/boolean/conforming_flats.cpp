@@ -29,33 +29,58 @@ bool Flat(const Surface& s, const std::array<Corner, 3>& t)
 inline int64_t Key(int32_t from, int32_t to) { return (int64_t(from) << 32) | int64_t(uint32_t(to)); }
 
 // How often each of a set of directed edges is walked: the keys pushed, then
-// counted into a table sorted by key.
+// counted into lists by first position, each sorted by the second.
 struct EdgeWalks {
     std::vector<int64_t> keys;
-    std::vector<int32_t> walks;
 
-    void count()
+    // `positions`: more than any position in a key (or asked about later).
+    void count(size_t positions)
     {
-        std::sort(keys.begin(), keys.end());
-        size_t w = 0;
-        for (size_t i = 0; i < keys.size();) {
-            size_t j = i;
-            while (j < keys.size() && keys[j] == keys[i])
-                ++j;
-            keys[w] = keys[i];
-            walks.push_back(int32_t(j - i));
-            ++w;
-            i = j;
+        start.assign(positions + 1, 0);
+        for (int64_t k : keys)
+            ++start[size_t(k >> 32) + 1];
+        for (size_t p = 0; p < positions; ++p)
+            start[p + 1] += start[p];
+        to.resize(keys.size());
+        {
+            // Each list's start serves as its cursor, and the starts move back
+            // up by one after.
+            int32_t* cursor = start.data();
+            for (int64_t k : keys)
+                to[size_t(cursor[size_t(k >> 32)]++)] = int32_t(uint32_t(k & 0xffffffff));
+            for (size_t p = positions; p > 0; --p)
+                cursor[p] = cursor[p - 1];
+            cursor[0] = 0;
         }
-        keys.resize(w);
+        keys.clear();
+        // Each list sorted and its repeats counted, moved down in place.
+        walks.resize(to.size());
+        int32_t w = 0;
+        for (size_t p = 0; p < positions; ++p) {
+            const int32_t b = start[p], e = start[p + 1];
+            start[p] = w;
+            std::sort(to.begin() + b, to.begin() + e);
+            for (int32_t i = b; i < e;) {
+                int32_t j = i;
+                while (j < e && to[size_t(j)] == to[size_t(i)])
+                    ++j;
+                to[size_t(w)] = to[size_t(i)];
+                walks[size_t(w)] = j - i;
+                ++w;
+                i = j;
+            }
+        }
+        start[positions] = w;
+        to.resize(size_t(w));
+        walks.resize(size_t(w));
     }
 
     // 0 for an edge neither in the table nor added since.
     int32_t of(int64_t key) const
     {
-        const auto it = std::lower_bound(keys.begin(), keys.end(), key);
-        if (it != keys.end() && *it == key)
-            return walks[size_t(it - keys.begin())];
+        const int32_t i = find(key);
+        if (i >= 0)
+            return walks[size_t(i)];
         const auto e = added.find(key);
         return e == added.end() ? 0 : e->second;
     }
@@ -63,12 +88,24 @@ struct EdgeWalks {
     // The count of an edge, added (at 0) when new.
     int32_t& at(int64_t key)
     {
-        const auto it = std::lower_bound(keys.begin(), keys.end(), key);
-        if (it != keys.end() && *it == key)
-            return walks[size_t(it - keys.begin())];
+        const int32_t i = find(key);
+        if (i >= 0)
+            return walks[size_t(i)];
         return added[key];
     }
 
+private:
+    int32_t find(int64_t key) const
+    {
+        const size_t from = size_t(key >> 32);
+        const int32_t v = int32_t(uint32_t(key & 0xffffffff));
+        const int32_t* b = to.data() + start[from];
+        const int32_t* e = to.data() + start[from + 1];
+        const int32_t* i = e - b > kSortedListFrom ? std::lower_bound(b, e, v) : std::find(b, e, v);
+        return i != e && *i == v ? int32_t(i - to.data()) : -1;
+    }
+
+    std::vector<int32_t> start, to, walks;
     std::map<int64_t, int32_t> added;  // edges first walked after counting
 };
 
@@ -99,7 +136,7 @@ bool DropSurplusFlatTriangles(const Surface& s, Triangles* tris)
             if (atFlat[size_t(u)] && atFlat[size_t(v)])
                 walks.keys.push_back(Key(u, v));
         }
-    walks.count();
+    walks.count(s.pos.size());
     auto count = [&](int32_t u, int32_t v) { return walks.of(Key(u, v)) + (s.keptEdges.walks(u, v) ? 1 : 0); };
     // Only slivers on an unmatched edge can be surplus.
     flats.erase(std::remove_if(flats.begin(), flats.end(),
@@ -246,7 +283,7 @@ void FlipSliversOffDoubledEdges(const Surface& s, Triangles* tris)
                 if (atSide[size_t(u)] && atSide[size_t(v)])
                     sideWalks.keys.push_back(Key(std::min(u, v), std::max(u, v)));
             }
-        sideWalks.count();
+        sideWalks.count(s.pos.size());
         slivers.erase(std::remove_if(slivers.begin(), slivers.end(),
                                      [&](int32_t t) {
                                          const int k = longSide(t);
@@ -274,7 +311,7 @@ void FlipSliversOffDoubledEdges(const Surface& s, Triangles* tris)
             if (atSliver[size_t(u)] && atSliver[size_t(v)])
                 walkedBy.insert({Key(u, v), int32_t(t)});
         }
-    walks.count();
+    walks.count(s.pos.size());
     auto count = [&](int32_t u, int32_t v) { return walks.of(Key(u, v)) + (s.keptEdges.walks(u, v) ? 1 : 0); };
     auto normal = [&](int32_t a, int32_t b, int32_t c) {
         return Cross(Sub(s.posD[size_t(b)], s.posD[size_t(a)]), Sub(s.posD[size_t(c)], s.posD[size_t(a)]));
