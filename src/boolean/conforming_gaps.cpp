@@ -246,8 +246,9 @@ void RemoveRepeatedTriangles(Triangles* tris)
         bool turned;
         int32_t tri;
     };
-    std::vector<Key> keys;
-    keys.reserve(tris->size());
+    std::vector<Key> unsorted;
+    unsorted.reserve(tris->size());
+    int32_t positions = 0;
     for (size_t t = 0; t < tris->size(); ++t) {
         const auto& c = (*tris)[t];
         int m = 0;
@@ -255,15 +256,31 @@ void RemoveRepeatedTriangles(Triangles* tris)
             if (c[size_t(k)].pos < c[size_t(m)].pos)
                 m = k;
         const int32_t a = c[size_t(m)].pos, b = c[size_t((m + 1) % 3)].pos, d = c[size_t((m + 2) % 3)].pos;
-        keys.push_back(b < d ? Key{{a, b, d}, false, int32_t(t)} : Key{{a, d, b}, true, int32_t(t)});
+        unsorted.push_back(b < d ? Key{{a, b, d}, false, int32_t(t)} : Key{{a, d, b}, true, int32_t(t)});
+        positions = std::max(positions, std::max(b, d) + 1);
+    }
+    // By smallest position (counted out, which keeps the triangles' order),
+    // then by the other two: a few triangles share a smallest position.
+    std::vector<int32_t> start(size_t(positions) + 1, 0);
+    for (const Key& k : unsorted)
+        ++start[size_t(k.p[0]) + 1];
+    for (size_t p = 0; p < size_t(positions); ++p)
+        start[p + 1] += start[p];
+    std::vector<Key> keys(unsorted.size());
+    {
+        std::vector<int32_t> cursor(start.begin(), start.end() - 1);
+        for (const Key& k : unsorted)
+            keys[size_t(cursor[size_t(k.p[0])]++)] = k;
     }
     auto less = [](const Key& x, const Key& y) {
-        for (int k = 0; k < 3; ++k)
+        for (int k = 1; k < 3; ++k)
             if (x.p[k] != y.p[k])
                 return x.p[k] < y.p[k];
         return x.tri < y.tri;
     };
-    std::sort(keys.begin(), keys.end(), less);
+    for (size_t p = 0; p < size_t(positions); ++p)
+        if (start[p + 1] - start[p] > 1)
+            std::sort(keys.begin() + start[p], keys.begin() + start[p + 1], less);
     std::vector<char> drop(tris->size(), 0);
     bool any = false;
     for (size_t i = 0; i < keys.size();) {
