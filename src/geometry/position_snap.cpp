@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "geometry/cell_grid.h"
 #include "geometry/tolerances.h"
@@ -18,6 +20,67 @@ double SnapDistance(const tol::Scale& scale, double maxAbsCoord)
     const double d = std::max(band, rounding);
     return d > 0.0 && std::isfinite(d) ? d : 0.0;
 }
+
+namespace {
+
+// An open-addressed table from the bits of a position to a representative.
+class ExactPlaces {
+public:
+    explicit ExactPlaces(size_t expected)
+    {
+        size_t cap = 16;
+        while (cap < 2 * expected + 16)
+            cap <<= 1;
+        mSlots.assign(cap, -1);
+        mMask = cap - 1;
+    }
+
+    int32_t find(const Vector3& p, const std::vector<Vector3>& positions, const std::vector<int32_t>& reps) const
+    {
+        for (size_t i = Hash(p) & mMask;; i = (i + 1) & mMask) {
+            const int32_t r = mSlots[i];
+            if (r < 0)
+                return -1;
+            const Vector3& q = positions[size_t(reps[size_t(r)])];
+            if (Bits(q.x) == Bits(p.x) && Bits(q.y) == Bits(p.y) && Bits(q.z) == Bits(p.z))
+                return r;
+        }
+    }
+
+    // Representatives are added at most once each, fewer than the table
+    // was made for.
+    void add(const Vector3& p, int32_t r)
+    {
+        size_t i = Hash(p) & mMask;
+        while (mSlots[i] >= 0)
+            i = (i + 1) & mMask;
+        mSlots[i] = r;
+    }
+
+private:
+    static uint32_t Bits(float f)
+    {
+        uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        return u;
+    }
+
+    static uint64_t Hash(const Vector3& p)
+    {
+        uint64_t h = uint64_t(Bits(p.x)) * 0x9E3779B97F4A7C15ull;
+        h ^= uint64_t(Bits(p.y)) * 0xC2B2AE3D27D4EB4Full;
+        h ^= uint64_t(Bits(p.z)) * 0x165667B19E3779F9ull;
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        return h;
+    }
+
+    std::vector<int32_t> mSlots;
+    size_t mMask = 0;
+};
+
+}  // namespace
 
 std::vector<int32_t> SnapPositions(const std::vector<Vector3>& positions, double distance,
                                    std::vector<int32_t>* representative)
@@ -55,8 +118,21 @@ std::vector<int32_t> SnapPositions(const std::vector<Vector3>& positions, double
     const double cell = 16.0 * distance;
     const double d2 = distance * distance;
     CellGrid grid(cell, n / 4 + 1);
+    // Representatives by the bits of their coordinates: a position at
+    // exactly a representative's place (the cut points of one seam repeat in
+    // every piece that meets there) takes it, the nearest there can be;
+    // representatives lie more than the distance apart, so it is the only
+    // one that near.
+    ExactPlaces exact(n);
     for (size_t i = 0; i < n; ++i) {
         const Vector3& p = positions[i];
+        {
+            const int32_t r = exact.find(p, positions, reps);
+            if (r >= 0) {
+                id[i] = r;
+                continue;
+            }
+        }
         const double px = p.x, py = p.y, pz = p.z;
         const CellGrid::Cell c = grid.cellOf(px, py, pz);
         int lo[3], hi[3];
@@ -96,6 +172,7 @@ std::vector<int32_t> SnapPositions(const std::vector<Vector3>& positions, double
             found = int32_t(reps.size());
             reps.push_back(int32_t(i));
             grid.add(c, found);
+            exact.add(p, found);
         }
         id[i] = found;
     }
