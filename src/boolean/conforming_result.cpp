@@ -92,81 +92,117 @@ bool SplitAtRepeats(const std::vector<int32_t>& ring, const std::vector<Corner>&
     return true;
 }
 
-// Step 6 for one merged face: its loops cut into triangles. False when they
-// cannot be.
-// With `traced`, the loops as they were traced (every point kept); else as
-// they are now, without the points dropped since. With `checkArea`, only
-// whether the loops enclose the face's polygons is answered.
-bool TriangulateFace(const Surface& s, const Faces& f, const Outlines& o, int32_t face,
-                     const std::vector<int32_t>& loops, bool traced, bool checkArea, Triangles* out)
-{
-    const Projection proj(f.normal[size_t(face)]);
+// Room reused from one face to the next.
+struct FaceWork {
     std::vector<PolygonPoint> pts;
     std::vector<Corner> cornerOf;
-    std::vector<std::vector<int32_t>> rings;
+    std::vector<std::vector<int32_t>> rings;  // the first ringCount in use; the rest keep their room
+    size_t ringCount = 0;
     std::vector<double> areas;
-    // Points are only dropped from a loop as traced.
-    size_t traceSize = 0;
-    for (int32_t l : loops)
-        traceSize += size_t(o.loopEnd[size_t(l)] - o.loopBegin[size_t(l)]);
-    pts.reserve(traceSize);
-    cornerOf.reserve(traceSize);
-    rings.reserve(loops.size());
-    areas.reserve(loops.size());
-    for (int32_t l : loops) {
-        std::vector<int32_t> ring;
-        ring.reserve(size_t(o.loopEnd[size_t(l)] - o.loopBegin[size_t(l)]));
-        auto take = [&](int32_t n) {
+    std::vector<size_t> outers, holes;
+    std::vector<std::array<int32_t, 3>> local;
+    const std::vector<std::vector<int32_t>> noHoles;
+};
+
+// The nodes of loop l of `o` in ring order: as traced (every point kept), or
+// as they are now, without the points dropped since.
+template <class Visit>
+void ForLoopNodes(const Outlines& o, int32_t l, bool traced, Visit visit)
+{
+    if (traced) {
+        for (int32_t n = o.loopBegin[size_t(l)]; n < o.loopEnd[size_t(l)]; ++n)
+            visit(n);
+        return;
+    }
+    const int32_t startNode = o.loopStart[size_t(l)];
+    int32_t n = startNode;
+    do {
+        visit(n);
+        n = o.next[size_t(n)];
+    } while (n != startNode);
+}
+
+// Twice the signed area of a ring of points given one after the other, the
+// sum taken in the order LoopTwiceArea takes it.
+struct RingArea {
+    double sum = 0.0;
+    bool any = false;
+    PolygonPoint first{0.0, 0.0}, last{0.0, 0.0};
+    void add(const PolygonPoint& p)
+    {
+        if (any)
+            sum += last.x * p.y - last.y * p.x;
+        else
+            first = p;
+        last = p;
+        any = true;
+    }
+    double close() const { return any ? sum + (last.x * first.y - last.y * first.x) : 0.0; }
+};
+
+// Whether the outline's loops, as traced, enclose what the face's polygons
+// cover; where they do not (edges inside the face that no polygon walks
+// back, around a seam point put on the wrong side of a sliver), the outline
+// is not the face's and the polygons stay as they are.
+bool OutlineCoversFace(const Surface& s, const Faces& f, const Outlines& o, int32_t face, const int32_t* loops,
+                       size_t loopCount)
+{
+    const Projection proj(f.normal[size_t(face)]);
+    double loopsArea = 0.0, polysArea = 0.0, magnitude = 0.0;
+    for (size_t i = 0; i < loopCount; ++i) {
+        RingArea ring;
+        ForLoopNodes(o, loops[i], true, [&](int32_t n) { ring.add(proj(s.posD[size_t(o.corner[size_t(n)].pos)])); });
+        const double a = ring.close();
+        loopsArea += a;
+        magnitude += std::fabs(a);
+    }
+    const Polygons& polys = s.polys;
+    for (int32_t i = f.start[size_t(face)]; i < f.start[size_t(face) + 1]; ++i) {
+        const int32_t p = f.list[size_t(i)];
+        RingArea ring;
+        for (int32_t c = polys.start[size_t(p)]; c < polys.start[size_t(p) + 1]; ++c)
+            ring.add(proj(s.posD[size_t(polys.corners[size_t(c)].pos)]));
+        const double a = ring.close();
+        polysArea += a;
+        magnitude += std::fabs(a);
+    }
+    return std::fabs(loopsArea - polysArea) <= tol::kOutlineAreaRelative * magnitude;
+}
+
+// Step 6 for one merged face: its loops cut into triangles. False when they
+// cannot be. With `traced`, the loops as they were traced (every point
+// kept); else as they are now, without the points dropped since.
+bool TriangulateFace(const Surface& s, const Faces& f, const Outlines& o, int32_t face, const int32_t* loops,
+                     size_t loopCount, bool traced, FaceWork* w, Triangles* out)
+{
+    const Projection proj(f.normal[size_t(face)]);
+    std::vector<PolygonPoint>& pts = w->pts;
+    std::vector<Corner>& cornerOf = w->cornerOf;
+    std::vector<std::vector<int32_t>>& rings = w->rings;
+    std::vector<double>& areas = w->areas;
+    pts.clear();
+    cornerOf.clear();
+    areas.clear();
+    if (rings.size() < loopCount)
+        rings.resize(loopCount);
+    w->ringCount = loopCount;
+    for (size_t i = 0; i < loopCount; ++i) {
+        std::vector<int32_t>& ring = rings[i];
+        ring.clear();
+        ForLoopNodes(o, loops[i], traced, [&](int32_t n) {
             ring.push_back(int32_t(pts.size()));
             pts.push_back(proj(s.posD[size_t(o.corner[size_t(n)].pos)]));
             cornerOf.push_back(o.corner[size_t(n)]);
-        };
-        if (traced) {
-            for (int32_t n = o.loopBegin[size_t(l)]; n < o.loopEnd[size_t(l)]; ++n)
-                take(n);
-        } else {
-            const int32_t startNode = o.loopStart[size_t(l)];
-            int32_t n = startNode;
-            do {
-                take(n);
-                n = o.next[size_t(n)];
-            } while (n != startNode);
-        }
+        });
         areas.push_back(LoopTwiceArea(pts, ring));
-        rings.push_back(std::move(ring));
-    }
-    if (checkArea) {
-        // The loops enclose what the face's polygons cover; where they do not
-        // (edges inside the face that no polygon walks back, around a seam
-        // point put on the wrong side of a sliver), the outline is not the
-        // face's and the polygons stay as they are.
-        double loopsArea = 0.0, polysArea = 0.0, magnitude = 0.0;
-        for (double a : areas) {
-            loopsArea += a;
-            magnitude += std::fabs(a);
-        }
-        const Polygons& polys = s.polys;
-        std::vector<PolygonPoint> ring;
-        std::vector<int32_t> idx;
-        for (int32_t i = f.start[size_t(face)]; i < f.start[size_t(face) + 1]; ++i) {
-            const int32_t p = f.list[size_t(i)];
-            ring.clear();
-            idx.clear();
-            for (int32_t c = polys.start[size_t(p)]; c < polys.start[size_t(p) + 1]; ++c) {
-                idx.push_back(int32_t(ring.size()));
-                ring.push_back(proj(s.posD[size_t(polys.corners[size_t(c)].pos)]));
-            }
-            const double a = LoopTwiceArea(ring, idx);
-            polysArea += a;
-            magnitude += std::fabs(a);
-        }
-        return std::fabs(loopsArea - polysArea) <= tol::kOutlineAreaRelative * magnitude;
     }
     // The loops cut; false when they cannot be.
     auto cut = [&]() {
-        std::vector<size_t> outers;
-        std::vector<size_t> holes;
-        for (size_t i = 0; i < rings.size(); ++i) {
+        std::vector<size_t>& outers = w->outers;
+        std::vector<size_t>& holes = w->holes;
+        outers.clear();
+        holes.clear();
+        for (size_t i = 0; i < w->ringCount; ++i) {
             if (rings[i].size() < 3)
                 continue;
             if (areas[i] > 0.0)
@@ -176,7 +212,7 @@ bool TriangulateFace(const Surface& s, const Faces& f, const Outlines& o, int32_
         }
         if (outers.empty())
             return holes.empty();
-        std::vector<std::vector<std::vector<int32_t>>> holesOf(outers.size());
+        std::vector<std::vector<std::vector<int32_t>>> holesOf(holes.empty() ? 0 : outers.size());
         for (size_t h : holes) {
             size_t owner = 0;
             if (outers.size() > 1) {
@@ -200,10 +236,12 @@ bool TriangulateFace(const Surface& s, const Faces& f, const Outlines& o, int32_
             }
             holesOf[owner].push_back(rings[h]);
         }
-        std::vector<std::array<int32_t, 3>> local;
+        std::vector<std::array<int32_t, 3>>& local = w->local;
+        local.clear();
         for (size_t k = 0; k < outers.size(); ++k) {
-            if (!TriangulatePolygon(pts, rings[outers[k]], holesOf[k], s.snap, &local) &&
-                !TriangulatePolygon(pts, rings[outers[k]], holesOf[k], 0.0, &local))
+            const auto& holesHere = holesOf.empty() ? w->noHoles : holesOf[k];
+            if (!TriangulatePolygon(pts, rings[outers[k]], holesHere, s.snap, &local) &&
+                !TriangulatePolygon(pts, rings[outers[k]], holesHere, 0.0, &local))
                 return false;
         }
         for (const auto& t : local)
@@ -217,11 +255,12 @@ bool TriangulateFace(const Surface& s, const Faces& f, const Outlines& o, int32_
     // loops that meet there.
     std::vector<std::vector<int32_t>> split;
     bool any = false;
-    for (const auto& ring : rings)
-        any = SplitAtRepeats(ring, cornerOf, &split) || any;
+    for (size_t i = 0; i < w->ringCount; ++i)
+        any = SplitAtRepeats(rings[i], cornerOf, &split) || any;
     if (!any)
         return false;
     rings.swap(split);
+    w->ringCount = rings.size();
     areas.clear();
     for (const auto& ring : rings)
         areas.push_back(LoopTwiceArea(pts, ring));
@@ -378,16 +417,27 @@ int32_t Build(const SingleMesh& result, const tol::Scale& scale, SingleMesh* con
     for (int32_t face = 0; face < f.count(); ++face)
         if (f.merged[size_t(face)])
             traced[size_t(face)] = TraceOutline(s, edges, f, face, &o) ? 1 : 0;
-    std::vector<std::vector<int32_t>> loopsOf(size_t(f.count()));
+    // The loops of each face, in order.
+    std::vector<int32_t> loopsStart(size_t(f.count()) + 1, 0), loopsOf(o.loopStart.size());
     for (size_t l = 0; l < o.loopStart.size(); ++l)
-        loopsOf[size_t(o.loopFace[l])].push_back(int32_t(l));
+        ++loopsStart[size_t(o.loopFace[l]) + 1];
+    for (size_t face = 0; face < size_t(f.count()); ++face)
+        loopsStart[face + 1] += loopsStart[face];
+    {
+        std::vector<int32_t> fill(loopsStart.begin(), loopsStart.end() - 1);
+        for (size_t l = 0; l < o.loopStart.size(); ++l)
+            loopsOf[size_t(fill[size_t(o.loopFace[l])]++)] = int32_t(l);
+    }
+    auto loops = [&](int32_t face) { return loopsOf.data() + loopsStart[size_t(face)]; };
+    auto loopCount = [&](int32_t face) { return size_t(loopsStart[size_t(face) + 1] - loopsStart[size_t(face)]); };
+    FaceWork work;
     // A face whose outline cannot be cut keeps its polygons; then none of its
     // positions may be dropped from a neighbour's outline either.
     // An outline that does not enclose its face's polygons (edges inside
     // the face that no polygon walks back, around a seam point put on the
     // wrong side of a sliver) is not the face's: the face keeps its polygons.
     for (int32_t face = 0; face < f.count(); ++face)
-        if (traced[size_t(face)] && !TriangulateFace(s, f, o, face, loopsOf[size_t(face)], true, true, nullptr))
+        if (traced[size_t(face)] && !OutlineCoversFace(s, f, o, face, loops(face), loopCount(face)))
             traced[size_t(face)] = 0;
     std::vector<char> changed(size_t(f.count()), 0);
     std::vector<std::pair<int32_t, int32_t>> shared;  // faces that dropped a point together
@@ -402,7 +452,8 @@ int32_t Build(const SingleMesh& result, const tol::Scale& scale, SingleMesh* con
     std::vector<char> revert(size_t(f.count()), 0);
     std::vector<int32_t> pending;
     for (int32_t face = 0; face < f.count(); ++face) {
-        if (traced[size_t(face)] && !TriangulateFace(s, f, o, face, loopsOf[size_t(face)], false, false, &cut)) {
+        if (traced[size_t(face)] &&
+            !TriangulateFace(s, f, o, face, loops(face), loopCount(face), false, &work, &cut)) {
             revert[size_t(face)] = 1;
             pending.push_back(face);
         }
@@ -440,7 +491,7 @@ int32_t Build(const SingleMesh& result, const tol::Scale& scale, SingleMesh* con
             tris.insert(tris.end(), cut.begin() + cutStart[size_t(face)], cut.begin() + cutStart[size_t(face) + 1]);
             continue;
         }
-        if (traced[size_t(face)] && TriangulateFace(s, f, o, face, loopsOf[size_t(face)], true, false, &tris))
+        if (traced[size_t(face)] && TriangulateFace(s, f, o, face, loops(face), loopCount(face), true, &work, &tris))
             continue;
         for (int32_t i = f.start[size_t(face)]; i < f.start[size_t(face) + 1]; ++i)
             CutPolygon(s, &s.polys.corners[size_t(s.polys.start[size_t(f.list[size_t(i)])])],
