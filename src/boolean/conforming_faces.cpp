@@ -255,7 +255,8 @@ size_t PickLeastTurn(const Surface& s, const Edges& edges, const Projection& pro
 bool TraceOutline(const Surface& s, const Edges& edges, const Faces& f, int32_t face, Outlines* o)
 {
     const Polygons& polys = s.polys;
-    Boundary boundary;
+    Boundary& boundary = o->boundary;
+    boundary.clear();
     for (int32_t i = f.start[size_t(face)]; i < f.start[size_t(face) + 1]; ++i) {
         const int32_t p = f.list[size_t(i)];
         for (int32_t c = polys.start[size_t(p)]; c < polys.start[size_t(p) + 1]; ++c) {
@@ -271,7 +272,8 @@ bool TraceOutline(const Surface& s, const Edges& edges, const Faces& f, int32_t 
         }
     }
     std::sort(boundary.begin(), boundary.end());
-    std::vector<char> used(boundary.size(), 0);
+    std::vector<char>& used = o->boundaryUsed;
+    used.assign(boundary.size(), 0);
     const Projection proj(f.normal[size_t(face)]);
     const size_t firstNode = o->corner.size();
     const size_t firstLoop = o->loopStart.size();

@@ -31,6 +31,21 @@ struct Outlines {
     std::vector<std::vector<int32_t>> removedAfter;  // positions dropped from the edge node -> next
     std::vector<int32_t> loopStart, loopFace;        // one node of each loop
     std::vector<int32_t> loopBegin, loopEnd;         // the loop's nodes as traced, in ring order
+
+    // Room for `nodes` nodes in all.
+    void reserve(size_t nodes)
+    {
+        corner.reserve(nodes);
+        prev.reserve(nodes);
+        next.reserve(nodes);
+        face.reserve(nodes);
+        alive.reserve(nodes);
+        removedAfter.reserve(nodes);
+    }
+
+    // Room the tracing of one face reuses for the next.
+    std::vector<std::pair<int32_t, int32_t>> boundary;  // (from position, corner)
+    std::vector<char> boundaryUsed;
 };
 
 

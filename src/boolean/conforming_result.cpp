@@ -413,6 +413,7 @@ int32_t Build(const SingleMesh& result, const tol::Scale& scale, SingleMesh* con
     Faces f = FindFaces(s, edges, has.any());
 
     Outlines o;
+    o.reserve(s.polys.corners.size());
     std::vector<char> traced(size_t(f.count()), 0);
     for (int32_t face = 0; face < f.count(); ++face)
         if (f.merged[size_t(face)])
