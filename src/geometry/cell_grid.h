@@ -4,6 +4,19 @@
 #include <cstdint>
 #include <vector>
 
+// A hash of three 32-bit words, mixed so that neighbouring values spread over
+// the whole table.
+inline uint64_t MixThreeWords(uint32_t x, uint32_t y, uint32_t z)
+{
+    uint64_t h = uint64_t(x) * 0x9E3779B97F4A7C15ull;
+    h ^= uint64_t(y) * 0xC2B2AE3D27D4EB4Full;
+    h ^= uint64_t(z) * 0x165667B19E3779F9ull;
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    return h;
+}
+
 // Items filed by the cube of a regular grid they fall in: an open-addressed
 // table from cell to the first item of the cell, the items of one cell
 // chained through `next`. Items are numbered 0, 1, ... by the caller.
@@ -82,16 +95,7 @@ private:
         int32_t head = -1;
     };
 
-    static uint64_t Hash(const Cell& c)
-    {
-        uint64_t h = uint64_t(uint32_t(c.x)) * 0x9E3779B97F4A7C15ull;
-        h ^= uint64_t(uint32_t(c.y)) * 0xC2B2AE3D27D4EB4Full;
-        h ^= uint64_t(uint32_t(c.z)) * 0x165667B19E3779F9ull;
-        h ^= h >> 33;
-        h *= 0xFF51AFD7ED558CCDull;
-        h ^= h >> 33;
-        return h;
-    }
+    static uint64_t Hash(const Cell& c) { return MixThreeWords(uint32_t(c.x), uint32_t(c.y), uint32_t(c.z)); }
 
     Slot& find(const Cell& cell)
     {

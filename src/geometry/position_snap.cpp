@@ -65,16 +65,7 @@ private:
         return u;
     }
 
-    static uint64_t Hash(const Vector3& p)
-    {
-        uint64_t h = uint64_t(Bits(p.x)) * 0x9E3779B97F4A7C15ull;
-        h ^= uint64_t(Bits(p.y)) * 0xC2B2AE3D27D4EB4Full;
-        h ^= uint64_t(Bits(p.z)) * 0x165667B19E3779F9ull;
-        h ^= h >> 33;
-        h *= 0xFF51AFD7ED558CCDull;
-        h ^= h >> 33;
-        return h;
-    }
+    static uint64_t Hash(const Vector3& p) { return MixThreeWords(Bits(p.x), Bits(p.y), Bits(p.z)); }
 
     std::vector<int32_t> mSlots;
     size_t mMask = 0;
