@@ -439,6 +439,53 @@ TEST(ConformingResult, UntouchedTrianglesKeptAsTheyAre)
     EXPECT_GT(far, 0);
 }
 
+// Triangles kept as they are keep every attribute of their corners: normals,
+// texture coordinates and both colours, on both solids, apart and crossing.
+TEST(ConformingResult, KeptTrianglesKeepTheirAttributes)
+{
+    const SingleMesh a = MakeIcosphere({0, 0, 0}, 1.0f, 2, AllAttributes());
+    for (const float shift : {4.0f, 1.2f}) {
+        SCOPED_TRACE(shift);
+        const SingleMesh c = MakeIcosphere({shift, 0, 0}, 1.0f, 2, AllAttributes());
+        const Outcome o = RunBoolean(CSG_Union, a, c);
+        ASSERT_EQ(o.conformingStatus, 1);
+        const SingleMesh& m = o.conforming;
+        ASSERT_TRUE(m.hasNormals() && m.hasTexCoords() && m.hasColours1() && m.hasColours2());
+        std::map<std::array<float, 9>, int32_t> byCorners;
+        auto key = [](const SingleMesh& mesh, int32_t t) {
+            std::array<float, 9> k;
+            for (int v = 0; v < 3; ++v)
+                for (int j = 0; j < 3; ++j)
+                    k[size_t(3 * v + j)] = mesh.positionArray[mesh.triangleArray[t][v]][j];
+            return k;
+        };
+        for (int32_t t = 0; t < m.triangleCount(); ++t)
+            byCorners[key(m, t)] = t;
+        int32_t compared = 0;
+        for (int32_t t = 0; t < o.raw.triangleCount(); ++t) {
+            // Away from the seam (the spheres cross at x = shift / 2).
+            bool away = true;
+            for (int k = 0; k < 3; ++k) {
+                const float x = o.raw.positionArray[o.raw.triangleArray[t][k]].x;
+                away = away && std::fabs(x - 0.5f * shift) > 0.4f;
+            }
+            if (!away)
+                continue;
+            const auto it = byCorners.find(key(o.raw, t));
+            ASSERT_NE(it, byCorners.end()) << "triangle " << t << " not found as it was";
+            for (int k = 0; k < 3; ++k) {
+                const int32_t from = o.raw.triangleArray[t][k], to = m.triangleArray[it->second][k];
+                EXPECT_EQ(m.normalArray[to], o.raw.normalArray[from]);
+                EXPECT_EQ(m.texture0Array[to], o.raw.texture0Array[from]);
+                EXPECT_EQ(m.colour1Array[to], o.raw.colour1Array[from]);
+                EXPECT_EQ(m.colour2Array[to], o.raw.colour2Array[from]);
+            }
+            ++compared;
+        }
+        EXPECT_GT(compared, a.triangleCount() / 2);
+    }
+}
+
 // The identities on one solid: A or A, A and A, A minus A.
 TEST(ConformingResult, IdentitiesOnOneSolid)
 {
