@@ -362,12 +362,18 @@ void DropStraightPoints(const Surface& s, const Faces& f, const std::vector<char
                 more[v] = 1;
         }
     }
-    // Outline nodes by position.
-    std::vector<std::pair<int32_t, int32_t>> byPos;
-    byPos.reserve(o->corner.size());
-    for (size_t n = 0; n < o->corner.size(); ++n)
-        byPos.push_back({o->corner[n].pos, int32_t(n)});
-    std::sort(byPos.begin(), byPos.end());
+    // Outline nodes by position, each position's in node order (counted
+    // out by position).
+    std::vector<std::pair<int32_t, int32_t>> byPos(o->corner.size());
+    {
+        std::vector<int32_t> at(nPos + 1, 0);
+        for (const Corner& c : o->corner)
+            ++at[size_t(c.pos) + 1];
+        for (size_t v = 0; v < nPos; ++v)
+            at[v + 1] += at[v];
+        for (size_t n = 0; n < o->corner.size(); ++n)
+            byPos[size_t(at[size_t(o->corner[n].pos)]++)] = {o->corner[n].pos, int32_t(n)};
+    }
     std::vector<int32_t> nodeA(nPos, -1), nodeB(nPos, -1);
     std::vector<char> eligible(nPos, 0);
     for (size_t i = 0; i < byPos.size();) {
