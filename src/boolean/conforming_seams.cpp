@@ -352,11 +352,16 @@ void SplitTJunctions(Surface* s)
         auto inBox = [&](const D3& p) {
             return p.x >= bx0 && p.x <= bx1 && p.y >= by0 && p.y <= by1 && p.z >= bz0 && p.z <= bz1;
         };
-        auto test = [&](int32_t w) {
+        // Most ends fail the box test: that part is kept small enough to be
+        // inlined where the ends are walked.
+        auto onEdge = [&](int32_t w) {
             double t = 0.0, off2 = 0.0;
-            if (w != u && w != v && inBox(s->posD[size_t(w)]) &&
-                OnSegment(a, b, s->posD[size_t(w)], s->onEdge, &t, &off2))
+            if (OnSegment(a, b, s->posD[size_t(w)], s->onEdge, &t, &off2))
                 found.push_back({t, w, off2});
+        };
+        auto test = [&](int32_t w) {
+            if (w != u && w != v && inBox(s->posD[size_t(w)]))
+                onEdge(w);
         };
         const D3 d = Sub(b, a);
         const double len = std::sqrt(Dot(d, d));
