@@ -198,11 +198,18 @@ struct Edges {
             outStart[v + 1] += outStart[v];
         outList.resize(n);
         outTo.resize(n);
-        std::vector<int32_t> fill(outStart.begin(), outStart.end() - 1);
-        for (size_t c = 0; c < n; ++c) {
-            const int32_t slot = fill[size_t(polys.corners[c].pos)]++;
-            outList[size_t(slot)] = int32_t(c);
-            outTo[size_t(slot)] = polys.corners[size_t(nextOf[c])].pos;
+        {
+            // Each list's start serves as its cursor; once filled, each holds
+            // the next list's start, and the starts move back up by one.
+            int32_t* cursor = outStart.data();
+            for (size_t c = 0; c < n; ++c) {
+                const int32_t slot = cursor[size_t(polys.corners[c].pos)]++;
+                outList[size_t(slot)] = int32_t(c);
+                outTo[size_t(slot)] = polys.corners[size_t(nextOf[c])].pos;
+            }
+            for (size_t v = size_t(positions); v > 0; --v)
+                cursor[v] = cursor[v - 1];
+            cursor[0] = 0;
         }
         std::vector<std::pair<int32_t, int32_t>> run;
         for (size_t v = 0; v < size_t(positions); ++v) {
