@@ -381,6 +381,16 @@ TEST(ConformingResult, SnapFollowsTheScaleOfTheCall)
 // Triangles that no cut touched, away from every seam, go out as they are:
 // disjoint solids come back as the inputs, and far from the seam of two
 // crossing solids the input's triangles are found unchanged.
+// The positions of triangle t's corners, in order.
+std::array<float, 9> CornerPositions(const SingleMesh& m, int32_t t)
+{
+    std::array<float, 9> k;
+    for (int c = 0; c < 3; ++c)
+        for (int j = 0; j < 3; ++j)
+            k[size_t(3 * c + j)] = m.positionArray[m.triangleArray[t][c]][j];
+    return k;
+}
+
 TEST(ConformingResult, UntouchedTrianglesKeptAsTheyAre)
 {
     // A box whose faces are finely tessellated keeps its triangles (the
@@ -406,13 +416,7 @@ TEST(ConformingResult, UntouchedTrianglesKeptAsTheyAre)
     EXPECT_EQ(apart.conforming.vertexCount(), a.vertexCount() + b.vertexCount());
     EXPECT_TRUE(CheckConformity(apart.conforming).closed());
     std::set<std::array<float, 9>> out;
-    auto key = [](const SingleMesh& m, int32_t t) {
-        std::array<float, 9> k;
-        for (int c = 0; c < 3; ++c)
-            for (int j = 0; j < 3; ++j)
-                k[size_t(3 * c + j)] = m.positionArray[m.triangleArray[t][c]][j];
-        return k;
-    };
+    const auto key = CornerPositions;
     for (int32_t t = 0; t < apart.conforming.triangleCount(); ++t)
         out.insert(key(apart.conforming, t));
     for (int32_t t = 0; t < apart.raw.triangleCount(); ++t)
@@ -452,13 +456,7 @@ TEST(ConformingResult, KeptTrianglesKeepTheirAttributes)
         const SingleMesh& m = o.conforming;
         ASSERT_TRUE(m.hasNormals() && m.hasTexCoords() && m.hasColours1() && m.hasColours2());
         std::map<std::array<float, 9>, int32_t> byCorners;
-        auto key = [](const SingleMesh& mesh, int32_t t) {
-            std::array<float, 9> k;
-            for (int v = 0; v < 3; ++v)
-                for (int j = 0; j < 3; ++j)
-                    k[size_t(3 * v + j)] = mesh.positionArray[mesh.triangleArray[t][v]][j];
-            return k;
-        };
+        const auto key = CornerPositions;
         for (int32_t t = 0; t < m.triangleCount(); ++t)
             byCorners[key(m, t)] = t;
         int32_t compared = 0;
