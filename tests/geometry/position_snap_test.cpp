@@ -47,12 +47,12 @@ TEST(PositionSnap, GridAgreesWithComparingEveryRepresentative)
     std::uniform_real_distribution<float> centre(-0.05f, 0.05f), jitter(-1.5e-3f, 1.5e-3f);
     std::vector<Vector3> pts;
     for (int c = 0; c < 60; ++c) {
-        // Cluster centres on multiples of the grid's cell (four distances)
-        // every third time, so that clusters straddle cell faces.
+        // Cluster centres on multiples of the grid's cell (sixteen
+        // distances) every third time, so that clusters straddle cell faces.
         Vector3 at(centre(rng), centre(rng), centre(rng));
         if (c % 3 == 0)
-            at = Vector3(float(4.0 * d * std::round(at.x / (4.0 * d))), float(4.0 * d * std::round(at.y / (4.0 * d))),
-                         at.z);
+            at = Vector3(float(16.0 * d * std::round(at.x / (16.0 * d))),
+                         float(16.0 * d * std::round(at.y / (16.0 * d))), at.z);
         for (int k = 0; k < 8; ++k) {
             const Vector3 p(at.x + jitter(rng), at.y + jitter(rng), at.z + jitter(rng));
             pts.push_back(p);
@@ -60,10 +60,14 @@ TEST(PositionSnap, GridAgreesWithComparingEveryRepresentative)
                 pts.push_back(p);  // an exact repeat
         }
     }
+    // Zeros of both signs: one place, though not the same bits.
+    pts.push_back(Vector3(0.0f, 0.25f, 0.0f));
+    pts.push_back(Vector3(-0.0f, 0.25f, -0.0f));
     std::vector<int32_t> reps, want;
     const std::vector<int32_t> id = SnapPositions(pts, d, &reps);
     EXPECT_EQ(id, GreedyByHand(pts, d, &want));
     EXPECT_EQ(reps, want);
+    EXPECT_EQ(id[pts.size() - 1], id[pts.size() - 2]);
 }
 
 TEST(CellGrid, CellsAreTheFloorOfTheCoordinate)
