@@ -8,8 +8,6 @@
 
 #include "geometry/polygon_triangulation.h"
 
-#include "geometry/cell_grid.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -272,11 +270,19 @@ bool TriangulatePolygon(const std::vector<PolygonPoint>& points, const std::vect
 
     // Whether each node is a strictly convex corner, kept up to date for the
     // two neighbours of every node taken out.
-    std::vector<char> convex(ring.point.size(), 0);
+    // Every node not strictly convex is listed in `blockers` (those that turn
+    // so later, at a flat corner, are added as they do).
+    std::vector<char> convex(ring.point.size(), 0), listed(ring.point.size(), 0);
+    std::vector<int32_t> blockers;
+    bool listing = false;
     auto update = [&](int32_t n) {
         convex[size_t(n)] = StrictlyConvex(ring.at(ring.prev[size_t(n)]), ring.at(n), ring.at(ring.next[size_t(n)]), flat)
                                 ? 1
                                 : 0;
+        if (listing && !convex[size_t(n)] && !listed[size_t(n)]) {
+            listed[size_t(n)] = 1;
+            blockers.push_back(n);
+        }
     };
     {
         int32_t n = outerStart;
@@ -298,7 +304,6 @@ bool TriangulatePolygon(const std::vector<PolygonPoint>& points, const std::vect
     // The points that can block an ear (those not strictly convex; a convex
     // point never turns reflex as ears are cut) filed in a grid of about two
     // per cell, for rings large enough to need it.
-    std::vector<int32_t> blockers;
     double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
     {
         int32_t n = outerStart;
@@ -313,15 +318,38 @@ bool TriangulatePolygon(const std::vector<PolygonPoint>& points, const std::vect
             n = ring.next[size_t(n)];
         } while (n != outerStart);
     }
+    for (int32_t n : blockers)
+        listed[size_t(n)] = 1;
+    listing = true;
     const double spanX = hi[0] - lo[0], spanY = hi[1] - lo[1];
-    const bool useGrid = blockers.size() > 32 && spanX > 0.0 && spanY > 0.0 && std::isfinite(spanX * spanY);
-    const double cell = useGrid ? std::sqrt(2.0 * spanX * spanY / double(blockers.size())) : 1.0;
-    CellGrid grid(cell > 0.0 && std::isfinite(cell) ? cell : 1.0, useGrid ? blockers.size() : 1);
-    if (useGrid)
-        for (int32_t n : blockers) {
-            const PolygonPoint& p = ring.at(n);
-            grid.add(grid.cellOf(p.x - lo[0], p.y - lo[1], 0.0), n);
-        }
+    const double nb = double(blockers.size());
+    // Square cells for about two points each, but never more than one cell
+    // per point along a side: a long thin ring gets few cells across.
+    const double cell = std::max({std::sqrt(2.0 * spanX * spanY / std::max(nb, 1.0)), spanX / std::max(nb, 1.0),
+                                  spanY / std::max(nb, 1.0)});
+    const bool useGrid = blockers.size() > 32 && spanX > 0.0 && spanY > 0.0 && cell > 0.0 && std::isfinite(cell);
+    int32_t cellsX = 1, cellsY = 1;
+    std::vector<int32_t> cellStart, cellItems;  // the blockers of each cell, cell by cell
+    auto cellAt = [&](double v, double from, int32_t cells) {
+        const double q = (v - from) / cell;
+        return !(q > 0.0) ? 0 : q >= double(cells - 1) ? cells - 1 : int32_t(q);
+    };
+    if (useGrid) {
+        cellsX = int32_t(std::min(spanX / cell, nb)) + 1;
+        cellsY = int32_t(std::min(spanY / cell, nb)) + 1;
+        cellStart.assign(size_t(cellsX) * size_t(cellsY) + 1, 0);
+        auto cellOf = [&](const PolygonPoint& p) {
+            return size_t(cellAt(p.x, lo[0], cellsX)) * size_t(cellsY) + size_t(cellAt(p.y, lo[1], cellsY));
+        };
+        for (int32_t n : blockers)
+            ++cellStart[cellOf(ring.at(n)) + 1];
+        for (size_t i = 1; i < cellStart.size(); ++i)
+            cellStart[i] += cellStart[i - 1];
+        cellItems.resize(blockers.size());
+        std::vector<int32_t> fill(cellStart.begin(), cellStart.end() - 1);
+        for (int32_t n : blockers)
+            cellItems[size_t(fill[cellOf(ring.at(n))]++)] = n;
+    }
 
     int32_t node = outerStart;
     int32_t misses = 0;
@@ -349,18 +377,21 @@ bool TriangulatePolygon(const std::vector<PolygonPoint>& points, const std::vect
                 }
                 return InsideOrNear(pa, pb, pc, q, flat, lab, lbc, lca);
             };
-            const CellGrid::Cell c0 = grid.cellOf(minX - lo[0], minY - lo[1], 0.0);
-            const CellGrid::Cell c1 = grid.cellOf(maxX - lo[0], maxY - lo[1], 0.0);
-            const double cells = (double(c1.x) - double(c0.x) + 1.0) * (double(c1.y) - double(c0.y) + 1.0);
+            const int32_t x0 = cellAt(minX, lo[0], cellsX), x1 = cellAt(maxX, lo[0], cellsX);
+            const int32_t y0 = cellAt(minY, lo[1], cellsY), y1 = cellAt(maxY, lo[1], cellsY);
+            const double cells = (double(x1) - double(x0) + 1.0) * (double(y1) - double(y0) + 1.0);
             if (useGrid && cells <= double(count)) {
-                for (int32_t x = c0.x; x <= c1.x && ear; ++x)
-                    for (int32_t y = c0.y; y <= c1.y && ear; ++y)
-                        for (int32_t k = grid.first(CellGrid::Cell{x, y, 0}); k >= 0 && ear; k = grid.next(k))
-                            if (blocks(k))
+                for (int32_t x = x0; x <= x1 && ear; ++x)
+                    for (int32_t y = y0; y <= y1 && ear; ++y) {
+                        const size_t at = size_t(x) * size_t(cellsY) + size_t(y);
+                        for (int32_t i = cellStart[at]; i < cellStart[at + 1] && ear; ++i)
+                            if (blocks(cellItems[size_t(i)]))
                                 ear = false;
+                    }
             } else {
-                for (int32_t k = ring.next[size_t(c)]; k != a && ear; k = ring.next[size_t(k)])
-                    if (blocks(k))
+                // Only a listed point can block: the others are convex.
+                for (size_t i = 0; i < blockers.size() && ear; ++i)
+                    if (blocks(blockers[i]))
                         ear = false;
             }
         }
