@@ -388,10 +388,15 @@ bool TriangulatePolygon(const std::vector<PolygonPoint>& points, const std::vect
                             if (blocks(cellItems[size_t(i)]))
                                 ear = false;
                     }
-            } else {
+            } else if (blockers.size() < size_t(count)) {
                 // Only a listed point can block: the others are convex.
                 for (size_t i = 0; i < blockers.size() && ear; ++i)
                     if (blocks(blockers[i]))
+                        ear = false;
+            } else {
+                // The ring is the shorter list (points once listed may be gone).
+                for (int32_t k = ring.next[size_t(c)]; k != a && ear; k = ring.next[size_t(k)])
+                    if (blocks(k))
                         ear = false;
             }
         }
