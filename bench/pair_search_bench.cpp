@@ -8,16 +8,14 @@
 
 #include <meshcsg/CSGOperation.h>
 #include <meshcsg/ObbTree.h>
-#include <meshcsg/RayTriangle.h>
 #include <meshcsg/TriTriIntersect.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "csg_test_access.h"
-#include "geometry/tri_plane.h"
-#include "geometry/triangle.h"
 #include "mesh_builders.h"
+#include "winding_reference.h"
 
 namespace {
 
@@ -184,42 +182,11 @@ void BM_ConsistencyThroughTree(benchmark::State& state)
     state.counters["answer"] = answer;
 }
 
-// Every triangle's ray against every triangle, as the tree version replaces.
-int ConsistencyAllPairs(const SingleMesh& m)
-{
-    const auto& pos = m.positionArray;
-    CTriangle tri;
-    CTriPlane plane;
-    std::vector<Vector3> hits;
-    for (int32_t i = 0; i < m.triangleCount(); ++i) {
-        const IndexTriple& ti = m.triangleArray[i];
-        tri.SetVertices(pos[ti[0]], pos[ti[1]], pos[ti[2]]);
-        const Vector3 c = ((pos[ti[0]] + pos[ti[1]]) / 2.0f + pos[ti[2]]) / 2.0f;
-        int front = 0, back = 0;
-        hits.clear();
-        for (int32_t l = 0; l < m.triangleCount(); ++l) {
-            const IndexTriple& tl = m.triangleArray[l];
-            Vector3 hit;
-            if (!IntersectRayTriangle(c, tri.normal, pos[tl[0]], pos[tl[1]], pos[tl[2]], &hit, 0) ||
-                !IsSameDirection(hit - c, tri.normal) || std::find(hits.begin(), hits.end(), hit) != hits.end())
-                continue;
-            hits.push_back(hit);
-            plane.SetPoints(pos[tl[0]], pos[tl[1]], pos[tl[2]]);
-            Plane::Side s = plane.getSide(c);
-            front += s == Plane::POSITIVE_SIDE;
-            back += s == Plane::NEGATIVE_SIDE;
-        }
-        if (front != back)
-            return 0;
-    }
-    return 1;
-}
-
 void BM_ConsistencyAllPairs(benchmark::State& state)
 {
     SingleMesh sphere = MakeIcosphere(Vector3(0, 0, 0), 1.0f, static_cast<int>(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(ConsistencyAllPairs(sphere));
+        benchmark::DoNotOptimize(WindingAllPairsReference(sphere));
     state.counters["tris"] = sphere.triangleCount();
 }
 

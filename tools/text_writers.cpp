@@ -31,6 +31,14 @@ public:
     OutFile& operator=(const OutFile&) = delete;
 
     void put(const std::string& s) { bytes(s.data(), s.size()); }
+    // Writes `text` and empties it once it holds a block's worth.
+    void putWhenFull(std::string& text)
+    {
+        if (text.size() > (1 << 16)) {
+            put(text);
+            text.clear();
+        }
+    }
     void bytes(const void* p, size_t n)
     {
         if (n > 0 && std::fwrite(p, 1, n, mFile) != n)
@@ -54,6 +62,15 @@ void appendFloats(std::string& line, std::initializer_list<float> values)
     for (float v : values) {
         line += ' ';
         line += FloatText(v);
+    }
+}
+
+// The triangles as OFF and PLY give them: "3 a b c" a line.
+void appendTriangleLines(const SingleMesh& mesh, std::string& text, OutFile& out)
+{
+    for (const IndexTriple& t : mesh.triangleArray) {
+        text += "3 " + std::to_string(t[0]) + ' ' + std::to_string(t[1]) + ' ' + std::to_string(t[2]) + '\n';
+        out.putWhenFull(text);
     }
 }
 
@@ -94,10 +111,7 @@ void WriteObj(const std::string& path, const SingleMesh& mesh)
             appendFloats(text, {c.r, c.g, c.b});
         }
         text += '\n';
-        if (text.size() > (1 << 16)) {
-            out.put(text);
-            text.clear();
-        }
+        out.putWhenFull(text);
     }
     if (tex)
         for (int32_t i = 0; i < mesh.vertexCount(); ++i) {
@@ -121,10 +135,7 @@ void WriteObj(const std::string& path, const SingleMesh& mesh)
                 text += '/' + (tex ? i : std::string()) + (normals ? '/' + i : std::string());
         }
         text += '\n';
-        if (text.size() > (1 << 16)) {
-            out.put(text);
-            text.clear();
-        }
+        out.putWhenFull(text);
     }
     out.put(text);
     out.close();
@@ -138,18 +149,9 @@ void WriteOff(const std::string& path, const SingleMesh& mesh)
                        " 0\n";
     for (const Vector3& p : mesh.positionArray) {
         text += FloatText(p.x) + ' ' + FloatText(p.y) + ' ' + FloatText(p.z) + '\n';
-        if (text.size() > (1 << 16)) {
-            out.put(text);
-            text.clear();
-        }
+        out.putWhenFull(text);
     }
-    for (const IndexTriple& t : mesh.triangleArray) {
-        text += "3 " + std::to_string(t[0]) + ' ' + std::to_string(t[1]) + ' ' + std::to_string(t[2]) + '\n';
-        if (text.size() > (1 << 16)) {
-            out.put(text);
-            text.clear();
-        }
-    }
+    appendTriangleLines(mesh, text, out);
     out.put(text);
     out.close();
 }
@@ -183,18 +185,9 @@ void WritePly(const std::string& path, const SingleMesh& mesh)
             appendFloats(text, {c.r, c.g, c.b, c.a});
         }
         text += '\n';
-        if (text.size() > (1 << 16)) {
-            out.put(text);
-            text.clear();
-        }
+        out.putWhenFull(text);
     }
-    for (const IndexTriple& t : mesh.triangleArray) {
-        text += "3 " + std::to_string(t[0]) + ' ' + std::to_string(t[1]) + ' ' + std::to_string(t[2]) + '\n';
-        if (text.size() > (1 << 16)) {
-            out.put(text);
-            text.clear();
-        }
-    }
+    appendTriangleLines(mesh, text, out);
     out.put(text);
     out.close();
 }
@@ -226,10 +219,7 @@ void WriteStl(const std::string& path, const SingleMesh& mesh)
         }
         block.append(reinterpret_cast<const char*>(facet), sizeof facet);
         block.append(2, '\0');  // attribute byte count
-        if (block.size() > (1 << 16)) {
-            out.put(block);
-            block.clear();
-        }
+        out.putWhenFull(block);
     }
     out.put(block);
     out.close();

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <meshcsg/CSGOperation.h>
-#include <meshcsg/RayTriangle.h>
 
 #include <algorithm>
 #include <array>
@@ -14,8 +13,7 @@
 #include <vector>
 
 #include "csg_test_access.h"
-#include "geometry/tri_plane.h"
-#include "geometry/triangle.h"
+#include "winding_reference.h"
 
 namespace {
 
@@ -76,41 +74,6 @@ int IsLogicRight(SingleMesh* m)
 {
     CSGOperation op;
     return CSGOperationTestAccess::isLogicRight(op, m);
-}
-
-// The ray test as described: every triangle's ray against every triangle of
-// the mesh, by rising index, hit points deduplicated by exact comparison.
-int AllPairsReference(const SingleMesh& m)
-{
-    const auto& pos = m.positionArray;
-    for (int32_t i = 0; i < m.triangleCount(); ++i) {
-        const IndexTriple& ti = m.triangleArray[i];
-        CTriangle tri;
-        tri.SetVertices(pos[ti[0]], pos[ti[1]], pos[ti[2]]);
-        const Vector3 n = tri.normal;
-        const Vector3 c = ((pos[ti[0]] + pos[ti[1]]) / 2.0f + pos[ti[2]]) / 2.0f;
-        std::vector<Vector3> hits;
-        int front = 0, back = 0;
-        for (int32_t l = 0; l < m.triangleCount(); ++l) {
-            const IndexTriple& tl = m.triangleArray[l];
-            CTriPlane plane;
-            plane.SetPoints(pos[tl[0]], pos[tl[1]], pos[tl[2]]);
-            Vector3 hit;
-            if (!IntersectRayTriangle(c, n, pos[tl[0]], pos[tl[1]], pos[tl[2]], &hit, 0))
-                continue;
-            if (!IsSameDirection(hit - c, n))
-                continue;
-            if (std::find(hits.begin(), hits.end(), hit) != hits.end())
-                continue;
-            hits.push_back(hit);
-            Plane::Side s = plane.getSide(c);
-            front += s == Plane::POSITIVE_SIDE;
-            back += s == Plane::NEGATIVE_SIDE;
-        }
-        if (front != back)
-            return 0;
-    }
-    return 1;
 }
 
 SingleMesh Cube() { return VoxelSolid({{0, 0, 0}}); }
@@ -193,7 +156,7 @@ TEST(IsLogicRight, AnswersOnNamedShapes)
     };
     for (Case& c : cases) {
         EXPECT_EQ(IsLogicRight(&c.mesh), c.expected) << c.what;
-        EXPECT_EQ(AllPairsReference(c.mesh), c.expected) << c.what << " (all-pairs reference)";
+        EXPECT_EQ(meshtest::WindingAllPairsReference(c.mesh), c.expected) << c.what << " (all-pairs reference)";
     }
 }
 
@@ -252,7 +215,7 @@ TEST(IsLogicRight, EqualsAllPairsReferenceOnRandomMeshes)
     for (unsigned seed = 1; seed <= 60; ++seed) {
         std::mt19937 rng(seed);
         SingleMesh m = RandomMesh(rng, seed % 3);
-        const int expected = AllPairsReference(m);
+        const int expected = meshtest::WindingAllPairsReference(m);
         EXPECT_EQ(IsLogicRight(&m), expected) << "seed " << seed;
         ++answers[expected ? 1 : 0];
     }
