@@ -149,15 +149,25 @@ void ForElementType(const ArrayView& v, Fn&& fn)
     }
 }
 
-void FillVector3(const ArrayView& v, MeshArray<Vector3>& out)
+// Sizes `out` to the array's rows; true when that is all there is to do: no
+// rows (an empty array may have no buffer at all), or rows already laid out
+// as the container's elements, copied as one block.
+template <class E>
+bool CopiedAsOneBlock(const ArrayView& v, char kind, int cols, MeshArray<E>& out)
 {
     out.setSize(static_cast<int32_t>(v.rows));
     if (v.rows == 0)
-        return;  // an empty array may have no buffer at all
-    if (v.PackedAs('f', 4, 3)) {
-        std::memcpy(out.data(), v.data, static_cast<size_t>(v.rows) * sizeof(Vector3));
+        return true;
+    if (!v.PackedAs(kind, 4, cols))
+        return false;
+    std::memcpy(out.data(), v.data, static_cast<size_t>(v.rows) * sizeof(E));
+    return true;
+}
+
+void FillVector3(const ArrayView& v, MeshArray<Vector3>& out)
+{
+    if (CopiedAsOneBlock(v, 'f', 3, out))
         return;
-    }
     ForElementType(v, [&](auto tag) {
         using T = decltype(tag);
         for (py::ssize_t r = 0; r < v.rows; ++r)
@@ -167,13 +177,8 @@ void FillVector3(const ArrayView& v, MeshArray<Vector3>& out)
 
 void FillVector2(const ArrayView& v, MeshArray<Vector2>& out)
 {
-    out.setSize(static_cast<int32_t>(v.rows));
-    if (v.rows == 0)
-        return;  // an empty array may have no buffer at all
-    if (v.PackedAs('f', 4, 2)) {
-        std::memcpy(out.data(), v.data, static_cast<size_t>(v.rows) * sizeof(Vector2));
+    if (CopiedAsOneBlock(v, 'f', 2, out))
         return;
-    }
     ForElementType(v, [&](auto tag) {
         using T = decltype(tag);
         for (py::ssize_t r = 0; r < v.rows; ++r)
@@ -183,13 +188,8 @@ void FillVector2(const ArrayView& v, MeshArray<Vector2>& out)
 
 void FillColours(const ArrayView& v, MeshArray<ColourValue>& out)
 {
-    out.setSize(static_cast<int32_t>(v.rows));
-    if (v.rows == 0)
-        return;  // an empty array may have no buffer at all
-    if (v.PackedAs('f', 4, 4)) {
-        std::memcpy(out.data(), v.data, static_cast<size_t>(v.rows) * sizeof(ColourValue));
+    if (CopiedAsOneBlock(v, 'f', 4, out))
         return;
-    }
     // Integer colours are 8-bit channels.
     const float scale = v.kind == 'f' ? 1.0f : 1.0f / 255.0f;
     ForElementType(v, [&](auto tag) {
@@ -214,13 +214,8 @@ bool FitsInt32(T x)
 
 void FillTriples(const ArrayView& v, MeshArray<IndexTriple>& out, const std::string& label)
 {
-    out.setSize(static_cast<int32_t>(v.rows));
-    if (v.rows == 0)
-        return;  // an empty array may have no buffer at all
-    if (v.PackedAs('i', 4, 3)) {
-        std::memcpy(out.data(), v.data, static_cast<size_t>(v.rows) * sizeof(IndexTriple));
+    if (CopiedAsOneBlock(v, 'i', 3, out))
         return;
-    }
     ForElementType(v, [&](auto tag) {
         using T = decltype(tag);
         for (py::ssize_t r = 0; r < v.rows; ++r) {

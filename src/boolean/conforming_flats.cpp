@@ -26,6 +26,16 @@ bool Flat(const Surface& s, const std::array<Corner, 3>& t)
                        tol::kSeamGapOfSnap * s.snap);
 }
 
+// The flat triangles of `tris`, by index.
+std::vector<int32_t> FlatOnes(const Surface& s, const Triangles& tris)
+{
+    std::vector<int32_t> flat;
+    for (size_t t = 0; t < tris.size(); ++t)
+        if (Flat(s, tris[t]))
+            flat.push_back(int32_t(t));
+    return flat;
+}
+
 inline int64_t Key(int32_t from, int32_t to) { return (int64_t(from) << 32) | int64_t(uint32_t(to)); }
 
 // How often each of a set of directed edges is walked: the keys pushed, then
@@ -116,10 +126,7 @@ constexpr int kDropSweeps = 4;
 
 bool DropSurplusFlatTriangles(const Surface& s, Triangles* tris)
 {
-    std::vector<int32_t> flats;
-    for (size_t t = 0; t < tris->size(); ++t)
-        if (Flat(s, (*tris)[t]))
-            flats.push_back(int32_t(t));
+    std::vector<int32_t> flats = FlatOnes(s, *tris);
     if (flats.empty())
         return false;
     // How often each directed edge between corners of flat triangles is
@@ -247,10 +254,7 @@ bool DropSurplusFlatTriangles(const Surface& s, Triangles* tris)
 
 void FlipSliversOffDoubledEdges(const Surface& s, Triangles* tris)
 {
-    std::vector<int32_t> slivers;
-    for (size_t t = 0; t < tris->size(); ++t)
-        if (Flat(s, (*tris)[t]))
-            slivers.push_back(int32_t(t));
+    std::vector<int32_t> slivers = FlatOnes(s, *tris);
     if (slivers.empty())
         return;
     // The long side of each sliver: the corner before it.

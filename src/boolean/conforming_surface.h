@@ -42,20 +42,16 @@ inline Attr ReadAttr(const SingleMesh& m, int32_t vtx, const Presence& has)
         a.v[1] = n.y;
         a.v[2] = n.z;
     }
-    if (has.colours1) {
-        const ColourValue& c = m.colour1Array[vtx];
-        a.v[3] = c.r;
-        a.v[4] = c.g;
-        a.v[5] = c.b;
-        a.v[6] = c.a;
-    }
-    if (has.colours2) {
-        const ColourValue& c = m.colour2Array[vtx];
-        a.v[7] = c.r;
-        a.v[8] = c.g;
-        a.v[9] = c.b;
-        a.v[10] = c.a;
-    }
+    auto colour = [&](int at, const ColourValue& c) {
+        a.v[at] = c.r;
+        a.v[at + 1] = c.g;
+        a.v[at + 2] = c.b;
+        a.v[at + 3] = c.a;
+    };
+    if (has.colours1)
+        colour(3, m.colour1Array[vtx]);
+    if (has.colours2)
+        colour(7, m.colour2Array[vtx]);
     if (has.tex) {
         const Vector2& t = m.texture0Array[vtx];
         a.v[11] = t.x;

@@ -41,6 +41,21 @@ int32_t SortCornersBySide(const CornerSides& sides, CornerSet& pos, CornerSet& n
     return PlaneCode(pos.count, neg.count);
 }
 
+// The corners on each side of `plane` (measured with the call's plane-side
+// band) into the sets given, either of which may be null, and the side code.
+template <class PlaneT>
+int32_t CornersBySide(const PlaneT& plane, const Vector3 vertex[3], CornerSet* positive, CornerSet* negative)
+{
+    CornerSet ownPositive, ownNegative;
+    CornerSet& pos = positive ? *positive : ownPositive;
+    CornerSet& neg = negative ? *negative : ownNegative;
+    pos.clear();
+    neg.clear();
+    CornerSides sides;
+    SidesOfCorners(plane, vertex, tol::CallScale().PlaneSide(), sides);
+    return SortCornersBySide(sides, pos, neg);
+}
+
 // Side code from how many corners lie left and right; 0 when none is off the
 // line (the caller logs).
 int32_t LineCode(int32_t left, int32_t right)
@@ -148,30 +163,20 @@ bool CTriangle::IsValid() const { return tol::AtLeast(normal.length(), tol::kMin
 
 int32_t CTriangle::JudeSideOfPlane(const Plane* plane, CornerSet* positive, CornerSet* negative) const
 {
-    CornerSet ownPositive, ownNegative;
-    CornerSet& pos = positive ? *positive : ownPositive;
-    CornerSet& neg = negative ? *negative : ownNegative;
-    pos.clear();
-    neg.clear();
     if (!plane) {
+        if (positive)
+            positive->clear();
+        if (negative)
+            negative->clear();
         LogText(msg::kJudeSideOfPlaneBadArg);
         return TRI_PLANE_ERROR;
     }
-    CornerSides sides;
-    SidesOfCorners(*plane, vertex, tol::CallScale().PlaneSide(), sides);
-    return SortCornersBySide(sides, pos, neg);
+    return CornersBySide(*plane, vertex, positive, negative);
 }
 
 int32_t CTriangle::JudeSideOfPlane(const CTriPlane& plane, CornerSet* positive, CornerSet* negative) const
 {
-    CornerSet ownPositive, ownNegative;
-    CornerSet& pos = positive ? *positive : ownPositive;
-    CornerSet& neg = negative ? *negative : ownNegative;
-    pos.clear();
-    neg.clear();
-    CornerSides sides;
-    SidesOfCorners(plane, vertex, tol::CallScale().PlaneSide(), sides);
-    return SortCornersBySide(sides, pos, neg);
+    return CornersBySide(plane, vertex, positive, negative);
 }
 
 int32_t CTriangle::JudeSideOfPlane(const Plane* plane, CornerList* positive, CornerList* negative) const
