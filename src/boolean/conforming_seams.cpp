@@ -11,7 +11,7 @@
 #include <cmath>
 #include <vector>
 
-#include "geometry/cell_grid.h"
+#include "geometry/box_grid.h"
 #include "geometry/position_snap.h"
 #include "geometry/tolerances.h"
 
@@ -24,6 +24,10 @@ namespace {
 // walk takes at most kTJunctionWalkSteps steps.
 constexpr size_t kTJunctionGridLevels = 8;
 constexpr double kTJunctionWalkSteps = 16.0;
+// A grid's cells are made coarser where the ends' box would hold more than
+// this many cells per end (or than the floor below).
+constexpr double kTJunctionCellsPerEnd = 8.0;
+constexpr double kTJunctionCellsAtLeast = 512.0;
 
 }  // namespace
 
@@ -299,39 +303,25 @@ void SplitTJunctions(Surface* s)
     // when first needed: a long edge is looked along in the finest grid in
     // which that takes few cells, so that an edge from a corner of a big
     // face to a dense rim looks at the ends near it, not at every end.
-    std::vector<CellGrid> grids;
-    auto gridOf = [&](size_t level) -> const CellGrid& {
+    // Cells are made coarser where the ends' box would hold many more
+    // cells than there are ends.
+    const double maxCells = std::max(kTJunctionCellsPerEnd * double(ends.size()), kTJunctionCellsAtLeast);
+    std::vector<BoxGrid> grids;
+    auto gridOf = [&](size_t level) -> const BoxGrid& {
         while (grids.size() <= level) {
-            grids.emplace_back(cellSize * std::pow(4.0, double(grids.size())), ends.size());
-            CellGrid& g = grids.back();
-            for (size_t i = 0; i < ends.size(); ++i) {
-                const D3& p = s->posD[size_t(ends[i])];
-                g.add(g.cellOf(p.x, p.y, p.z), int32_t(i));
-            }
+            grids.emplace_back();
+            grids.back().build(
+                ends.size(), [&](size_t i) -> const D3& { return s->posD[size_t(ends[i])]; },
+                cellSize * std::pow(4.0, double(grids.size() - 1)), maxCells);
         }
         return grids[level];
     };
-    gridOf(0);
     // Coarser grids than one whose cell spans the ends' box gain nothing.
-    double span = 0.0;
-    {
-        double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-        for (int32_t w : ends) {
-            const D3& p = s->posD[size_t(w)];
-            const double c[3] = {p.x, p.y, p.z};
-            for (int k = 0; k < 3; ++k) {
-                lo[k] = std::min(lo[k], c[k]);
-                hi[k] = std::max(hi[k], c[k]);
-            }
-        }
-        for (int k = 0; k < 3; ++k)
-            span = std::max(span, hi[k] - lo[k]);
-    }
+    const double span = gridOf(0).span();
     size_t levels = 1;
     while (levels < kTJunctionGridLevels && cellSize * std::pow(4.0, double(levels - 1)) < span)
         ++levels;
 
-    // Points found on each open edge, by corner.
     // Points found on each open edge, by corner: hits[hitStart[splitOf[c]]
     // .. hitStart[splitOf[c] + 1] - 1], in order along the edge.
     std::vector<int32_t> splitOf(polys.corners.size(), -1);
@@ -349,9 +339,6 @@ void SplitTJunctions(Surface* s)
         const double bx0 = std::min(a.x, b.x) - r, bx1 = std::max(a.x, b.x) + r;
         const double by0 = std::min(a.y, b.y) - r, by1 = std::max(a.y, b.y) + r;
         const double bz0 = std::min(a.z, b.z) - r, bz1 = std::max(a.z, b.z) + r;
-        auto inBox = [&](const D3& p) {
-            return p.x >= bx0 && p.x <= bx1 && p.y >= by0 && p.y <= by1 && p.z >= bz0 && p.z <= bz1;
-        };
         // Most ends fail the box test: that part is kept small enough to be
         // inlined where the ends are walked.
         auto onEdge = [&](int32_t w) {
@@ -359,9 +346,16 @@ void SplitTJunctions(Surface* s)
             if (OnSegment(a, b, s->posD[size_t(w)], s->onEdge, &t, &off2))
                 found.push_back({t, w, off2});
         };
-        auto test = [&](int32_t w) {
-            if (w != u && w != v && inBox(s->posD[size_t(w)]))
-                onEdge(w);
+        auto test = [&](const BoxGrid::Item& p) {
+            if (p.x >= bx0 && p.x <= bx1 && p.y >= by0 && p.y <= by1 && p.z >= bz0 && p.z <= bz1) {
+                const int32_t w = ends[size_t(p.id)];
+                if (w != u && w != v)
+                    onEdge(w);
+            }
+        };
+        auto testEnd = [&](int32_t i) {
+            const D3& p = s->posD[size_t(ends[size_t(i)])];
+            test(BoxGrid::Item{p.x, p.y, p.z, i});
         };
         const D3 d = Sub(b, a);
         const double len = std::sqrt(Dot(d, d));
@@ -370,11 +364,11 @@ void SplitTJunctions(Surface* s)
         size_t level = 0;
         bool byBox = false;
         double walk = 0.0;
-        CellGrid::Cell lo, hi;  // the edge's box, in the grid taken
+        BoxGrid::Cell lo, hi;  // the edge's box, in the grid taken
         for (;; ++level) {
-            const CellGrid& g = gridOf(level);
-            lo = g.cellOf(bx0, by0, bz0);
-            hi = g.cellOf(bx1, by1, bz1);
+            const BoxGrid& g = gridOf(level);
+            lo = g.clamped(g.cellOf(bx0, by0, bz0));
+            hi = g.clamped(g.cellOf(bx1, by1, bz1));
             const double cells = (double(hi.x) - double(lo.x) + 1.0) * (double(hi.y) - double(lo.y) + 1.0) *
                                  (double(hi.z) - double(lo.z) + 1.0);
             walk = std::ceil(2.0 * len / g.size()) + 1.0;
@@ -382,36 +376,39 @@ void SplitTJunctions(Surface* s)
             if (byBox || walk <= kTJunctionWalkSteps || level + 1 >= levels)
                 break;
         }
-        const CellGrid& grid = gridOf(level);
-        auto visit = [&](const CellGrid::Cell& cell) {
-            for (int32_t i = grid.first(cell); i >= 0; i = grid.next(i))
-                test(ends[size_t(i)]);
+        const BoxGrid& grid = gridOf(level);
+        auto visit = [&](const BoxGrid::Cell& cell) {
+            for (const BoxGrid::Item *i = grid.begin(cell), *e = grid.end(cell); i != e; ++i)
+                test(*i);
         };
         if (byBox) {
             for (int32_t x = lo.x; x <= hi.x; ++x)
                 for (int32_t y = lo.y; y <= hi.y; ++y)
                     for (int32_t z = lo.z; z <= hi.z; ++z)
-                        visit(CellGrid::Cell{x, y, z});
+                        visit(BoxGrid::Cell{x, y, z});
         } else if (walk * 27.0 > double(ends.size())) {
             // Every end is less work than the cells.
-            for (int32_t w : ends)
-                test(w);
+            for (size_t i = 0; i < ends.size(); ++i)
+                testEnd(int32_t(i));
         } else {
             // The cells around points half a cell apart along the edge: a
             // point within the on-edge distance of the edge lies in one of
             // them.
             const int steps = int(walk);
-            CellGrid::Cell last{INT32_MIN, 0, 0};
+            BoxGrid::Cell last{INT32_MIN, 0, 0};
             for (int i = 0; i <= steps; ++i) {
                 const double f = double(i) / steps;
-                const CellGrid::Cell k = grid.cellOf(a.x + f * d.x, a.y + f * d.y, a.z + f * d.z);
+                const BoxGrid::Cell k = grid.cellOf(a.x + f * d.x, a.y + f * d.y, a.z + f * d.z);
                 if (k == last)
                     continue;
                 last = k;
                 for (int dx = -1; dx <= 1; ++dx)
                     for (int dy = -1; dy <= 1; ++dy)
-                        for (int dz = -1; dz <= 1; ++dz)
-                            visit(CellGrid::Cell{k.x + dx, k.y + dy, k.z + dz});
+                        for (int dz = -1; dz <= 1; ++dz) {
+                            const BoxGrid::Cell n{k.x + dx, k.y + dy, k.z + dz};
+                            if (grid.inside(n))
+                                visit(n);
+                        }
             }
         }
         if (found.empty())
