@@ -46,6 +46,22 @@ std::vector<PolygonPoint> Circle(double cx, double cy, double r, int n, bool clo
 
 double RegularArea(int n, double r) { return 0.5 * n * r * r * std::sin(2.0 * kPi / n); }
 
+// The points with their coordinates rounded to float, as a cut face's points
+// are. (Rounded through a float array: GCC 12 at -O2 can drop a rounding to
+// float that is widened back at once in a vectorised loop.)
+std::vector<PolygonPoint> InFloat(const std::vector<PolygonPoint>& pts)
+{
+    std::vector<float> xy;
+    for (const PolygonPoint& p : pts) {
+        xy.push_back(float(p.x));
+        xy.push_back(float(p.y));
+    }
+    std::vector<PolygonPoint> out;
+    for (size_t i = 0; i < pts.size(); ++i)
+        out.push_back({double(xy[2 * i]), double(xy[2 * i + 1])});
+    return out;
+}
+
 std::vector<Shape> Shapes()
 {
     std::vector<Shape> shapes;
@@ -98,6 +114,41 @@ std::vector<Shape> Shapes()
         Shape s{"HoleLevelWithACorner", {}, {}, {}, 17.0 - 1.0};
         s.outer = AddLoop(s, {{0, 0}, {4, 0}, {4, 2}, {5, 4}, {0, 4}});
         s.holes.push_back(AddLoop(s, {{1, 1.5}, {1, 2.5}, {3, 2}}));
+        shapes.push_back(s);
+    }
+    // Long rings without holes, which are cut a lap at a time.
+    {
+        // A fine cap in float: most points lie within rounding of straight,
+        // some a hair inside.
+        Shape s{"FineCapInFloat", {}, {}, {}, 0.0};
+        s.outer = AddLoop(s, InFloat(Circle(0.1, 0.05, 1.0, 4000, false)));
+        s.area = 0.5 * LoopTwiceArea(s.points, s.outer);
+        shapes.push_back(s);
+    }
+    {
+        // A star: every other point reflex.
+        Shape s{"StarOf300Points", {}, {}, {}, 0.0};
+        std::vector<PolygonPoint> pts;
+        for (int i = 0; i < 300; ++i) {
+            const double a = 2.0 * kPi * i / 300.0, r = i % 2 ? 0.6 : 1.0;
+            pts.push_back({3.0 + r * std::cos(a), -2.0 + r * std::sin(a)});
+        }
+        s.outer = AddLoop(s, pts);
+        s.area = 0.5 * LoopTwiceArea(s.points, s.outer);
+        shapes.push_back(s);
+    }
+    {
+        // A comb of 40 teeth.
+        Shape s{"CombOf40Teeth", {}, {}, {}, 80.0 * 3.0 - 40.0 * 2.0};
+        std::vector<PolygonPoint> pts = {{0, 0}, {80, 0}, {80, 3}};
+        for (int i = 39; i >= 0; --i) {
+            pts.push_back({2.0 * i + 1.5, 3});
+            pts.push_back({2.0 * i + 1.5, 1});
+            pts.push_back({2.0 * i + 0.5, 1});
+            pts.push_back({2.0 * i + 0.5, 3});
+        }
+        pts.push_back({0, 3});
+        s.outer = AddLoop(s, pts);
         shapes.push_back(s);
     }
     return shapes;
