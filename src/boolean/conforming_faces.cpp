@@ -17,12 +17,18 @@ namespace conforming {
 
 namespace {
 
+// How far off its face's plane a position may lie: the snap distance where
+// the snap moved it, rounding where it stayed where the Boolean put it.
+double OffPlane(const Surface& s, int32_t pos) { return s.moved[size_t(pos)] ? s.snap : s.rounding; }
+
 bool WithinPlane(const Surface& s, int32_t p, const D3& n, double offset)
 {
     const Polygons& polys = s.polys;
-    for (int32_t c = polys.start[size_t(p)]; c < polys.start[size_t(p) + 1]; ++c)
-        if (!(std::fabs(Dot(n, s.posD[size_t(polys.corners[size_t(c)].pos)]) - offset) <= s.snap))
+    for (int32_t c = polys.start[size_t(p)]; c < polys.start[size_t(p) + 1]; ++c) {
+        const int32_t at = polys.corners[size_t(c)].pos;
+        if (!(std::fabs(Dot(n, s.posD[size_t(at)]) - offset) <= OffPlane(s, at)))
             return false;
+    }
     return true;
 }
 
@@ -118,8 +124,9 @@ Faces FindFaces(const Surface& s, const Edges& edges, bool attributes)
         return NearAttr(cu, du) && NearAttr(cv, dv);
     };
     // Two triangles across the edge of corner c (and of its mate d) lie in
-    // one plane when the corner of each off that edge lies within the snap
-    // distance of the other's plane (the edge's ends lie in both).
+    // one plane when the corner of each off that edge lies on the other's
+    // plane, within what the snap may have moved it (the edge's ends lie in
+    // both).
     auto coplanar = [&](int32_t c, int32_t d) {
         const int32_t p = edges.polyOf[size_t(c)], q = edges.polyOf[size_t(d)];
         if (!(Dot(unit[size_t(p)], unit[size_t(q)]) > 0.0))
@@ -127,10 +134,10 @@ Faces FindFaces(const Surface& s, const Edges& edges, bool attributes)
         if (polys.size(p) != 3 || polys.size(q) != 3)
             return WithinPlane(s, q, unit[size_t(p)], offset[size_t(p)]) &&
                    WithinPlane(s, p, unit[size_t(q)], offset[size_t(q)]);
-        const D3& pc = s.posD[size_t(polys.corners[size_t(edges.nextOf[size_t(edges.nextOf[size_t(c)])])].pos)];
-        const D3& qc = s.posD[size_t(polys.corners[size_t(edges.nextOf[size_t(edges.nextOf[size_t(d)])])].pos)];
-        return std::fabs(Dot(unit[size_t(p)], qc) - offset[size_t(p)]) <= s.snap &&
-               std::fabs(Dot(unit[size_t(q)], pc) - offset[size_t(q)]) <= s.snap;
+        const int32_t pc = polys.corners[size_t(edges.nextOf[size_t(edges.nextOf[size_t(c)])])].pos;
+        const int32_t qc = polys.corners[size_t(edges.nextOf[size_t(edges.nextOf[size_t(d)])])].pos;
+        return std::fabs(Dot(unit[size_t(p)], s.posD[size_t(qc)]) - offset[size_t(p)]) <= OffPlane(s, qc) &&
+               std::fabs(Dot(unit[size_t(q)], s.posD[size_t(pc)]) - offset[size_t(q)]) <= OffPlane(s, pc);
     };
 
     // Polygons that may share a face with another: those with points on

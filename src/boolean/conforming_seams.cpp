@@ -127,6 +127,16 @@ void ReadTriangles(const SingleMesh& m, const std::vector<int32_t>& refs, const 
     for (int32_t v = 0; v < nv; ++v)
         if (used[size_t(v)] >= 0)
             id[size_t(v)] = snappedId[size_t(used[size_t(v)])];
+    s->moved.assign(reps.size(), 0);
+    double maxAbs = 0.0;
+    for (size_t i = 0; i < usedPos.size(); ++i) {
+        const Vector3& p = usedPos[i];
+        const Vector3& q = usedPos[size_t(reps[size_t(snappedId[i])])];
+        if (!(p.x == q.x && p.y == q.y && p.z == q.z))
+            s->moved[size_t(snappedId[i])] = 1;
+        maxAbs = std::max(maxAbs, double(tol::MaxAbsCoord(p)));
+    }
+    s->rounding = tol::kPlaneRoundings * tol::kFloatRounding * maxAbs;
     s->pos.reserve(reps.size());
     s->posD.reserve(reps.size());
     for (int32_t r : reps) {

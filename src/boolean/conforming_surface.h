@@ -360,6 +360,11 @@ struct Surface {
     std::vector<char> pinned;  // positions of pos that kept triangles use as well
     double snap = 0.0;
     double onEdge = 0.0;  // a position this close to an edge lies on it
+    // Positions of pos that the snap moved (the points it joined were not
+    // all at one place). The others lie where the Boolean computed them: on
+    // their faces' planes to within `rounding`.
+    std::vector<char> moved;
+    double rounding = 0.0;
     bool withAttrs = false;
 };
 

@@ -70,6 +70,13 @@ constexpr double kOnEdgeRoundingOfSnap = 0.02;
 // coordinate. Double.
 constexpr double kOnEdgeRoundings = 2.0;
 
+// Conforming results: a polygon joins a face when its corners lie on the
+// face's plane, each within the snap distance where the snap moved it, and
+// within this many float steps of the largest coordinate where it did not
+// (the Boolean computed those on their faces, and a curved surface's fine
+// facets, bent by less than the snap, stay apart). Double.
+constexpr double kPlaneRoundings = 4.0;
+
 // Conforming results: a face's outline loops must enclose the area of its
 // polygons to this fraction of the sum of the absolute areas involved (the
 // two sums differ by rounding alone when the outline is the face's). Double.

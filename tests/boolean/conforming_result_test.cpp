@@ -337,6 +337,42 @@ TEST(ConformingResult, FinelyTessellatedSpheresClosed)
     }
 }
 
+// A fine cylinder cut across by a box: its wall's facets bend by less than
+// the snap distance from one to the next, yet they are not one face. The
+// conforming result keeps every facet (the prism's volume and area, to
+// rounding), not a coarser prism whose chords cut across them.
+TEST(ConformingResult, FineCurvedWallKeepsItsFacets)
+{
+    const struct {
+        int sides;
+        double scale;
+    } cases[] = {{2048, 1.0}, {4096, 1.0}, {2048, 1000.0}, {2048, 0.001}};
+    for (const auto& c : cases) {
+        Affine map;
+        for (int k = 0; k < 3; ++k)
+            map.m[k][k] = c.scale;
+        const SingleMesh cylinder = Transformed(MakeCylinder({0.1f, 0.05f, -1}, {0.1f, 0.05f, 1}, 1.0f, c.sides), map);
+        const SingleMesh box = Transformed(MakeBox({-2, -2, 0.5f}, {2, 2, 2}), map);
+        const std::string tag = std::to_string(c.sides) + " sides at " + std::to_string(c.scale);
+        const Outcome o = RunBoolean(CSG_Difference, cylinder, box);
+        ASSERT_EQ(o.conformingStatus, 1) << tag;
+        const Conformity k = CheckConformity(o.conforming);
+        EXPECT_TRUE(k.closed()) << tag << ": " << k.openEdges << " open, " << k.nonManifoldEdges
+                                << " non-manifold edges";
+        EXPECT_EQ(k.degenerateTriangles, 0) << tag;
+        // The prism's volume and area to what float holds of its corners
+        // (the plain result's slivers add a little area); chords across the
+        // facets lose about 5e-5 of the volume and 3e-5 of the area.
+        const double s2 = c.scale * c.scale, base = PrismArea(c.sides, 1.0);
+        const double volume = 1.5 * base * s2 * c.scale;
+        const double area = (2.0 * base + 1.5 * 2.0 * c.sides * std::sin(kPi / c.sides)) * s2;
+        EXPECT_NEAR(SignedVolume(o.conforming, BoundingBox(o.raw).getCenter()), volume, 1e-6 * volume) << tag;
+        EXPECT_NEAR(Area(o.conforming), area, 5e-6 * area) << tag;
+        // Two triangles at least for each facet of the wall, one below the cut.
+        EXPECT_GE(o.conforming.triangleArray.size(), 2 * c.sides) << tag;
+    }
+}
+
 // The snap distance follows the scale of the Boolean that made the result:
 // a tetrahedron whose pieces have vertices of their own, one corner copy
 // moved by 1e-4, is one closed solid after a call on parts a thousand units
