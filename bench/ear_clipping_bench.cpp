@@ -2,7 +2,9 @@
 // ring (a cylinder's cap), a square with a round hole (a drilled plate), and
 // a fine cap whose points are rounded to float (most of them then lie within
 // rounding of straight, some a hair inside: not quite convex), N points each.
-// Time per point should stay about flat as N grows.
+// Time per point should stay about flat as N grows. On the fine cap it does
+// not yet: ears cut one after another at the same place fan out from one
+// point, and each looks at the points across the whole cap.
 //
 //   meshcsg_bench --benchmark_filter=EarClipping
 

@@ -54,9 +54,6 @@ double Cross(const PolygonPoint& a, const PolygonPoint& b, const PolygonPoint& c
 
 bool Same(const PolygonPoint& a, const PolygonPoint& b) { return a.x == b.x && a.y == b.y; }
 
-// Rings without holes with more points than this are cut a lap at a time.
-constexpr int32_t kLappingFrom = 64;
-
 // b is a strictly convex corner of a -> b -> c: the turn is to the left and
 // b lies more than `flat` off the line through a and c (measured against the
 // longest side, so a needle counts as flat too).
@@ -294,19 +291,6 @@ bool TriangulatePolygon(const std::vector<PolygonPoint>& points, const std::vect
             n = ring.next[size_t(n)];
         } while (n != outerStart);
     }
-    // A long ring without holes is cut a lap at a time: the points to look
-    // at wait in a queue in ring order, and the two neighbours of a point
-    // taken out go to its back. Each lap then cuts about every other point,
-    // and the next lap's ears join points twice as far apart: the ears stay
-    // short and look at few points. Cutting the next ear at the same place
-    // instead fans out from one point across the whole face; on a ring with
-    // many points within `flat` of straight, every such ear spans most of
-    // them. With holes, most triangles join a hole to the few corners of the
-    // outer ring anyway: there the ears go on along the ring from the last.
-    const bool lapping = holes.empty() && count > kLappingFrom;
-    std::vector<uint32_t> stamp(lapping ? ring.point.size() : 0, 0);  // a queue entry is stale once its point's stamp moved on
-    std::vector<std::pair<int32_t, uint32_t>> pending;
-    auto enqueue = [&](int32_t n) { pending.emplace_back(n, ++stamp[size_t(n)]); };
     std::vector<char> gone(ring.point.size(), 0);
     auto takeOut = [&](int32_t n) {
         const int32_t a = ring.prev[size_t(n)], c = ring.next[size_t(n)];
@@ -315,10 +299,6 @@ bool TriangulatePolygon(const std::vector<PolygonPoint>& points, const std::vect
         --count;
         update(a);
         update(c);
-        if (lapping) {
-            enqueue(a);
-            enqueue(c);
-        }
     };
 
     // The points that can block an ear (those not strictly convex; a convex
@@ -371,9 +351,9 @@ bool TriangulatePolygon(const std::vector<PolygonPoint>& points, const std::vect
             cellItems[size_t(fill[cellOf(ring.at(n))]++)] = n;
     }
 
-    // Cuts the ear at `node`, or takes out a point there that encloses
-    // nothing; false when it does neither.
-    auto tryNode = [&](int32_t node) -> bool {
+    int32_t node = outerStart;
+    int32_t misses = 0;
+    while (count > 3) {
         const int32_t a = ring.prev[size_t(node)], c = ring.next[size_t(node)];
         const PolygonPoint &pa = ring.at(a), &pb = ring.at(node), &pc = ring.at(c);
         bool ear = convex[size_t(node)] != 0;
@@ -423,7 +403,9 @@ bool TriangulatePolygon(const std::vector<PolygonPoint>& points, const std::vect
         if (ear) {
             out.push_back({ring.point[size_t(a)], ring.point[size_t(node)], ring.point[size_t(c)]});
             takeOut(node);
-            return true;
+            node = c;
+            misses = 0;
+            continue;
         }
         // A point walked straight through (a -> b -> c on one line, the same
         // direction) only lengthens an edge once its neighbours are gone;
@@ -432,54 +414,13 @@ bool TriangulatePolygon(const std::vector<PolygonPoint>& points, const std::vect
         const bool back = (pc.x - pb.x) * (pb.x - pa.x) + (pc.y - pb.y) * (pb.y - pa.y) < 0.0;
         if ((twice == 0.0 && back) || Same(pa, pb) || Same(pb, pc)) {
             takeOut(node);
-            return true;
-        }
-        return false;
-    };
-    // Walks the ring from `node` to the next point that tryNode takes out;
-    // false after a whole lap without one.
-    int32_t node = outerStart;  // a point still in the ring
-    auto walkToNextCut = [&]() {
-        for (int32_t misses = 0; misses <= count; ++misses) {
-            const int32_t c = ring.next[size_t(node)];
-            const bool cut = tryNode(node);
             node = c;
-            if (cut)
-                return true;
+            misses = 0;
+            continue;
         }
-        return false;
-    };
-    if (!lapping) {
-        while (count > 3)
-            if (!walkToNextCut())
-                break;
-    } else {
-        {
-            int32_t n = outerStart;
-            do {
-                enqueue(n);
-                n = ring.next[size_t(n)];
-            } while (n != outerStart);
-        }
-        size_t head = 0;
-        while (count > 3) {
-            if (head == pending.size()) {
-                // No point near a change is an ear; taking a point out can
-                // free an ear away from it too. The ring is walked from the
-                // last cut to the next ear, and the queue goes on from there.
-                pending.clear();
-                head = 0;
-                if (!walkToNextCut())
-                    break;
-                continue;
-            }
-            const std::pair<int32_t, uint32_t> e = pending[head++];
-            if (gone[size_t(e.first)] || e.second != stamp[size_t(e.first)])
-                continue;
-            const int32_t c = ring.next[size_t(e.first)];
-            if (tryNode(e.first))
-                node = c;
-        }
+        node = c;
+        if (++misses > count)
+            break;
     }
     if (count > 3)
         return false;
