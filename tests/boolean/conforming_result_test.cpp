@@ -340,20 +340,24 @@ TEST(ConformingResult, FinelyTessellatedSpheresClosed)
 // A fine cylinder cut across by a box: its wall's facets bend by less than
 // the snap distance from one to the next, yet they are not one face. The
 // conforming result keeps every facet (the prism's volume and area, to
-// rounding), not a coarser prism whose chords cut across them.
+// rounding), not a coarser prism whose chords cut across them, and stays
+// closed where the cut cap's rim runs along no axis.
 TEST(ConformingResult, FineCurvedWallKeepsItsFacets)
 {
     const struct {
         int sides;
         double scale;
-    } cases[] = {{2048, 1.0}, {4096, 1.0}, {2048, 1000.0}, {2048, 0.001}};
+        double angle;  // about (1, 2, 3)
+    } cases[] = {{2048, 1.0, 0.0}, {4096, 1.0, 0.0}, {2048, 1000.0, 0.0}, {2048, 0.001, 0.0}, {512, 1.0, 0.7}};
     for (const auto& c : cases) {
-        Affine map;
-        for (int k = 0; k < 3; ++k)
-            map.m[k][k] = c.scale;
+        Affine map = Affine::Rotation(Vector3(1, 2, 3), c.angle);
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 3; ++k)
+                map.m[r][k] *= c.scale;
         const SingleMesh cylinder = Transformed(MakeCylinder({0.1f, 0.05f, -1}, {0.1f, 0.05f, 1}, 1.0f, c.sides), map);
         const SingleMesh box = Transformed(MakeBox({-2, -2, 0.5f}, {2, 2, 2}), map);
-        const std::string tag = std::to_string(c.sides) + " sides at " + std::to_string(c.scale);
+        const std::string tag =
+            std::to_string(c.sides) + " sides at " + std::to_string(c.scale) + " turned by " + std::to_string(c.angle);
         const Outcome o = RunBoolean(CSG_Difference, cylinder, box);
         ASSERT_EQ(o.conformingStatus, 1) << tag;
         const Conformity k = CheckConformity(o.conforming);
