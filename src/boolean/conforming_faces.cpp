@@ -264,6 +264,11 @@ bool TraceOutline(const Surface& s, const Edges& edges, const Faces& f, int32_t 
     const Polygons& polys = s.polys;
     Boundary& boundary = o->boundary;
     boundary.clear();
+    // Edges of the face's polygons that no other edge of the face walks
+    // back, one for one: where polygons overlap along a needle (two walk an
+    // edge one way, one the other way), one of the two stays outline.
+    std::vector<std::array<int32_t, 4>>& both = o->pairs;  // (low, high, way, corner) where the way back is in the face
+    both.clear();
     for (int32_t i = f.start[size_t(face)]; i < f.start[size_t(face) + 1]; ++i) {
         const int32_t p = f.list[size_t(i)];
         for (int32_t c = polys.start[size_t(p)]; c < polys.start[size_t(p) + 1]; ++c) {
@@ -276,7 +281,25 @@ bool TraceOutline(const Surface& s, const Edges& edges, const Faces& f, int32_t 
                         f.faceOf[size_t(edges.polyOf[size_t(edges.outList[size_t(k)])])] == face;
             if (!inner)
                 boundary.push_back({u, c});
+            else
+                both.push_back({std::min(u, v), std::max(u, v), u < v ? 0 : 1, c});
         }
+    }
+    std::sort(both.begin(), both.end());
+    for (size_t i = 0; i < both.size();) {
+        size_t j = i, ways[2] = {0, 0};
+        for (; j < both.size() && both[j][0] == both[i][0] && both[j][1] == both[i][1]; ++j)
+            ++ways[size_t(both[j][2])];
+        // The edges walked more often one way than the other: the first
+        // of the surplus ones stay outline.
+        const int32_t more = ways[0] > ways[1] ? 0 : 1;
+        size_t surplus = ways[size_t(more)] - ways[size_t(1 - more)];
+        for (size_t k = i; k < j && surplus > 0; ++k)
+            if (both[k][2] == more) {
+                boundary.push_back({more == 0 ? both[k][0] : both[k][1], both[k][3]});
+                --surplus;
+            }
+        i = j;
     }
     std::sort(boundary.begin(), boundary.end());
     std::vector<char>& used = o->boundaryUsed;

@@ -4,6 +4,7 @@
 // affine map of attributes, their outlines, and the outline points two
 // faces can do without.
 
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -45,6 +46,7 @@ struct Outlines {
 
     // Room the tracing of one face reuses for the next.
     std::vector<std::pair<int32_t, int32_t>> boundary;  // (from position, corner)
+    std::vector<std::array<int32_t, 4>> pairs;  // edges walked back within the face
     std::vector<char> boundaryUsed;
 };
 

@@ -341,23 +341,29 @@ TEST(ConformingResult, FinelyTessellatedSpheresClosed)
 // the snap distance from one to the next, yet they are not one face. The
 // conforming result keeps every facet (the prism's volume and area, to
 // rounding), not a coarser prism whose chords cut across them, and stays
-// closed where the cut cap's rim runs along no axis.
+// closed where the cut cap's rim runs along no axis, or where the plain
+// result's cap pieces are needles along the rim that overlap.
 TEST(ConformingResult, FineCurvedWallKeepsItsFacets)
 {
     const struct {
         int sides;
         double scale;
         double angle;  // about (1, 2, 3)
-    } cases[] = {{2048, 1.0, 0.0}, {4096, 1.0, 0.0}, {2048, 1000.0, 0.0}, {2048, 0.001, 0.0}, {512, 1.0, 0.7}};
+        float shift;
+    } cases[] = {{2048, 1.0, 0.0, 0.0f},  {4096, 1.0, 0.0, 0.0f}, {2048, 1000.0, 0.0, 0.0f},
+                 {2048, 0.001, 0.0, 0.0f}, {512, 1.0, 0.7, 0.0f},  {512, 1.0, 0.0, 100.0f},
+                 {256, 1.0, 0.7, 100.0f}};
     for (const auto& c : cases) {
         Affine map = Affine::Rotation(Vector3(1, 2, 3), c.angle);
-        for (int r = 0; r < 3; ++r)
+        for (int r = 0; r < 3; ++r) {
             for (int k = 0; k < 3; ++k)
                 map.m[r][k] *= c.scale;
+            map.t[r] = c.shift;
+        }
         const SingleMesh cylinder = Transformed(MakeCylinder({0.1f, 0.05f, -1}, {0.1f, 0.05f, 1}, 1.0f, c.sides), map);
         const SingleMesh box = Transformed(MakeBox({-2, -2, 0.5f}, {2, 2, 2}), map);
-        const std::string tag =
-            std::to_string(c.sides) + " sides at " + std::to_string(c.scale) + " turned by " + std::to_string(c.angle);
+        const std::string tag = std::to_string(c.sides) + " sides at " + std::to_string(c.scale) + " turned by " +
+                                std::to_string(c.angle) + " moved by " + std::to_string(c.shift);
         const Outcome o = RunBoolean(CSG_Difference, cylinder, box);
         ASSERT_EQ(o.conformingStatus, 1) << tag;
         const Conformity k = CheckConformity(o.conforming);
