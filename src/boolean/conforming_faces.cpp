@@ -263,47 +263,48 @@ bool TraceOutline(const Surface& s, const Edges& edges, const Faces& f, int32_t 
 {
     const Polygons& polys = s.polys;
     Boundary& boundary = o->boundary;
-    boundary.clear();
-    // Edges of the face's polygons that no other edge of the face walks
-    // back, one for one: where polygons overlap along a needle (two walk an
-    // edge one way, one the other way), one of the two stays outline.
-    std::vector<std::array<int32_t, 4>>& both = o->pairs;  // (low, high, way, corner) where the way back is in the face
-    both.clear();
-    for (int32_t i = f.start[size_t(face)]; i < f.start[size_t(face) + 1]; ++i) {
-        const int32_t p = f.list[size_t(i)];
-        for (int32_t c = polys.start[size_t(p)]; c < polys.start[size_t(p) + 1]; ++c) {
-            const int32_t u = polys.corners[size_t(c)].pos;
-            const int32_t v = polys.corners[size_t(edges.nextOf[size_t(c)])].pos;
-            const int32_t m = edges.mate[size_t(c)];
-            bool inner = m >= 0 && f.faceOf[size_t(edges.polyOf[size_t(m)])] == face;
-            for (int32_t k = edges.outStart[size_t(v)]; k < edges.outStart[size_t(v) + 1] && !inner && m >= 0; ++k)
-                inner = edges.outTo[size_t(k)] == u &&
-                        f.faceOf[size_t(edges.polyOf[size_t(edges.outList[size_t(k)])])] == face;
-            if (!inner)
-                boundary.push_back({u, c});
-            else
-                both.push_back({std::min(u, v), std::max(u, v), u < v ? 0 : 1, c});
-        }
-    }
-    std::sort(both.begin(), both.end());
-    for (size_t i = 0; i < both.size();) {
-        size_t j = i, ways[2] = {0, 0};
-        for (; j < both.size() && both[j][0] == both[i][0] && both[j][1] == both[i][1]; ++j)
-            ++ways[size_t(both[j][2])];
-        // The edges walked more often one way than the other: the first
-        // of the surplus ones stay outline.
-        const int32_t more = ways[0] > ways[1] ? 0 : 1;
-        size_t surplus = ways[size_t(more)] - ways[size_t(1 - more)];
-        for (size_t k = i; k < j && surplus > 0; ++k)
-            if (both[k][2] == more) {
-                boundary.push_back({more == 0 ? both[k][0] : both[k][1], both[k][3]});
-                --surplus;
+    // The face's outline: the edges of its polygons that no edge of the face
+    // walks back. Where polygons overlap along a needle (two walk an edge
+    // one way, a third the other way), taking every edge walked back as
+    // inner leaves an outline that does not close; then edges are matched
+    // one for one, and the surplus stays outline.
+    auto collect = [&](bool oneForOne) {
+        boundary.clear();
+        std::vector<std::array<int32_t, 4>>& back = o->pairs;  // (low, high, way, corner)
+        back.clear();
+        for (int32_t i = f.start[size_t(face)]; i < f.start[size_t(face) + 1]; ++i) {
+            const int32_t p = f.list[size_t(i)];
+            for (int32_t c = polys.start[size_t(p)]; c < polys.start[size_t(p) + 1]; ++c) {
+                const int32_t u = polys.corners[size_t(c)].pos;
+                const int32_t v = polys.corners[size_t(edges.nextOf[size_t(c)])].pos;
+                const int32_t m = edges.mate[size_t(c)];
+                bool inner = m >= 0 && f.faceOf[size_t(edges.polyOf[size_t(m)])] == face;
+                for (int32_t k = edges.outStart[size_t(v)]; k < edges.outStart[size_t(v) + 1] && !inner && m >= 0; ++k)
+                    inner = edges.outTo[size_t(k)] == u &&
+                            f.faceOf[size_t(edges.polyOf[size_t(edges.outList[size_t(k)])])] == face;
+                if (!inner)
+                    boundary.push_back({u, c});
+                else if (oneForOne)
+                    back.push_back({std::min(u, v), std::max(u, v), u < v ? 0 : 1, c});
             }
-        i = j;
-    }
-    std::sort(boundary.begin(), boundary.end());
+        }
+        std::sort(back.begin(), back.end());
+        for (size_t i = 0; i < back.size();) {
+            size_t j = i, ways[2] = {0, 0};
+            for (; j < back.size() && back[j][0] == back[i][0] && back[j][1] == back[i][1]; ++j)
+                ++ways[size_t(back[j][2])];
+            const int32_t more = ways[0] > ways[1] ? 0 : 1;
+            size_t surplus = ways[size_t(more)] - ways[size_t(1 - more)];
+            for (size_t k = i; k < j && surplus > 0; ++k)
+                if (back[k][2] == more) {
+                    boundary.push_back({more == 0 ? back[k][0] : back[k][1], back[k][3]});
+                    --surplus;
+                }
+            i = j;
+        }
+        std::sort(boundary.begin(), boundary.end());
+    };
     std::vector<char>& used = o->boundaryUsed;
-    used.assign(boundary.size(), 0);
     const Projection proj(f.normal[size_t(face)]);
     const size_t firstNode = o->corner.size();
     const size_t firstLoop = o->loopStart.size();
@@ -320,52 +321,62 @@ bool TraceOutline(const Surface& s, const Edges& edges, const Faces& f, int32_t 
         o->loopEnd.resize(firstLoop);
         return false;
     };
-    for (size_t b0 = 0; b0 < boundary.size(); ++b0) {
-        if (used[b0])
-            continue;
-        const int32_t startPos = boundary[b0].first;
-        const int32_t loopFirst = int32_t(o->corner.size());
-        size_t b = b0;
-        int32_t count = 0;
-        while (true) {
-            used[b] = 1;
-            const int32_t c = boundary[b].second;
-            const int32_t node = int32_t(o->corner.size());
-            o->corner.push_back(polys.corners[size_t(c)]);
-            o->prev.push_back(node - 1);
-            o->next.push_back(node + 1);
-            o->face.push_back(face);
-            o->alive.push_back(1);
-            o->removedAfter.emplace_back();
-            ++count;
-            const int32_t v = polys.corners[size_t(edges.nextOf[size_t(c)])].pos;
-            if (v == startPos)
-                break;
-            // The unused edges leaving v; with several (the outline touches
-            // itself there), the one turning least to the left of the way back.
-            const auto lo = std::lower_bound(boundary.cbegin(), boundary.cend(), std::make_pair(v, INT32_MIN));
-            size_t pick = boundary.size();
-            size_t unused = 0;
-            for (auto it = lo; it != boundary.cend() && it->first == v; ++it)
-                if (!used[size_t(it - boundary.cbegin())]) {
-                    pick = size_t(it - boundary.cbegin());
-                    ++unused;
-                }
-            if (unused > 1)
-                pick = PickLeastTurn(s, edges, proj, boundary, used, lo, v, boundary[b].first);
-            if (pick == boundary.size() || count > int32_t(boundary.size()))
-                return fail();
-            b = pick;
+    // Walks the outline's loops; false (and nothing added) when one does not
+    // close.
+    auto trace = [&]() {
+        used.assign(boundary.size(), 0);
+        for (size_t b0 = 0; b0 < boundary.size(); ++b0) {
+            if (used[b0])
+                continue;
+            const int32_t startPos = boundary[b0].first;
+            const int32_t loopFirst = int32_t(o->corner.size());
+            size_t b = b0;
+            int32_t count = 0;
+            while (true) {
+                used[b] = 1;
+                const int32_t c = boundary[b].second;
+                const int32_t node = int32_t(o->corner.size());
+                o->corner.push_back(polys.corners[size_t(c)]);
+                o->prev.push_back(node - 1);
+                o->next.push_back(node + 1);
+                o->face.push_back(face);
+                o->alive.push_back(1);
+                o->removedAfter.emplace_back();
+                ++count;
+                const int32_t v = polys.corners[size_t(edges.nextOf[size_t(c)])].pos;
+                if (v == startPos)
+                    break;
+                // The unused edges leaving v; with several (the outline touches
+                // itself there), the one turning least to the left of the way back.
+                const auto lo = std::lower_bound(boundary.cbegin(), boundary.cend(), std::make_pair(v, INT32_MIN));
+                size_t pick = boundary.size();
+                size_t unused = 0;
+                for (auto it = lo; it != boundary.cend() && it->first == v; ++it)
+                    if (!used[size_t(it - boundary.cbegin())]) {
+                        pick = size_t(it - boundary.cbegin());
+                        ++unused;
+                    }
+                if (unused > 1)
+                    pick = PickLeastTurn(s, edges, proj, boundary, used, lo, v, boundary[b].first);
+                if (pick == boundary.size() || count > int32_t(boundary.size()))
+                    return fail();
+                b = pick;
+            }
+            const int32_t loopLast = int32_t(o->corner.size()) - 1;
+            o->prev[size_t(loopFirst)] = loopLast;
+            o->next[size_t(loopLast)] = loopFirst;
+            o->loopStart.push_back(loopFirst);
+            o->loopFace.push_back(face);
+            o->loopBegin.push_back(loopFirst);
+            o->loopEnd.push_back(loopLast + 1);
         }
-        const int32_t loopLast = int32_t(o->corner.size()) - 1;
-        o->prev[size_t(loopFirst)] = loopLast;
-        o->next[size_t(loopLast)] = loopFirst;
-        o->loopStart.push_back(loopFirst);
-        o->loopFace.push_back(face);
-        o->loopBegin.push_back(loopFirst);
-        o->loopEnd.push_back(loopLast + 1);
-    }
-    return true;
+        return true;
+    };
+    collect(false);
+    if (trace())
+        return true;
+    collect(true);
+    return trace();
 }
 
 // Step 5: points of an outline that exactly two faces share and both walk
