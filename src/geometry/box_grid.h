@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/cell_grid.h"
+
 // Points filed by the cube of a regular grid laid over their box: every
 // cell is a slot of one array, and the points of a cell sit together, their
 // coordinates copied next to their numbers, so that a look-up is an index
@@ -99,17 +101,7 @@ public:
     const Item* end(const Cell& c) const { return mItems.data() + mStart[slot(c) + 1]; }
 
 private:
-    int32_t Index(double v, int k) const
-    {
-        const double q = (v - mLo[k]) * mInv;
-        const double limit = 1.0e9;
-        if (!(q > -limit))
-            return int32_t(-limit);
-        if (!(q < limit))
-            return int32_t(limit);
-        const int32_t i = int32_t(q);
-        return double(i) > q ? i - 1 : i;
-    }
+    int32_t Index(double v, int k) const { return CellIndex((v - mLo[k]) * mInv); }
 
     size_t slot(const Cell& c) const
     {

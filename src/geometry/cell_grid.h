@@ -17,6 +17,21 @@ inline uint64_t MixThreeWords(uint32_t x, uint32_t y, uint32_t z)
     return h;
 }
 
+// The cell number of a coordinate q given in cell widths: its floor, by
+// truncation and a step down for negative fractions (a call of std::floor
+// costs more than the rest of a look-up). Beyond a billion cells, or not a
+// number, the outermost cell.
+inline int32_t CellIndex(double q)
+{
+    const double limit = 1.0e9;
+    if (!(q > -limit))
+        return int32_t(-limit);
+    if (!(q < limit))
+        return int32_t(limit);
+    const int32_t i = int32_t(q);
+    return double(i) > q ? i - 1 : i;
+}
+
 // Items filed by the cube of a regular grid they fall in: an open-addressed
 // table from cell to the first item of the cell, the items of one cell
 // chained through `next`. Items are numbered 0, 1, ... by the caller.
@@ -76,19 +91,7 @@ private:
     // Cells are numbered in 32 bits: callers size cells so that their
     // points lie within a few million cells of the origin; points beyond
     // share the outermost cells.
-    // The floor by truncation and a step down for negative fractions (a call
-    // of std::floor costs more than the rest of a look-up).
-    int32_t Index(double c) const
-    {
-        const double q = c / mSize;
-        const double limit = 1.0e9;
-        if (!(q > -limit))
-            return int32_t(-limit);
-        if (!(q < limit))
-            return int32_t(limit);
-        const int32_t i = int32_t(q);
-        return double(i) > q ? i - 1 : i;
-    }
+    int32_t Index(double c) const { return CellIndex(c / mSize); }
 
     struct Slot {
         Cell cell;

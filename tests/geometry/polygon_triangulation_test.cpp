@@ -46,6 +46,21 @@ std::vector<PolygonPoint> Circle(double cx, double cy, double r, int n, bool clo
 
 double RegularArea(int n, double r) { return 0.5 * n * r * r * std::sin(2.0 * kPi / n); }
 
+// A block 2 * teeth wide and 3 high, with `teeth` slots 1 wide and 2 deep cut
+// into its top: its area is 6 teeth - 2 teeth.
+std::vector<PolygonPoint> Comb(int teeth)
+{
+    std::vector<PolygonPoint> pts = {{0, 0}, {2.0 * teeth, 0}, {2.0 * teeth, 3}};
+    for (int i = teeth - 1; i >= 0; --i) {
+        pts.push_back({2.0 * i + 1.5, 3});
+        pts.push_back({2.0 * i + 1.5, 1});
+        pts.push_back({2.0 * i + 0.5, 1});
+        pts.push_back({2.0 * i + 0.5, 3});
+    }
+    pts.push_back({0, 3});
+    return pts;
+}
+
 // The points with their coordinates rounded to float, as a cut face's points
 // are. (Rounded through a float array: GCC 12 at -O2 can drop a rounding to
 // float that is widened back at once in a vectorised loop.)
@@ -94,17 +109,8 @@ std::vector<Shape> Shapes()
     }
     {
         // A comb: teeth that hide one another from most ears.
-        Shape s{"Comb", {}, {}, {}, 0.0};
-        std::vector<PolygonPoint> pts = {{0, 0}, {10, 0}, {10, 3}};
-        for (int i = 4; i >= 0; --i) {
-            pts.push_back({2.0 * i + 1.5, 3});
-            pts.push_back({2.0 * i + 1.5, 1});
-            pts.push_back({2.0 * i + 0.5, 1});
-            pts.push_back({2.0 * i + 0.5, 3});
-        }
-        pts.push_back({0, 3});
-        s.outer = AddLoop(s, pts);
-        s.area = 30.0 - 5.0 * 2.0;
+        Shape s{"Comb", {}, {}, {}, 30.0 - 5.0 * 2.0};
+        s.outer = AddLoop(s, Comb(5));
         shapes.push_back(s);
     }
     {
@@ -138,17 +144,8 @@ std::vector<Shape> Shapes()
         shapes.push_back(s);
     }
     {
-        // A comb of 40 teeth.
         Shape s{"CombOf40Teeth", {}, {}, {}, 80.0 * 3.0 - 40.0 * 2.0};
-        std::vector<PolygonPoint> pts = {{0, 0}, {80, 0}, {80, 3}};
-        for (int i = 39; i >= 0; --i) {
-            pts.push_back({2.0 * i + 1.5, 3});
-            pts.push_back({2.0 * i + 1.5, 1});
-            pts.push_back({2.0 * i + 0.5, 1});
-            pts.push_back({2.0 * i + 0.5, 3});
-        }
-        pts.push_back({0, 3});
-        s.outer = AddLoop(s, pts);
+        s.outer = AddLoop(s, Comb(40));
         shapes.push_back(s);
     }
     return shapes;
