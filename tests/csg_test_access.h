@@ -31,3 +31,17 @@ public:
     static SingleMesh* coMesh2(const CSGOperation& op) { return op.mCoMesh2; }
     static SingleMesh* missedMesh(const CSGOperation& op) { return op.mMissedMesh; }
 };
+
+// The operation's staging meshes by member name: first the six that the
+// pipeline fills by role, then the mesh of missed pieces.
+struct StagingMeshAccess {
+    const char* name;
+    SingleMesh* (*get)(const CSGOperation&);
+};
+inline const StagingMeshAccess kStagingMeshes[] = {
+    {"mAinB", CSGOperationTestAccess::AinB},       {"mAoutB", CSGOperationTestAccess::AoutB},
+    {"mBinA", CSGOperationTestAccess::BinA},       {"mBoutA", CSGOperationTestAccess::BoutA},
+    {"mCoMesh1", CSGOperationTestAccess::coMesh1}, {"mCoMesh2", CSGOperationTestAccess::coMesh2},
+    {"mMissedMesh", CSGOperationTestAccess::missedMesh},
+};
+constexpr size_t kStagingRoles = 6;

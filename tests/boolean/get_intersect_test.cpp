@@ -259,6 +259,17 @@ TEST(GetIntersect, PairsAndTrianglesNamingMissingEntriesAreSkipped)
 
 // Random soups with many coplanar contacts: triangles of A and B are small,
 // and a third of them are snapped into the planes z = 0 and z = 0.5.
+// Every pair of a triangle of a and one of b, in the order of the contact
+// scan (a's index, then b's).
+std::vector<TriCutPair> EveryPair(const SingleMesh& a, const SingleMesh& b)
+{
+    std::vector<TriCutPair> every;
+    for (int32_t i = 0; i < a.triangleCount(); ++i)
+        for (int32_t j = 0; j < b.triangleCount(); ++j)
+            every.push_back({i, j});
+    return every;
+}
+
 std::vector<Tri> RandomTriangles(std::mt19937& rng, int n)
 {
     std::uniform_real_distribution<float> pos(0.0f, 3.0f), off(-0.6f, 0.6f);
@@ -350,10 +361,7 @@ TEST(GetIntersect, TreePairsFindEveryTouchingTriangle)
         DeleteObbtObj(&trees[0]);
         DeleteObbtObj(&trees[1]);
 
-        std::vector<TriCutPair> every;
-        for (int32_t i = 0; i < a0.triangleCount(); ++i)
-            for (int32_t j = 0; j < b0.triangleCount(); ++j)
-                every.push_back({i, j});
+        const std::vector<TriCutPair> every = EveryPair(a0, b0);
 
         SingleMesh a1 = a0, b1 = b0, a2 = a0, b2 = b0;
         Outputs viaTree, viaAll;
@@ -384,10 +392,7 @@ TEST(GetIntersect, AgreesWithTheContactScanOnEveryPair)
         std::mt19937 rng(seed);
         const SingleMesh a0 = Soup(RandomTriangles(rng, 40), "copyA1");
         const SingleMesh b0 = Soup(RandomTriangles(rng, 40), "copyB1");
-        std::vector<TriCutPair> every;
-        for (int32_t i = 0; i < a0.triangleCount(); ++i)
-            for (int32_t j = 0; j < b0.triangleCount(); ++j)
-                every.push_back({i, j});
+        const std::vector<TriCutPair> every = EveryPair(a0, b0);
 
         SingleMesh a1 = a0, b1 = b0, a2 = a0, b2 = b0;
         Outputs viaPairs, viaScan;

@@ -19,15 +19,6 @@ namespace {
 using namespace meshtest;
 using Access = CSGOperationTestAccess;
 
-struct Staged {
-    const char* name;
-    SingleMesh* (*get)(const CSGOperation&);
-};
-
-const Staged kStaged[] = {
-    {"mAinB", Access::AinB},   {"mAoutB", Access::AoutB},     {"mBinA", Access::BinA},
-    {"mBoutA", Access::BoutA}, {"mCoMesh1", Access::coMesh1}, {"mCoMesh2", Access::coMesh2},
-};
 
 struct PipelineCase {
     const char* what;
@@ -62,7 +53,8 @@ TEST(Obbtreecut, FillsTheStagingMeshesWithTheSameSurfaceAsObbtreecut2)
         Access::obbtreecut(trees, &a2, &b2);
 
         double total = 0.0;
-        for (const Staged& s : kStaged) {
+        for (size_t i = 0; i < kStagingRoles; ++i) {
+            const StagingMeshAccess& s = kStagingMeshes[i];
             SCOPED_TRACE(s.name);
             const SingleMesh& m1 = *s.get(scan);
             const SingleMesh& m2 = *s.get(trees);
@@ -90,8 +82,8 @@ TEST(Obbtreecut, NullSolidLeavesTheStagingMeshesEmpty)
     SingleMesh a = MakeCube(Vector3(0, 0, 0), 1.0f);
     Access::obbtreecut(op, &a, nullptr);
     Access::obbtreecut(op, nullptr, &a);
-    for (const Staged& s : kStaged)
-        EXPECT_EQ(s.get(op)->triangleCount(), 0) << s.name;
+    for (size_t i = 0; i < kStagingRoles; ++i)
+        EXPECT_EQ(kStagingMeshes[i].get(op)->triangleCount(), 0) << kStagingMeshes[i].name;
 }
 
 }  // namespace

@@ -17,16 +17,6 @@ using Access = CSGOperationTestAccess;
 
 namespace {
 
-struct Staging {
-    const char* name;
-    SingleMesh* (*get)(const CSGOperation&);
-};
-
-const Staging kStaging[] = {
-    {"mAinB", Access::AinB},         {"mAoutB", Access::AoutB},     {"mBinA", Access::BinA},
-    {"mBoutA", Access::BoutA},       {"mCoMesh1", Access::coMesh1}, {"mCoMesh2", Access::coMesh2},
-    {"mMissedMesh", Access::missedMesh},
-};
 
 // Fills the staging meshes of `op` with a disjoint union.
 void RunUnion(CSGOperation& op, float x)
@@ -41,7 +31,7 @@ TEST(OperationObject, StagingMeshesAreNamedEmptyAndDistinct)
 {
     CSGOperation op;
     std::set<SingleMesh*> seen;
-    for (const Staging& s : kStaging) {
+    for (const StagingMeshAccess& s : kStagingMeshes) {
         SingleMesh* m = s.get(op);
         ASSERT_NE(m, nullptr) << s.name;
         EXPECT_EQ(m->name, s.name);
@@ -51,7 +41,7 @@ TEST(OperationObject, StagingMeshesAreNamedEmptyAndDistinct)
     EXPECT_EQ(seen.size(), 7u);
     RunUnion(op, 0.0f);
     EXPECT_EQ(Access::clearAll(op), 1);
-    for (const Staging& s : kStaging)
+    for (const StagingMeshAccess& s : kStagingMeshes)
         EXPECT_EQ(s.get(op)->positionArray.size() + s.get(op)->triangleArray.size(), 0) << s.name;
 }
 
@@ -64,7 +54,7 @@ TEST(OperationObject, AssignedAndCopiedObjectsOwnTheirStagingMeshes)
     SingleMesh r("r");
     ASSERT_EQ(original->ExecuteCSGOperation(CSG_Union, &a, &b, &r), 1);
     ASSERT_GT(Access::coMesh1(*original)->triangleArray.size(), 0);
-    for (const Staging& s : kStaging)
+    for (const StagingMeshAccess& s : kStagingMeshes)
         EXPECT_EQ(s.get(*original)->name, s.name);  // a call keeps the staging names
     SingleMesh n1 = MakeCube(Vector3(10, 0, 0), 2.0f), n2 = MakeCube(Vector3(11, 0, 0), 2.0f);
     Access::offset(*original, &n1, &n2);
@@ -75,7 +65,7 @@ TEST(OperationObject, AssignedAndCopiedObjectsOwnTheirStagingMeshes)
     for (CSGOperation* op : {&assigned, &copied}) {
         EXPECT_EQ(Access::offsetVector(*op), Vector3(10.5f, 0, 0));
         EXPECT_EQ(Access::boxA(*op).getMaximum(), Access::boxA(*original).getMaximum());
-        for (const Staging& s : kStaging) {
+        for (const StagingMeshAccess& s : kStagingMeshes) {
             SCOPED_TRACE(s.name);
             SingleMesh* mine = s.get(*op);
             EXPECT_NE(mine, s.get(*original));
