@@ -12,8 +12,14 @@
 #include "mesh/tri_box_tree.h"
 #include "mesh/tri_tri_contact.h"
 #include "mesh/triangle_access.h"
+#include "cutting/seam_cut.h"
 #include "splitter/tri_splitter.h"
 
+#include <cstdio>
+#include <cstdlib>
+static int gUnclear[2];
+static void SeamUnclear(int k){ ++gUnclear[k]; }
+struct UnclearReport { ~UnclearReport(){ if(getenv("SEAM_STATS")) fprintf(stderr,"unclear %d small-angle %d\n",gUnclear[0],gUnclear[1]); } } gUnclearReport;
 namespace {
 
 void PieceCorners(const CTriangle& t, float out[3][3])
@@ -77,6 +83,8 @@ struct Scratch {
     std::vector<Pending> stack;
     std::vector<std::pair<size_t, size_t>> ranges;
     std::vector<float> median;
+    std::vector<SeamSegment> seams;
+    SeamScratch seamScratch;
 };
 
 // Up to this many cutters, a triangle's pieces are kept in one list that
@@ -231,10 +239,37 @@ bool CutSpatially(const CTriangle& whole, float pad, TriangleList& out, Scratch&
     return out.size() > before;
 }
 
+// The segments where triangle `whole` of the source meets the cutter's
+// triangles `candidates`, into s.seams; false where one of them cannot be
+// told (in its plane, or meeting it at a small angle), so that the triangle
+// is cut by planes.
+bool SeamsOf(const CTriangle& whole, const SingleMesh& cutter, bool sourceFirst, double band, double nearlyParallel,
+             Scratch& s)
+{
+    s.seams.clear();
+    for (int32_t j : s.candidates) {
+        const IndexTriple& t = cutter.triangleArray[j];
+        const Vector3 other[3] = {cutter.positionArray[t[0]], cutter.positionArray[t[1]], cutter.positionArray[t[2]]};
+        SeamSegment seg;
+        const Meeting m = sourceFirst ? MeetTriangles(whole.vertex, other, band, &seg)
+                                      : MeetTriangles(other, whole.vertex, band, &seg);
+        if (m == Meeting::kUnclear) { SeamUnclear(0); return false; }
+        if (m == Meeting::kApart)
+            continue;
+        const Vector3 n = (other[1] - other[0]).crossProduct(other[2] - other[0]);
+        const double length = double(n.length());
+        if (!(length > 0.0) || std::fabs(double(whole.normal.dotProduct(n))) >= nearlyParallel * length) { SeamUnclear(1); return false; }
+        s.seams.push_back(seg);
+    }
+    return true;
+}
+
 // Cuts every triangle of `source` by the planes of the triangles of `cutter`
-// it touches and appends the final pieces to `out`.
+// it touches and appends the final pieces to `out`. With `bySeams`, a
+// triangle is cut along the segments where it meets them instead wherever
+// those make a clean cut (sourceFirst: the source is the first mesh).
 void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, int32_t* tail, TriangleList& out,
-               Scratch& s)
+               Scratch& s, bool bySeams = false, bool sourceFirst = true)
 {
     const int32_t tailFrom = tail ? *tail : INT32_MAX;
     if (tail)
@@ -257,6 +292,14 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
         s.working.clear();
         s.candidates.clear();
         cutterTree.QuerySorted(TriangleBox(source, i, pad), s.candidates);
+        if (bySeams && SeamsOf(wholeTri, cutter, sourceFirst, band, nearlyParallel, s)) {
+            if (s.seams.empty()) {
+                out.push_back(wholeTri);
+                continue;
+            }
+            if (CutAlongSeams(wholeTri, sourceFirst ? 0 : 1, s.seams, band, out, s.seamScratch))
+                continue;
+        }
         LoadTriangleCorners(source, i, whole);
         // The cutters that touch the whole triangle, in index order.
         s.cutters.clear();
@@ -324,7 +367,9 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
 
 }  // namespace
 
-int32_t CutIntersectMeshes(SingleMesh* x, SingleMesh* y, int32_t* tailX, int32_t* tailY)
+namespace {
+
+int32_t CutBoth(SingleMesh* x, SingleMesh* y, int32_t* tailX, int32_t* tailY, bool bySeams)
 {
     if (!x || !y)
         return 0;
@@ -333,11 +378,23 @@ int32_t CutIntersectMeshes(SingleMesh* x, SingleMesh* y, int32_t* tailX, int32_t
     Scratch scratch;
     TriangleList outX;
     TriangleList outY;
-    CutSource(*x, *y, pad, tailX, outX, scratch);
-    CutSource(*y, *x, pad, tailY, outY, scratch);
+    CutSource(*x, *y, pad, tailX, outX, scratch, bySeams, true);
+    CutSource(*y, *x, pad, tailY, outY, scratch, bySeams, false);
     x->setNull();
     y->setNull();
     CTriSplitter::AddTriangleList(outX, x);
     CTriSplitter::AddTriangleList(outY, y);
     return 1;
+}
+
+}  // namespace
+
+int32_t CutIntersectMeshes(SingleMesh* x, SingleMesh* y, int32_t* tailX, int32_t* tailY)
+{
+    return CutBoth(x, y, tailX, tailY, false);
+}
+
+int32_t CutIntersectMeshesAlongSeams(SingleMesh* x, SingleMesh* y, int32_t* tailX, int32_t* tailY)
+{
+    return CutBoth(x, y, tailX, tailY, true);
 }
