@@ -527,10 +527,14 @@ bool CutAlongSeams(const CTriangle& whole, int wholeMesh, const std::vector<Seam
     for (int32_t c : faces)
         faceLoops.push_back(loopOf(c));
     for (int32_t c : holes) {
-        const PolygonPoint& p = F[size_t(from(cycleStart[size_t(c)]))];
+        const int32_t v = from(cycleStart[size_t(c)]);
+        const PolygonPoint& p = F[size_t(v)];
         int32_t best = -1;
         for (size_t f = 0; f < faces.size(); ++f) {
             const std::vector<int32_t>& loop = faceLoops[f];
+            // The face inside the loop has the loop's own points.
+            if (std::find(loop.begin(), loop.end(), v) != loop.end())
+                continue;
             bool in = false;
             for (size_t i = 0, j = loop.size() - 1; i < loop.size(); j = i++) {
                 const PolygonPoint &a = F[size_t(loop[i])], &b = F[size_t(loop[j])];
