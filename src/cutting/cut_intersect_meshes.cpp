@@ -292,7 +292,9 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
         s.working.clear();
         s.candidates.clear();
         cutterTree.QuerySorted(TriangleBox(source, i, pad), s.candidates);
-        if (bySeams && SeamsOf(wholeTri, cutter, sourceFirst, band, nearlyParallel, s)) {
+        // The uncovered pieces of coplanar triangles (the tail) meet their
+        // partners in their own plane: they are cut by planes.
+        if (bySeams && i < tailFrom && SeamsOf(wholeTri, cutter, sourceFirst, band, nearlyParallel, s)) {
             if (s.seams.empty()) {
                 out.push_back(wholeTri);
                 continue;

@@ -166,27 +166,29 @@ Meeting MeetTriangles(const Vector3 first[3], const Vector3 second[3], double ba
         x[k] = first[(k + rx) % 3];
         y[k] = second[(k + ry) % 3];
     }
-    const TrianglePlane px(x[0], x[1], x[2]), py(y[0], y[1], y[2]);
-    if (!px.HasPlane() || !py.HasPlane())
-        return Meeting::kUnclear;
-    int sx[3], sy[3];
-    for (int k = 0; k < 3; ++k) {
-        sx[k] = py.Side(x[k], band, nullptr);
-        sy[k] = px.Side(y[k], band, nullptr);
-    }
     auto oneSide = [](const int s[3]) {
         return (s[0] > 0 && s[1] > 0 && s[2] > 0) || (s[0] < 0 && s[1] < 0 && s[2] < 0);
     };
     auto inPlane = [](const int s[3]) { return s[0] == 0 && s[1] == 0 && s[2] == 0; };
-    if (oneSide(sx) || oneSide(sy))
+    // Most candidates lie wholly on one side of the other's plane.
+    const TrianglePlane px(x[0], x[1], x[2]);
+    if (!px.HasPlane())
+        return Meeting::kUnclear;
+    int sx[3], sy[3];
+    double hx[3], hy[3];  // distances from the other's plane
+    for (int k = 0; k < 3; ++k)
+        sy[k] = px.Side(y[k], band, &hy[k]);
+    if (oneSide(sy))
+        return Meeting::kApart;
+    const TrianglePlane py(y[0], y[1], y[2]);
+    if (!py.HasPlane())
+        return Meeting::kUnclear;
+    for (int k = 0; k < 3; ++k)
+        sx[k] = py.Side(x[k], band, &hx[k]);
+    if (oneSide(sx))
         return Meeting::kApart;
     if (inPlane(sx) || inPlane(sy))
         return Meeting::kUnclear;
-    LineEnd ex[3], ey[3];
-    const int nx = OnOtherPlane(x, sx, y, 0, rx, ex);
-    const int ny = OnOtherPlane(y, sy, x, 1, ry, ey);
-    if (nx != 2 || ny != 2)
-        return nx < 2 || ny < 2 ? Meeting::kApart : Meeting::kUnclear;
     // Places along the line where the planes meet.
     double nX[3], nY[3];
     Normal(x[0], x[1], x[2], nX);
@@ -195,6 +197,44 @@ Meeting MeetTriangles(const Vector3 first[3], const Vector3 second[3], double ba
     const double dl = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     if (!(dl > 0.0) || !std::isfinite(dl))
         return Meeting::kUnclear;
+    // Most pairs whose planes cut both meet nowhere: their stretches of the
+    // line lie apart, which the crossings' places, interpolated from the
+    // corners' distances, show before the crossings are computed.
+    {
+        auto stretch = [&](const Vector3 t[3], const int side[3], const double h[3], double* lo, double* hi) {
+            *lo = HUGE_VAL;
+            *hi = -HUGE_VAL;
+            for (int k = 0; k < 3; ++k) {
+                const int j = (k + 1) % 3;
+                const double tk = d[0] * t[k].x + d[1] * t[k].y + d[2] * t[k].z;
+                if (side[k] == 0) {
+                    *lo = std::min(*lo, tk);
+                    *hi = std::max(*hi, tk);
+                }
+                if (side[k] * side[j] < 0) {
+                    const double tj = d[0] * t[j].x + d[1] * t[j].y + d[2] * t[j].z;
+                    const double at = tk + (tj - tk) * (h[k] / (h[k] - h[j]));
+                    *lo = std::min(*lo, at);
+                    *hi = std::max(*hi, at);
+                }
+            }
+        };
+        double xlo, xhi, ylo, yhi;
+        stretch(x, sx, hx, &xlo, &xhi);
+        stretch(y, sy, hy, &ylo, &yhi);
+        double reach = 0.0;
+        for (int k = 0; k < 3; ++k)
+            reach = std::max({reach, std::fabs(double(x[k].x)), std::fabs(double(x[k].y)), std::fabs(double(x[k].z)),
+                              std::fabs(double(y[k].x)), std::fabs(double(y[k].y)), std::fabs(double(y[k].z))});
+        const double margin = 8.0 * tol::kFloatRounding * reach * (std::fabs(d[0]) + std::fabs(d[1]) + std::fabs(d[2]));
+        if (std::min(xhi, yhi) < std::max(xlo, ylo) - margin)
+            return Meeting::kApart;
+    }
+    LineEnd ex[3], ey[3];
+    const int nx = OnOtherPlane(x, sx, y, 0, rx, ex);
+    const int ny = OnOtherPlane(y, sy, x, 1, ry, ey);
+    if (nx != 2 || ny != 2)
+        return nx < 2 || ny < 2 ? Meeting::kApart : Meeting::kUnclear;
     for (LineEnd* e : {&ex[0], &ex[1], &ey[0], &ey[1]})
         e->t = d[0] * e->end.point.x + d[1] * e->end.point.y + d[2] * e->end.point.z;
     if (ex[1].t < ex[0].t)
@@ -355,159 +395,233 @@ bool CutAlongSeams(const CTriangle& whole, int wholeMesh, const std::vector<Seam
         int32_t a = endVertex[2 * i], b = endVertex[2 * i + 1];
         if (a == b)
             continue;
+        // The other surface touching the triangle along a side of its own
+        // cuts nothing off it.
+        bool alongSide = false;
         for (int k = 0; k < 3; ++k)
-            if (onSide(a, k) && onSide(b, k))
-                return false;  // a segment along the triangle's side
+            alongSide = alongSide || (onSide(a, k) && onSide(b, k));
+        if (alongSide)
+            continue;
         if (b < a)
             std::swap(a, b);
         E.push_back({a, b});
     }
     std::sort(E.begin() + std::ptrdiff_t(sides), E.end());
     E.erase(std::unique(E.begin() + std::ptrdiff_t(sides), E.end()), E.end());
-    if (E.size() == sides)
-        return false;
+    if (E.size() == sides) {
+        out.push_back(whole);
+        return true;
+    }
 
-    // No two segments cross or overlap: swept along u.
-    {
-        std::vector<int32_t>& order = s.nextOf;
-        order.clear();
-        for (size_t e = sides; e < E.size(); ++e)
-            order.push_back(int32_t(e));
-        auto minU = [&](int32_t e) { return std::min(F[size_t(E[size_t(e)][0])].x, F[size_t(E[size_t(e)][1])].x); };
-        auto maxU = [&](int32_t e) { return std::max(F[size_t(E[size_t(e)][0])].x, F[size_t(E[size_t(e)][1])].x); };
-        std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return minU(a) < minU(b); });
-        for (size_t i = 0; i < order.size(); ++i) {
-            const int32_t a = E[size_t(order[i])][0], b = E[size_t(order[i])][1];
-            const double top = maxU(order[i]);
-            const PolygonPoint &pa = F[size_t(a)], &pb = F[size_t(b)];
-            for (size_t j = i + 1; j < order.size() && minU(order[j]) <= top; ++j) {
-                const int32_t c = E[size_t(order[j])][0], d = E[size_t(order[j])][1];
-                const PolygonPoint &pc = F[size_t(c)], &pd = F[size_t(d)];
-                if (std::max(pc.y, pd.y) < std::min(pa.y, pb.y) || std::min(pc.y, pd.y) > std::max(pa.y, pb.y))
-                    continue;
-                const bool shared = a == c || a == d || b == c || b == d;
-                if (shared) {
-                    // Two segments from one point: they overlap when the
-                    // other ends lie on one ray from it.
-                    const int32_t o = (a == c || a == d) ? a : b;
-                    const int32_t p = o == a ? b : a;
-                    const int32_t q = (c == o) ? d : c;
-                    const PolygonPoint &po = F[size_t(o)], &pp = F[size_t(p)], &pq = F[size_t(q)];
-                    if (Cross2(po, pp, pq) == 0.0 &&
-                        (pp.x - po.x) * (pq.x - po.x) + (pp.y - po.y) * (pq.y - po.y) > 0.0)
+    // The faces the segments and the sides enclose: with one chord across
+    // (the common case) the two parts of the outline, else traced edge by
+    // edge.
+    const double whole2 = Cross2(F[0], F[1], F[2]);
+    std::vector<std::vector<int32_t>> faceLoops;
+    std::vector<std::vector<std::vector<int32_t>>> holeLoops;
+    double outline = 0.0;
+    const auto traceFaces = [&]() -> bool {
+        // No two segments cross or overlap: swept along u.
+        {
+            std::vector<int32_t>& order = s.nextOf;
+            order.clear();
+            for (size_t e = sides; e < E.size(); ++e)
+                order.push_back(int32_t(e));
+            auto minU = [&](int32_t e) { return std::min(F[size_t(E[size_t(e)][0])].x, F[size_t(E[size_t(e)][1])].x); };
+            auto maxU = [&](int32_t e) { return std::max(F[size_t(E[size_t(e)][0])].x, F[size_t(E[size_t(e)][1])].x); };
+            std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return minU(a) < minU(b); });
+            for (size_t i = 0; i < order.size(); ++i) {
+                const int32_t a = E[size_t(order[i])][0], b = E[size_t(order[i])][1];
+                const double top = maxU(order[i]);
+                const PolygonPoint &pa = F[size_t(a)], &pb = F[size_t(b)];
+                for (size_t j = i + 1; j < order.size() && minU(order[j]) <= top; ++j) {
+                    const int32_t c = E[size_t(order[j])][0], d = E[size_t(order[j])][1];
+                    const PolygonPoint &pc = F[size_t(c)], &pd = F[size_t(d)];
+                    if (std::max(pc.y, pd.y) < std::min(pa.y, pb.y) || std::min(pc.y, pd.y) > std::max(pa.y, pb.y))
+                        continue;
+                    const bool shared = a == c || a == d || b == c || b == d;
+                    if (shared) {
+                        // Two segments from one point: they overlap when the
+                        // other ends lie on one ray from it.
+                        const int32_t o = (a == c || a == d) ? a : b;
+                        const int32_t p = o == a ? b : a;
+                        const int32_t q = (c == o) ? d : c;
+                        const PolygonPoint &po = F[size_t(o)], &pp = F[size_t(p)], &pq = F[size_t(q)];
+                        if (Cross2(po, pp, pq) == 0.0 &&
+                            (pp.x - po.x) * (pq.x - po.x) + (pp.y - po.y) * (pq.y - po.y) > 0.0)
+                            return false;
+                        continue;
+                    }
+                    const double o1 = Cross2(pa, pb, pc), o2 = Cross2(pa, pb, pd);
+                    const double o3 = Cross2(pc, pd, pa), o4 = Cross2(pc, pd, pb);
+                    if (o1 == 0.0 || o2 == 0.0 || o3 == 0.0 || o4 == 0.0)
+                        return false;  // an end on the other segment's line, within its box
+                    if ((o1 > 0.0) != (o2 > 0.0) && (o3 > 0.0) != (o4 > 0.0))
                         return false;
-                    continue;
                 }
-                const double o1 = Cross2(pa, pb, pc), o2 = Cross2(pa, pb, pd);
-                const double o3 = Cross2(pc, pd, pa), o4 = Cross2(pc, pd, pb);
-                if (o1 == 0.0 || o2 == 0.0 || o3 == 0.0 || o4 == 0.0)
-                    return false;  // an end on the other segment's line, within its box
-                if ((o1 > 0.0) != (o2 > 0.0) && (o3 > 0.0) != (o4 > 0.0))
-                    return false;
             }
         }
-    }
 
-    // An inside point where the segments do not pass through (an end left
-    // hanging, or a branch) would leave the surface uncut beyond it.
-    std::vector<int32_t>& degree = s.cycleOf;
-    degree.assign(size_t(nv), 0);
-    for (size_t e = sides; e < E.size(); ++e) {
-        ++degree[size_t(E[e][0])];
-        ++degree[size_t(E[e][1])];
-    }
-    for (int32_t v = 3; v < nv; ++v)
-        if (edgeOf[size_t(v)] < 0 && (degree[size_t(v)] < 2 || degree[size_t(v)] % 2 != 0))
-            return false;
-
-    // Half-edges 2e (E[e][0] -> E[e][1]) and 2e + 1, those leaving each
-    // vertex in counter-clockwise order.
-    const int32_t nh = int32_t(2 * E.size());
-    auto from = [&](int32_t h) { return E[size_t(h / 2)][size_t(h % 2)]; };
-    auto to = [&](int32_t h) { return E[size_t(h / 2)][size_t(1 - h % 2)]; };
-    std::vector<int32_t>& start = s.outStart;
-    std::vector<int32_t>& list = s.outList;
-    start.assign(size_t(nv) + 1, 0);
-    for (int32_t h = 0; h < nh; ++h)
-        ++start[size_t(from(h)) + 1];
-    for (int32_t v = 0; v < nv; ++v)
-        start[size_t(v) + 1] += start[size_t(v)];
-    list.assign(size_t(nh), -1);
-    {
-        std::vector<int32_t> fill(start.begin(), start.end() - 1);
-        for (int32_t h = 0; h < nh; ++h)
-            list[size_t(fill[size_t(from(h))]++)] = h;
-    }
-    std::vector<double> angle(static_cast<size_t>(nh));
-    for (int32_t h = 0; h < nh; ++h) {
-        const PolygonPoint &a = F[size_t(from(h))], &b = F[size_t(to(h))];
-        angle[size_t(h)] = std::atan2(b.y - a.y, b.x - a.x);
-    }
-    std::vector<int32_t> slot(static_cast<size_t>(nh));
-    for (int32_t v = 0; v < nv; ++v) {
-        auto b = list.begin() + start[size_t(v)], e = list.begin() + start[size_t(v) + 1];
-        std::sort(b, e, [&](int32_t x, int32_t y) { return angle[size_t(x)] < angle[size_t(y)]; });
-        for (auto i = b; i != e; ++i) {
-            if (i != b && !(angle[size_t(*i)] > angle[size_t(*(i - 1))]))
-                return false;  // two edges leaving one point the same way
-            slot[size_t(*i)] = int32_t(i - list.begin());
+        // An inside point where the segments do not pass through (an end left
+        // hanging, or a branch) would leave the surface uncut beyond it.
+        std::vector<int32_t>& degree = s.cycleOf;
+        degree.assign(size_t(nv), 0);
+        for (size_t e = sides; e < E.size(); ++e) {
+            ++degree[size_t(E[e][0])];
+            ++degree[size_t(E[e][1])];
         }
-    }
-    // The face to the left of h goes on along the edge that leaves h's end
-    // next clockwise from the way back.
-    auto next = [&](int32_t h) {
-        const int32_t v = to(h);
-        const int32_t b = start[size_t(v)], e = start[size_t(v) + 1];
-        int32_t i = slot[size_t(h ^ 1)] - 1;
-        if (i < b)
-            i = e - 1;
-        return list[size_t(i)];
-    };
-    std::vector<int32_t>& cycleOf = s.nextOf;
-    cycleOf.assign(size_t(nh), -1);
-    std::vector<double> area;
-    std::vector<int32_t> cycleStart;
-    for (int32_t h0 = 0; h0 < nh; ++h0) {
-        if (cycleOf[size_t(h0)] >= 0)
-            continue;
-        const int32_t c = int32_t(area.size());
-        double twice = 0.0;
-        int32_t h = h0, steps = 0;
-        do {
-            if (cycleOf[size_t(h)] >= 0 || ++steps > nh)
+        for (int32_t v = 3; v < nv; ++v)
+            if (edgeOf[size_t(v)] < 0 && (degree[size_t(v)] < 2 || degree[size_t(v)] % 2 != 0))
                 return false;
-            cycleOf[size_t(h)] = c;
-            twice += Cross2(F[0], F[size_t(from(h))], F[size_t(to(h))]);
-            h = next(h);
-        } while (h != h0);
-        area.push_back(twice);
-        cycleStart.push_back(h0);
-    }
-    // A segment with one face on both sides hangs into that face.
-    for (int32_t h = int32_t(2 * sides); h < nh; h += 2)
-        if (cycleOf[size_t(h)] == cycleOf[size_t(h + 1)])
-            return false;
-    const int32_t outer = cycleOf[1];  // the way back along the first side runs outside
-    auto loopOf = [&](int32_t c) {
-        std::vector<int32_t> loop;
-        int32_t h = cycleStart[size_t(c)];
-        do {
-            loop.push_back(from(h));
-            h = next(h);
-        } while (h != cycleStart[size_t(c)]);
-        return loop;
+
+        // Half-edges 2e (E[e][0] -> E[e][1]) and 2e + 1, those leaving each
+        // vertex in counter-clockwise order.
+        const int32_t nh = int32_t(2 * E.size());
+        auto from = [&](int32_t h) { return E[size_t(h / 2)][size_t(h % 2)]; };
+        auto to = [&](int32_t h) { return E[size_t(h / 2)][size_t(1 - h % 2)]; };
+        std::vector<int32_t>& start = s.outStart;
+        std::vector<int32_t>& list = s.outList;
+        start.assign(size_t(nv) + 1, 0);
+        for (int32_t h = 0; h < nh; ++h)
+            ++start[size_t(from(h)) + 1];
+        for (int32_t v = 0; v < nv; ++v)
+            start[size_t(v) + 1] += start[size_t(v)];
+        list.assign(size_t(nh), -1);
+        {
+            std::vector<int32_t> fill(start.begin(), start.end() - 1);
+            for (int32_t h = 0; h < nh; ++h)
+                list[size_t(fill[size_t(from(h))]++)] = h;
+        }
+        std::vector<double> angle(static_cast<size_t>(nh));
+        for (int32_t h = 0; h < nh; ++h) {
+            const PolygonPoint &a = F[size_t(from(h))], &b = F[size_t(to(h))];
+            // A number that grows with the direction's angle, cheaper than it.
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        if (!(std::fabs(dx) + std::fabs(dy) > 0.0))
+            return false;  // two points one in the triangle's view
+        const double r = dy / (std::fabs(dx) + std::fabs(dy));
+        angle[size_t(h)] = dx < 0.0 ? 2.0 - r : dy < 0.0 ? 4.0 + r : r;
+        }
+        std::vector<int32_t> slot(static_cast<size_t>(nh));
+        for (int32_t v = 0; v < nv; ++v) {
+            auto b = list.begin() + start[size_t(v)], e = list.begin() + start[size_t(v) + 1];
+            std::sort(b, e, [&](int32_t x, int32_t y) { return angle[size_t(x)] < angle[size_t(y)]; });
+            for (auto i = b; i != e; ++i) {
+                if (i != b && !(angle[size_t(*i)] > angle[size_t(*(i - 1))]))
+                    return false;  // two edges leaving one point the same way
+                slot[size_t(*i)] = int32_t(i - list.begin());
+            }
+        }
+        // The face to the left of h goes on along the edge that leaves h's end
+        // next clockwise from the way back.
+        auto next = [&](int32_t h) {
+            const int32_t v = to(h);
+            const int32_t b = start[size_t(v)], e = start[size_t(v) + 1];
+            int32_t i = slot[size_t(h ^ 1)] - 1;
+            if (i < b)
+                i = e - 1;
+            return list[size_t(i)];
+        };
+        std::vector<int32_t>& cycleOf = s.nextOf;
+        cycleOf.assign(size_t(nh), -1);
+        std::vector<double> area;
+        std::vector<int32_t> cycleStart;
+        for (int32_t h0 = 0; h0 < nh; ++h0) {
+            if (cycleOf[size_t(h0)] >= 0)
+                continue;
+            const int32_t c = int32_t(area.size());
+            double twice = 0.0;
+            int32_t h = h0, steps = 0;
+            do {
+                if (cycleOf[size_t(h)] >= 0 || ++steps > nh)
+                    return false;
+                cycleOf[size_t(h)] = c;
+                twice += Cross2(F[0], F[size_t(from(h))], F[size_t(to(h))]);
+                h = next(h);
+            } while (h != h0);
+            area.push_back(twice);
+            cycleStart.push_back(h0);
+        }
+        // A segment with one face on both sides hangs into that face.
+        for (int32_t h = int32_t(2 * sides); h < nh; h += 2)
+            if (cycleOf[size_t(h)] == cycleOf[size_t(h + 1)])
+                return false;
+        const int32_t outer = cycleOf[1];  // the way back along the first side runs outside
+        auto loopOf = [&](int32_t c) {
+            std::vector<int32_t> loop;
+            int32_t h = cycleStart[size_t(c)];
+            do {
+                loop.push_back(from(h));
+                h = next(h);
+            } while (h != cycleStart[size_t(c)]);
+            return loop;
+        };
+        std::vector<int32_t> faces, holes;
+        for (int32_t c = 0; c < int32_t(area.size()); ++c) {
+            if (c == outer)
+                continue;
+            if (area[size_t(c)] > 0.0)
+                faces.push_back(c);
+            else if (area[size_t(c)] < 0.0)
+                holes.push_back(c);
+            else
+                return false;
+        }
+        outline = -area[size_t(outer)];
+        // Each hole (a loop of segments that touches nothing else) goes into the
+        // smallest face around it.
+        holeLoops.assign(faces.size(), {});
+        for (int32_t c : faces)
+            faceLoops.push_back(loopOf(c));
+        for (int32_t c : holes) {
+            const int32_t v = from(cycleStart[size_t(c)]);
+            const PolygonPoint& p = F[size_t(v)];
+            int32_t best = -1;
+            for (size_t f = 0; f < faces.size(); ++f) {
+                const std::vector<int32_t>& loop = faceLoops[f];
+                // The face inside the loop has the loop's own points.
+                if (std::find(loop.begin(), loop.end(), v) != loop.end())
+                    continue;
+                bool in = false;
+                for (size_t i = 0, j = loop.size() - 1; i < loop.size(); j = i++) {
+                    const PolygonPoint &a = F[size_t(loop[i])], &b = F[size_t(loop[j])];
+                    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+                        in = !in;
+                }
+                if (in && (best < 0 || area[size_t(faces[f])] < area[size_t(faces[size_t(best)])]))
+                    best = int32_t(f);
+            }
+            if (best < 0)
+                return false;
+            holeLoops[size_t(best)].push_back(loopOf(c));
+        }
+        return true;
     };
-    const double whole2 = Cross2(F[0], F[1], F[2]);
-    std::vector<int32_t> faces, holes;
-    for (int32_t c = 0; c < int32_t(area.size()); ++c) {
-        if (c == outer)
-            continue;
-        if (area[size_t(c)] > 0.0)
-            faces.push_back(c);
-        else if (area[size_t(c)] < 0.0)
-            holes.push_back(c);
-        else
-            return false;
+    bool inside = false;
+    for (int32_t v = 3; v < nv && !inside; ++v)
+        inside = edgeOf[size_t(v)] < 0;
+    if (E.size() == sides + 1 && !inside) {
+        std::vector<int32_t> ring;
+        for (size_t e = 0; e < sides; ++e)
+            ring.push_back(E[e][0]);
+        const auto ia = std::find(ring.begin(), ring.end(), E[sides][0]) - ring.begin();
+        const auto ib = std::find(ring.begin(), ring.end(), E[sides][1]) - ring.begin();
+        faceLoops.assign(2, {});
+        for (auto i = ia;; i = (i + 1) % std::ptrdiff_t(ring.size())) {
+            faceLoops[0].push_back(ring[size_t(i)]);
+            if (i == ib)
+                break;
+        }
+        for (auto i = ib;; i = (i + 1) % std::ptrdiff_t(ring.size())) {
+            faceLoops[1].push_back(ring[size_t(i)]);
+            if (i == ia)
+                break;
+        }
+        holeLoops.assign(2, {});
+        for (size_t i = 0; i < ring.size(); ++i)
+            outline += Cross2(F[0], F[size_t(ring[i])], F[size_t(ring[(i + 1) % ring.size()])]);
+    } else if (!traceFaces()) {
+        return false;
     }
     // The outline is the triangle's, but for the float rounding of the
     // points on its sides, which moves each off its side's line.
@@ -516,41 +630,12 @@ bool CutAlongSeams(const CTriangle& whole, int wholeMesh, const std::vector<Seam
         const PolygonPoint &a = F[size_t(k)], &b = F[size_t((k + 1) % 3)];
         perimeter += std::hypot(b.x - a.x, b.y - a.y);
     }
-    const double outline = -area[size_t(outer)];
     const double slack = 4.0 * tol::kFloatRounding * reach * perimeter;
     if (!(whole2 > 0.0) || !(std::fabs(outline - whole2) <= slack))
         return false;
-    // Each hole (a loop of segments that touches nothing else) goes into the
-    // smallest face around it.
-    std::vector<std::vector<int32_t>> faceLoops, faceHoles;
-    std::vector<std::vector<std::vector<int32_t>>> holeLoops(faces.size());
-    for (int32_t c : faces)
-        faceLoops.push_back(loopOf(c));
-    for (int32_t c : holes) {
-        const int32_t v = from(cycleStart[size_t(c)]);
-        const PolygonPoint& p = F[size_t(v)];
-        int32_t best = -1;
-        for (size_t f = 0; f < faces.size(); ++f) {
-            const std::vector<int32_t>& loop = faceLoops[f];
-            // The face inside the loop has the loop's own points.
-            if (std::find(loop.begin(), loop.end(), v) != loop.end())
-                continue;
-            bool in = false;
-            for (size_t i = 0, j = loop.size() - 1; i < loop.size(); j = i++) {
-                const PolygonPoint &a = F[size_t(loop[i])], &b = F[size_t(loop[j])];
-                if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
-                    in = !in;
-            }
-            if (in && (best < 0 || area[size_t(faces[f])] < area[size_t(faces[size_t(best)])]))
-                best = int32_t(f);
-        }
-        if (best < 0)
-            return false;
-        holeLoops[size_t(best)].push_back(loopOf(c));
-    }
     std::vector<std::array<int32_t, 3>>& tris = s.triangles;
     tris.clear();
-    for (size_t f = 0; f < faces.size(); ++f) {
+    for (size_t f = 0; f < faceLoops.size(); ++f) {
         const size_t first = tris.size();
         if (!TriangulatePolygon(F, faceLoops[f], holeLoops[f], flat, &tris) &&
             !TriangulatePolygon(F, faceLoops[f], holeLoops[f], 0.0, &tris))
