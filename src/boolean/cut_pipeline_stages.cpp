@@ -95,7 +95,8 @@ void CutPipelineStages::CutAndMerge()
     if (std::getenv("MESHCSG_PLANES"))
         CutIntersectMeshes(w.meshAIntersect, w.meshBIntersect, &mCoplanarTailA, &mCoplanarTailB);
     else
-        CutIntersectMeshesAlongSeams(w.meshAIntersect, w.meshBIntersect, &mCoplanarTailA, &mCoplanarTailB);
+        CutIntersectMeshesAlongSeams(w.meshAIntersect, w.meshBIntersect, &mCoplanarTailA, &mCoplanarTailB, &mFacesA,
+                                     &mFacesB);
     mUntouchedA = w.copyA1->triangleArray.size();
     mUntouchedB = w.copyB1->triangleArray.size();
     // The pieces are merged in after the untouched triangles.
@@ -111,5 +112,5 @@ void CutPipelineStages::Classify(const StagingMeshes& staging)
 {
     ClassifyByRay(mA, mB, mWorking.copyA1, mWorking.copyB1, staging.AinB, staging.AoutB, staging.BinA, staging.BoutA,
                   &IndexA(), &IndexB(), mUntouchedA, mUntouchedB, tol::MaxAbsCoord(mFrameOrigin), mCoplanarTailA,
-                  mCoplanarTailB);
+                  mCoplanarTailB, &mFacesA, &mFacesB);
 }

@@ -85,6 +85,7 @@ struct Scratch {
     std::vector<float> median;
     std::vector<SeamSegment> seams;
     SeamScratch seamScratch;
+    std::vector<int32_t> faceFirst;
 };
 
 // Up to this many cutters, a triangle's pieces are kept in one list that
@@ -269,8 +270,14 @@ bool SeamsOf(const CTriangle& whole, const SingleMesh& cutter, bool sourceFirst,
 // triangle is cut along the segments where it meets them instead wherever
 // those make a clean cut (sourceFirst: the source is the first mesh).
 void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, int32_t* tail, TriangleList& out,
-               Scratch& s, bool bySeams = false, bool sourceFirst = true)
+               Scratch& s, bool bySeams = false, bool sourceFirst = true, std::vector<int32_t>* faces = nullptr)
 {
+    // Pieces cut by planes are faces of their own.
+    auto ownFaces = [&]() {
+        if (faces)
+            while (faces->size() < out.size())
+                faces->push_back(int32_t(faces->size()));
+    };
     const int32_t tailFrom = tail ? *tail : INT32_MAX;
     if (tail)
         *tail = -1;
@@ -299,8 +306,24 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
                 out.push_back(wholeTri);
                 continue;
             }
-            if (CutAlongSeams(wholeTri, sourceFirst ? 0 : 1, s.seams, band, out, s.seamScratch))
+            ownFaces();
+            const int32_t first = int32_t(out.size());
+            if (CutAlongSeams(wholeTri, sourceFirst ? 0 : 1, s.seams, band, out, s.seamScratch)) {
+                // Each piece names the first piece of its face.
+                if (faces) {
+                    std::vector<int32_t>& firstOf = s.faceFirst;
+                    firstOf.clear();
+                    for (size_t k = 0; k < s.seamScratch.pieceFace.size(); ++k) {
+                        const size_t f = size_t(s.seamScratch.pieceFace[k]);
+                        if (f >= firstOf.size())
+                            firstOf.resize(f + 1, -1);
+                        if (firstOf[f] < 0)
+                            firstOf[f] = first + int32_t(k);
+                        faces->push_back(firstOf[f]);
+                    }
+                }
                 continue;
+            }
         }
         LoadTriangleCorners(source, i, whole);
         // The cutters that touch the whole triangle, in index order.
@@ -365,13 +388,15 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
     }
     if (tail && *tail < 0)
         *tail = static_cast<int32_t>(out.size());
+    ownFaces();
 }
 
 }  // namespace
 
 namespace {
 
-int32_t CutBoth(SingleMesh* x, SingleMesh* y, int32_t* tailX, int32_t* tailY, bool bySeams)
+int32_t CutBoth(SingleMesh* x, SingleMesh* y, int32_t* tailX, int32_t* tailY, bool bySeams,
+                std::vector<int32_t>* facesX = nullptr, std::vector<int32_t>* facesY = nullptr)
 {
     if (!x || !y)
         return 0;
@@ -380,8 +405,12 @@ int32_t CutBoth(SingleMesh* x, SingleMesh* y, int32_t* tailX, int32_t* tailY, bo
     Scratch scratch;
     TriangleList outX;
     TriangleList outY;
-    CutSource(*x, *y, pad, tailX, outX, scratch, bySeams, true);
-    CutSource(*y, *x, pad, tailY, outY, scratch, bySeams, false);
+    if (facesX)
+        facesX->clear();
+    if (facesY)
+        facesY->clear();
+    CutSource(*x, *y, pad, tailX, outX, scratch, bySeams, true, facesX);
+    CutSource(*y, *x, pad, tailY, outY, scratch, bySeams, false, facesY);
     x->setNull();
     y->setNull();
     CTriSplitter::AddTriangleList(outX, x);
@@ -396,7 +425,8 @@ int32_t CutIntersectMeshes(SingleMesh* x, SingleMesh* y, int32_t* tailX, int32_t
     return CutBoth(x, y, tailX, tailY, false);
 }
 
-int32_t CutIntersectMeshesAlongSeams(SingleMesh* x, SingleMesh* y, int32_t* tailX, int32_t* tailY)
+int32_t CutIntersectMeshesAlongSeams(SingleMesh* x, SingleMesh* y, int32_t* tailX, int32_t* tailY,
+                                     std::vector<int32_t>* facesX, std::vector<int32_t>* facesY)
 {
-    return CutBoth(x, y, tailX, tailY, true);
+    return CutBoth(x, y, tailX, tailY, true, facesX, facesY);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <meshcsg/SingleMesh.h>
 
@@ -35,5 +36,11 @@ int32_t CutIntersectMeshes(SingleMesh* x, SingleMesh* y, int32_t* tailX = nullpt
 // once for each edge and the triangle whose plane it crosses, so the two
 // triangles of an edge and the cutter's pieces share their seam vertices to
 // the bit. The pieces then meet each other only where the surfaces meet.
+//
+// facesX / facesY (may be null) receive, for each piece of x / y in order,
+// the index of the first piece of the face it was cut from: the pieces of
+// one face lie on one side of the other surface. A piece cut by planes names
+// itself.
 int32_t CutIntersectMeshesAlongSeams(SingleMesh* x, SingleMesh* y, int32_t* tailX = nullptr,
-                                     int32_t* tailY = nullptr);
+                                     int32_t* tailY = nullptr, std::vector<int32_t>* facesX = nullptr,
+                                     std::vector<int32_t>* facesY = nullptr);

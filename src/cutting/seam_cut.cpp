@@ -410,6 +410,7 @@ bool CutAlongSeams(const CTriangle& whole, int wholeMesh, const std::vector<Seam
     E.erase(std::unique(E.begin() + std::ptrdiff_t(sides), E.end()), E.end());
     if (E.size() == sides) {
         out.push_back(whole);
+        s.pieceFace.assign(1, 0);
         return true;
     }
 
@@ -635,12 +636,14 @@ bool CutAlongSeams(const CTriangle& whole, int wholeMesh, const std::vector<Seam
         return false;
     std::vector<std::array<int32_t, 3>>& tris = s.triangles;
     tris.clear();
+    s.faceOfTriangle.clear();
     for (size_t f = 0; f < faceLoops.size(); ++f) {
         const size_t first = tris.size();
         if (!TriangulatePolygon(F, faceLoops[f], holeLoops[f], flat, &tris) &&
             !TriangulatePolygon(F, faceLoops[f], holeLoops[f], 0.0, &tris))
             return false;
         FlipToDelaunay(F, tris, first, tris.size());
+        s.faceOfTriangle.resize(tris.size(), int32_t(f));
     }
     double sum = 0.0;
     for (const auto& t : tris)
@@ -652,7 +655,11 @@ bool CutAlongSeams(const CTriangle& whole, int wholeMesh, const std::vector<Seam
 
     // The pieces, their attributes by their corners' places in the
     // triangle.
-    for (const auto& t : tris) {
+    s.pieceFace.clear();
+    std::vector<int32_t> renumber(faceLoops.size(), -1);
+    int32_t numbered = 0;
+    for (size_t ti = 0; ti < tris.size(); ++ti) {
+        const auto& t = tris[ti];
         CTriangle piece;
         piece.SetVertices(P[size_t(t[0])], P[size_t(t[1])], P[size_t(t[2])]);
         // Its winding is the triangle's (the faces are counter-clockwise in
@@ -688,6 +695,10 @@ bool CutAlongSeams(const CTriangle& whole, int wholeMesh, const std::vector<Seam
         if (whole.hasColours2)
             piece.SetColours2(blend(whole.colour2, 0), blend(whole.colour2, 1), blend(whole.colour2, 2));
         out.push_back(piece);
+        int32_t& face = renumber[size_t(s.faceOfTriangle[ti])];
+        if (face < 0)
+            face = numbered++;
+        s.pieceFace.push_back(face);
     }
     return true;
 }

@@ -54,6 +54,10 @@ struct SeamScratch {
     std::vector<std::array<int32_t, 2>> edges;
     std::vector<int32_t> outStart, outList, nextOf, cycleOf;
     std::vector<std::array<int32_t, 3>> triangles;
+    std::vector<int32_t> faceOfTriangle;
+    // Per piece appended by the last CutAlongSeams: the number of the face
+    // it was cut from (0, 1, ... in the order of their first pieces).
+    std::vector<int32_t> pieceFace;
 };
 
 // Cuts `whole` (a triangle of mesh `wholeMesh`, 0 or 1) along `segments`, the
