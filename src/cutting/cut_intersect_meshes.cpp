@@ -308,7 +308,7 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
             }
             ownFaces();
             const int32_t first = int32_t(out.size());
-            if (CutAlongSeams(wholeTri, sourceFirst ? 0 : 1, s.seams, band, out, s.seamScratch)) {
+            if (CutAlongSeams(wholeTri, sourceFirst ? 0 : 1, s.seams, out, s.seamScratch)) {
                 // Each piece names the first piece of its face.
                 if (faces) {
                     std::vector<int32_t>& firstOf = s.faceFirst;

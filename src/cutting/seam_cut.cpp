@@ -255,7 +255,7 @@ Meeting MeetTriangles(const Vector3 first[3], const Vector3 second[3], double ba
     return Meeting::kSegment;
 }
 
-bool CutAlongSeams(const CTriangle& whole, int wholeMesh, const std::vector<SeamSegment>& segments, double flat,
+bool CutAlongSeams(const CTriangle& whole, int wholeMesh, const std::vector<SeamSegment>& segments,
                    TriangleList& out, SeamScratch& s)
 {
     const Vector3* W = whole.vertex;
@@ -639,8 +639,9 @@ bool CutAlongSeams(const CTriangle& whole, int wholeMesh, const std::vector<Seam
     s.faceOfTriangle.clear();
     for (size_t f = 0; f < faceLoops.size(); ++f) {
         const size_t first = tris.size();
-        if (!TriangulatePolygon(F, faceLoops[f], holeLoops[f], flat, &tris) &&
-            !TriangulatePolygon(F, faceLoops[f], holeLoops[f], 0.0, &tris))
+        // Every ear with area: a fine rim's corners, bent by less than any
+        // band, are still corners, and are cut one by one, not fanned.
+        if (!TriangulatePolygon(F, faceLoops[f], holeLoops[f], 0.0, &tris))
             return false;
         FlipToDelaunay(F, tris, first, tris.size());
         s.faceOfTriangle.resize(tris.size(), int32_t(f));

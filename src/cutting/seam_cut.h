@@ -69,5 +69,5 @@ struct SeamScratch {
 // with `out` as it was, where the segments do not make such faces (segments
 // that cross or overlap, an end left hanging, an end on the triangle's edge
 // where it was to lie inside), so that the caller cuts by planes instead.
-bool CutAlongSeams(const CTriangle& whole, int wholeMesh, const std::vector<SeamSegment>& segments, double flat,
+bool CutAlongSeams(const CTriangle& whole, int wholeMesh, const std::vector<SeamSegment>& segments,
                    TriangleList& out, SeamScratch& s);
