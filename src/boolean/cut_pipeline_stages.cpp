@@ -1,7 +1,5 @@
 #include "boolean/cut_pipeline_stages.h"
 
-#include <cstdlib>
-
 #include "classify/classify_by_ray.h"
 #include "classify/split_coplanar_tris.h"
 #include "cutting/cut_intersect_meshes.h"
@@ -92,11 +90,8 @@ void CutPipelineStages::SplitCoplanar(const StagingMeshes& staging)
 void CutPipelineStages::CutAndMerge()
 {
     const WorkingMeshes& w = mWorking;
-    if (std::getenv("MESHCSG_PLANES"))
-        CutIntersectMeshes(w.meshAIntersect, w.meshBIntersect, &mCoplanarTailA, &mCoplanarTailB);
-    else
-        CutIntersectMeshesAlongSeams(w.meshAIntersect, w.meshBIntersect, &mCoplanarTailA, &mCoplanarTailB, &mFacesA,
-                                     &mFacesB);
+    CutIntersectMeshesAlongSeams(w.meshAIntersect, w.meshBIntersect, &mCoplanarTailA, &mCoplanarTailB, &mFacesA,
+                                 &mFacesB);
     mUntouchedA = w.copyA1->triangleArray.size();
     mUntouchedB = w.copyB1->triangleArray.size();
     // The pieces are merged in after the untouched triangles.
