@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "cutting/seam_cut.h"
 #include "geometry/plane_side.h"
 #include "geometry/tolerances.h"
 #include "geometry/tri_plane.h"
@@ -12,14 +13,8 @@
 #include "mesh/tri_box_tree.h"
 #include "mesh/tri_tri_contact.h"
 #include "mesh/triangle_access.h"
-#include "cutting/seam_cut.h"
 #include "splitter/tri_splitter.h"
 
-#include <cstdio>
-#include <cstdlib>
-static int gUnclear[2];
-static void SeamUnclear(int k){ ++gUnclear[k]; }
-struct UnclearReport { ~UnclearReport(){ if(getenv("SEAM_STATS")) fprintf(stderr,"unclear %d small-angle %d\n",gUnclear[0],gUnclear[1]); } } gUnclearReport;
 namespace {
 
 void PieceCorners(const CTriangle& t, float out[3][3])
@@ -254,12 +249,14 @@ bool SeamsOf(const CTriangle& whole, const SingleMesh& cutter, bool sourceFirst,
         SeamSegment seg;
         const Meeting m = sourceFirst ? MeetTriangles(whole.vertex, other, band, &seg)
                                       : MeetTriangles(other, whole.vertex, band, &seg);
-        if (m == Meeting::kUnclear) { SeamUnclear(0); return false; }
+        if (m == Meeting::kUnclear)
+            return false;
         if (m == Meeting::kApart)
             continue;
         const Vector3 n = (other[1] - other[0]).crossProduct(other[2] - other[0]);
         const double length = double(n.length());
-        if (!(length > 0.0) || std::fabs(double(whole.normal.dotProduct(n))) >= nearlyParallel * length) { SeamUnclear(1); return false; }
+        if (!(length > 0.0) || std::fabs(double(whole.normal.dotProduct(n))) >= nearlyParallel * length)
+            return false;
         s.seams.push_back(seg);
     }
     return true;
