@@ -5,20 +5,11 @@
 #include <cstring>
 
 #include "geometry/dominant_axis.h"
+#include "geometry/point_order.h"
 #include "geometry/plane_side.h"
 #include "geometry/tolerances.h"
 
 namespace {
-
-// A fixed order of points: by x, then y, then z.
-bool Before(const Vector3& a, const Vector3& b)
-{
-    if (a.x != b.x)
-        return a.x < b.x;
-    if (a.y != b.y)
-        return a.y < b.y;
-    return a.z < b.z;
-}
 
 bool Same(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
@@ -27,7 +18,7 @@ int FirstCorner(const Vector3 t[3])
 {
     int m = 0;
     for (int k = 1; k < 3; ++k)
-        if (Before(t[k], t[m]))
+        if (PointBefore(t[k], t[m]))
             m = k;
     return m;
 }
@@ -139,7 +130,7 @@ void FlipToDelaunay(const std::vector<PolygonPoint>& F, std::vector<std::array<i
 
 Vector3 EdgeCrossing(const Vector3& p, const Vector3& q, const Vector3 tri[3])
 {
-    const bool swap = Before(q, p);
+    const bool swap = PointBefore(q, p);
     const Vector3& P = swap ? q : p;
     const Vector3& Q = swap ? p : q;
     const int r = FirstCorner(tri);
