@@ -88,7 +88,7 @@ int main(int argc, char** argv)
                       "merge exactly coincident vertices (same position and attributes) and drop unused ones");
         sub->add_flag("--raw", boolean.raw,
                       "write the library's plain result: every cut piece with vertices of its own, T-junctions "
-                      "where cut and uncut triangles meet");
+                      "where faces lying in one plane were cut");
         sub->add_flag("--force", boolean.force, "run even on operands that fail the checks (with a warning)");
         sub->add_flag("--json", boolean.json, "also print the summary as one JSON object on standard output");
         sub->footer(std::string("A summary goes to standard error. ") + kOperandNote + "\n" + kFormatsNote +

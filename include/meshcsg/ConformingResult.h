@@ -8,11 +8,13 @@
 //   op.ExecuteCSGOperation(CSG_Union, &a, &b, &result);
 //   int32_t ok = MakeConformingResult(op, result, &solid);
 //
-// ExecuteCSGOperation hands back every piece with vertices of its own, so the
-// two sides of a cut seam hold cut points that differ in the last bits, and an
-// uncut neighbour meets the pieces of a cut triangle in T-junctions. The
-// conforming form is what a host needs to use the result as a solid (as the
-// input of a further Boolean, for export, for a slicer).
+// ExecuteCSGOperation hands back every piece with vertices of its own. Where
+// the surfaces cross, both sides of a seam hold the same cut points; where
+// faces lying in one plane (or meeting at a small angle) were cut, the two
+// sides hold cut points that differ in the last bits, and an uncut neighbour
+// meets the pieces of a cut triangle in T-junctions. The conforming form is
+// what a host needs to use the result as a solid (as the input of a further
+// Boolean, for export, for a slicer).
 
 #include <cstdint>
 

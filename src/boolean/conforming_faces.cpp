@@ -183,7 +183,11 @@ Faces FindFaces(const Surface& s, const Edges& edges, bool attributes)
                 const int32_t q = edges.polyOf[size_t(d)];
                 if (f.faceOf[size_t(q)] >= 0 || !candidate[size_t(q)])
                     continue;
-                if (Dot(n, unit[size_t(q)]) > 0.0 && WithinPlane(s, q, n, off) && attrsMeet(c, d)) {
+                // On the face's plane, and in one plane with the polygon it
+                // joins across: a narrow piece of the next facet of a fine
+                // curved wall lies within the rounding of the face's plane,
+                // but the polygon across the crease does not lie in its own.
+                if (Dot(n, unit[size_t(q)]) > 0.0 && WithinPlane(s, q, n, off) && coplanar(c, d) && attrsMeet(c, d)) {
                     f.faceOf[size_t(q)] = face;
                     queue.push_back(q);
                 }

@@ -90,7 +90,8 @@ void CutPipelineStages::SplitCoplanar(const StagingMeshes& staging)
 void CutPipelineStages::CutAndMerge()
 {
     const WorkingMeshes& w = mWorking;
-    CutIntersectMeshes(w.meshAIntersect, w.meshBIntersect, &mCoplanarTailA, &mCoplanarTailB);
+    CutIntersectMeshesAlongSeams(w.meshAIntersect, w.meshBIntersect, &mCoplanarTailA, &mCoplanarTailB, &mFacesA,
+                                 &mFacesB);
     mUntouchedA = w.copyA1->triangleArray.size();
     mUntouchedB = w.copyB1->triangleArray.size();
     // The pieces are merged in after the untouched triangles.
@@ -106,5 +107,5 @@ void CutPipelineStages::Classify(const StagingMeshes& staging)
 {
     ClassifyByRay(mA, mB, mWorking.copyA1, mWorking.copyB1, staging.AinB, staging.AoutB, staging.BinA, staging.BoutA,
                   &IndexA(), &IndexB(), mUntouchedA, mUntouchedB, tol::MaxAbsCoord(mFrameOrigin), mCoplanarTailA,
-                  mCoplanarTailB);
+                  mCoplanarTailB, &mFacesA, &mFacesB);
 }

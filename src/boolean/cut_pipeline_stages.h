@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "boolean/staging_meshes.h"
 #include "geometry/tolerances.h"
@@ -103,4 +104,6 @@ private:
     // The uncovered pieces of the coplanar triangles: from this index on in
     // meshAIntersect / meshBIntersect until the cut, then in copyA1 / copyB1.
     int32_t mCoplanarTailA = INT32_MAX, mCoplanarTailB = INT32_MAX;
+    // For each cut piece, the first piece of the face of the cut it lies in.
+    std::vector<int32_t> mFacesA, mFacesB;
 };

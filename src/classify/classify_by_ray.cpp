@@ -443,7 +443,8 @@ std::vector<int32_t> PositionRepresentatives(const SingleMesh& copy, int32_t unt
 }
 
 void ClassifySide(const SingleMesh& copy, int32_t untouched, int32_t coplanarFrom, bool sameFacingInside,
-                  const RayTarget& other, const RayTarget* own, SingleMesh& inside, SingleMesh& outside)
+                  const RayTarget& other, const RayTarget* own, const std::vector<int32_t>* faces,
+                  SingleMesh& inside, SingleMesh& outside)
 {
     // Pieces of triangles lying in the plane of a face of the other solid
     // (from coplanarFrom on) go by the facing wherever they lie on its
@@ -474,6 +475,16 @@ void ClassifySide(const SingleMesh& copy, int32_t untouched, int32_t coplanarFro
                 parent[static_cast<size_t>(std::max(a, b))] = std::min(a, b);  // the root is the first triangle
         }
     }
+    // The pieces of one face of the cut.
+    if (faces)
+        for (int32_t i = untouched; i < n && size_t(i - untouched) < faces->size(); ++i) {
+            const int32_t f = untouched + (*faces)[size_t(i - untouched)];
+            if (f == i || f < untouched || f >= n || !TriangleIndicesValid(copy, i) || !TriangleIndicesValid(copy, f))
+                continue;
+            const int32_t a = FindRoot(parent, f), b = FindRoot(parent, i);
+            if (a != b)
+                parent[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
+        }
     // Each patch's triangles in index order, linked from its root.
     std::vector<int32_t> next(static_cast<size_t>(n), -1), last(static_cast<size_t>(n), -1);
     for (int32_t i = 0; i < n; ++i) {
@@ -482,6 +493,24 @@ void ClassifySide(const SingleMesh& copy, int32_t untouched, int32_t coplanarFro
             next[static_cast<size_t>(last[static_cast<size_t>(r)])] = i;
         last[static_cast<size_t>(r)] = i;
     }
+    // The pieces of one face of the cut are sampled from the largest first:
+    // a sliver's sample lies on the other surface, within the band.
+    std::vector<int32_t> first(static_cast<size_t>(n), -1);
+    if (faces) {
+        std::vector<double> best(static_cast<size_t>(n), -1.0);
+        for (int32_t i = untouched; i < n; ++i) {
+            Vector3 q[3];
+            if (!TriangleCorners(copy, i, q))
+                continue;
+            const Vector3 c = (q[1] - q[0]).crossProduct(q[2] - q[0]);
+            const double area = double(c.x) * c.x + double(c.y) * c.y + double(c.z) * c.z;
+            const int32_t r = FindRoot(parent, i);
+            if (r >= untouched && area > best[static_cast<size_t>(r)]) {
+                best[static_cast<size_t>(r)] = area;
+                first[static_cast<size_t>(r)] = i;
+            }
+        }
+    }
     std::vector<signed char> side(static_cast<size_t>(n), -1);  // per root: 1 inside, 0 outside
     for (int32_t i = 0; i < n; ++i) {
         if (!TriangleIndicesValid(copy, i))
@@ -489,9 +518,12 @@ void ClassifySide(const SingleMesh& copy, int32_t untouched, int32_t coplanarFro
         const int32_t r = FindRoot(parent, i);
         if (side[static_cast<size_t>(r)] < 0) {
             bool clear = false;
-            bool in = SampleInside(copy, r, other, ownOf(r), r >= untouched, sameFacingInside, &clear);
-            int32_t t = next[static_cast<size_t>(r)];
+            const int32_t s0 = first[static_cast<size_t>(r)] >= 0 ? first[static_cast<size_t>(r)] : r;
+            bool in = SampleInside(copy, s0, other, ownOf(s0), s0 >= untouched, sameFacingInside, &clear);
+            int32_t t = s0 == r ? next[static_cast<size_t>(r)] : r;
             for (int tries = 1; !clear && t >= 0 && tries < tol::kRayPatchTries; ++tries, t = next[static_cast<size_t>(t)]) {
+                if (t == s0)
+                    continue;
                 bool tClear = false;
                 const bool tIn = SampleInside(copy, t, other, ownOf(t), t >= untouched, sameFacingInside, &tClear);
                 if (tClear) {
@@ -510,7 +542,8 @@ void ClassifySide(const SingleMesh& copy, int32_t untouched, int32_t coplanarFro
 int32_t ClassifyByRay(const SingleMesh* meshA, const SingleMesh* meshB, const SingleMesh* copyA,
                       const SingleMesh* copyB, SingleMesh* mAinB, SingleMesh* mAoutB, SingleMesh* mBinA,
                       SingleMesh* mBoutA, const TriBoxTree* indexA, const TriBoxTree* indexB, int32_t untouchedA,
-                      int32_t untouchedB, float frameOffset, int32_t coplanarFromA, int32_t coplanarFromB)
+                      int32_t untouchedB, float frameOffset, int32_t coplanarFromA, int32_t coplanarFromB,
+                      const std::vector<int32_t>* facesA, const std::vector<int32_t>* facesB)
 {
     if (!meshA || !meshB || !copyA || !copyB || !mAinB || !mAoutB || !mBinA || !mBoutA)
         return 0;
@@ -525,7 +558,7 @@ int32_t ClassifyByRay(const SingleMesh* meshA, const SingleMesh* meshB, const Si
     mBoutA->triangleArray.removeAll();
 
     const RayTarget solidA(*meshA, indexA, frameOffset), solidB(*meshB, indexB, frameOffset);
-    ClassifySide(*copyA, untouchedA, coplanarFromA, true, solidB, &solidA, *mAinB, *mAoutB);
-    ClassifySide(*copyB, untouchedB, coplanarFromB, false, solidA, &solidB, *mBinA, *mBoutA);
+    ClassifySide(*copyA, untouchedA, coplanarFromA, true, solidB, &solidA, facesA, *mAinB, *mAoutB);
+    ClassifySide(*copyB, untouchedB, coplanarFromB, false, solidA, &solidB, facesB, *mBinA, *mBoutA);
     return 1;
 }

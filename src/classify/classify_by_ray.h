@@ -162,9 +162,15 @@ bool PointInsideByRays(const RayTarget& target, const Vector3& point, bool* clea
 // other solid; those lying on its surface go by the facing of that surface
 // even where it crosses their own face.
 //
+// facesA / facesB (may be null): for each cut piece (from untouchedA /
+// untouchedB on, in order), the number of the first piece of the face of
+// the cut it belongs to, counted from there; the pieces of one face join one
+// patch, as no seam runs through a face.
+//
 // Returns 1, or 0 when an argument is null (nothing changed).
 int32_t ClassifyByRay(const SingleMesh* meshA, const SingleMesh* meshB, const SingleMesh* copyA,
                       const SingleMesh* copyB, SingleMesh* mAinB, SingleMesh* mAoutB, SingleMesh* mBinA,
                       SingleMesh* mBoutA, const TriBoxTree* indexA = nullptr, const TriBoxTree* indexB = nullptr,
                       int32_t untouchedA = 0, int32_t untouchedB = 0, float frameOffset = 0.0f,
-                      int32_t coplanarFromA = INT32_MAX, int32_t coplanarFromB = INT32_MAX);
+                      int32_t coplanarFromA = INT32_MAX, int32_t coplanarFromB = INT32_MAX,
+                      const std::vector<int32_t>* facesA = nullptr, const std::vector<int32_t>* facesB = nullptr);

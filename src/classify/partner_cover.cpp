@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/point_order.h"
 #include "geometry/dominant_axis.h"
 #include "splitter/piece_builder.h"
 
@@ -24,15 +25,6 @@ bool KeyLess(const float* a, const float* b)
 }
 
 bool KeyEqual(const float* a, const float* b) { return std::equal(a, a + 6, b); }
-
-bool PointLess(const Vector3& p, const Vector3& q)
-{
-    if (p.x != q.x)
-        return p.x < q.x;
-    if (p.y != q.y)
-        return p.y < q.y;
-    return p.z < q.z;
-}
 
 // Partners beyond this count are looked up through the grid.
 constexpr size_t kGridFrom = 16;
@@ -215,8 +207,8 @@ void PartnerCover::CollectCuts(const TriangleList& partners, const std::vector<b
             const Vector3& q = partners[size_t(k)].vertex[(e + 1) % 3];
             if (p == q)
                 continue;
-            const Vector3& lo = PointLess(p, q) ? p : q;
-            const Vector3& hi = PointLess(p, q) ? q : p;
+            const Vector3& lo = PointBefore(p, q) ? p : q;
+            const Vector3& hi = PointBefore(p, q) ? q : p;
             mEdges.push_back(EdgeRecord{{lo.x, lo.y, lo.z, hi.x, hi.y, hi.z}, k, e});
         }
     std::sort(mEdges.begin(), mEdges.end(), [](const EdgeRecord& a, const EdgeRecord& b) {

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "cutting/seam_cut.h"
 #include "geometry/plane_side.h"
 #include "geometry/tolerances.h"
 #include "geometry/tri_plane.h"
@@ -77,6 +78,9 @@ struct Scratch {
     std::vector<Pending> stack;
     std::vector<std::pair<size_t, size_t>> ranges;
     std::vector<float> median;
+    std::vector<SeamSegment> seams;
+    SeamScratch seamScratch;
+    std::vector<int32_t> faceFirst;
 };
 
 // Up to this many cutters, a triangle's pieces are kept in one list that
@@ -231,11 +235,46 @@ bool CutSpatially(const CTriangle& whole, float pad, TriangleList& out, Scratch&
     return out.size() > before;
 }
 
-// Cuts every triangle of `source` by the planes of the triangles of `cutter`
-// it touches and appends the final pieces to `out`.
-void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, int32_t* tail, TriangleList& out,
-               Scratch& s)
+// The segments where triangle `whole` of the source meets the cutter's
+// triangles `candidates`, into s.seams; false where one of them cannot be
+// told (in its plane, or meeting it at a small angle), so that the triangle
+// is cut by planes.
+bool SeamsOf(const CTriangle& whole, const SingleMesh& cutter, bool sourceFirst, double band, double nearlyParallel,
+             Scratch& s)
 {
+    s.seams.clear();
+    for (int32_t j : s.candidates) {
+        const IndexTriple& t = cutter.triangleArray[j];
+        const Vector3 other[3] = {cutter.positionArray[t[0]], cutter.positionArray[t[1]], cutter.positionArray[t[2]]};
+        SeamSegment seg;
+        const Meeting m = sourceFirst ? MeetTriangles(whole.vertex, other, band, &seg)
+                                      : MeetTriangles(other, whole.vertex, band, &seg);
+        if (m == Meeting::kUnclear)
+            return false;
+        if (m == Meeting::kApart)
+            continue;
+        const Vector3 n = (other[1] - other[0]).crossProduct(other[2] - other[0]);
+        const double length = double(n.length());
+        if (!(length > 0.0) || std::fabs(double(whole.normal.dotProduct(n))) >= nearlyParallel * length)
+            return false;
+        s.seams.push_back(seg);
+    }
+    return true;
+}
+
+// Cuts every triangle of `source` by the planes of the triangles of `cutter`
+// it touches and appends the final pieces to `out`. With `bySeams`, a
+// triangle is cut along the segments where it meets them instead wherever
+// those make a clean cut (sourceFirst: the source is the first mesh).
+void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, int32_t* tail, TriangleList& out,
+               Scratch& s, bool bySeams = false, bool sourceFirst = true, std::vector<int32_t>* faces = nullptr)
+{
+    // Pieces cut by planes are faces of their own.
+    auto ownFaces = [&]() {
+        if (faces)
+            while (faces->size() < out.size())
+                faces->push_back(int32_t(faces->size()));
+    };
     const int32_t tailFrom = tail ? *tail : INT32_MAX;
     if (tail)
         *tail = -1;
@@ -257,6 +296,32 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
         s.working.clear();
         s.candidates.clear();
         cutterTree.QuerySorted(TriangleBox(source, i, pad), s.candidates);
+        // The uncovered pieces of coplanar triangles (the tail) meet their
+        // partners in their own plane: they are cut by planes.
+        if (bySeams && i < tailFrom && SeamsOf(wholeTri, cutter, sourceFirst, band, nearlyParallel, s)) {
+            if (s.seams.empty()) {
+                out.push_back(wholeTri);
+                continue;
+            }
+            ownFaces();
+            const int32_t first = int32_t(out.size());
+            if (CutAlongSeams(wholeTri, sourceFirst ? 0 : 1, s.seams, out, s.seamScratch)) {
+                // Each piece names the first piece of its face.
+                if (faces) {
+                    std::vector<int32_t>& firstOf = s.faceFirst;
+                    firstOf.clear();
+                    for (size_t k = 0; k < s.seamScratch.pieceFace.size(); ++k) {
+                        const size_t f = size_t(s.seamScratch.pieceFace[k]);
+                        if (f >= firstOf.size())
+                            firstOf.resize(f + 1, -1);
+                        if (firstOf[f] < 0)
+                            firstOf[f] = first + int32_t(k);
+                        faces->push_back(firstOf[f]);
+                    }
+                }
+                continue;
+            }
+        }
         LoadTriangleCorners(source, i, whole);
         // The cutters that touch the whole triangle, in index order.
         s.cutters.clear();
@@ -320,11 +385,15 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
     }
     if (tail && *tail < 0)
         *tail = static_cast<int32_t>(out.size());
+    ownFaces();
 }
 
 }  // namespace
 
-int32_t CutIntersectMeshes(SingleMesh* x, SingleMesh* y, int32_t* tailX, int32_t* tailY)
+namespace {
+
+int32_t CutBoth(SingleMesh* x, SingleMesh* y, int32_t* tailX, int32_t* tailY, bool bySeams,
+                std::vector<int32_t>* facesX = nullptr, std::vector<int32_t>* facesY = nullptr)
 {
     if (!x || !y)
         return 0;
@@ -333,11 +402,28 @@ int32_t CutIntersectMeshes(SingleMesh* x, SingleMesh* y, int32_t* tailX, int32_t
     Scratch scratch;
     TriangleList outX;
     TriangleList outY;
-    CutSource(*x, *y, pad, tailX, outX, scratch);
-    CutSource(*y, *x, pad, tailY, outY, scratch);
+    if (facesX)
+        facesX->clear();
+    if (facesY)
+        facesY->clear();
+    CutSource(*x, *y, pad, tailX, outX, scratch, bySeams, true, facesX);
+    CutSource(*y, *x, pad, tailY, outY, scratch, bySeams, false, facesY);
     x->setNull();
     y->setNull();
     CTriSplitter::AddTriangleList(outX, x);
     CTriSplitter::AddTriangleList(outY, y);
     return 1;
+}
+
+}  // namespace
+
+int32_t CutIntersectMeshes(SingleMesh* x, SingleMesh* y, int32_t* tailX, int32_t* tailY)
+{
+    return CutBoth(x, y, tailX, tailY, false);
+}
+
+int32_t CutIntersectMeshesAlongSeams(SingleMesh* x, SingleMesh* y, int32_t* tailX, int32_t* tailY,
+                                     std::vector<int32_t>* facesX, std::vector<int32_t>* facesY)
+{
+    return CutBoth(x, y, tailX, tailY, true, facesX, facesY);
 }

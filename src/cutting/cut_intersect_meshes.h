@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <meshcsg/SingleMesh.h>
 
@@ -26,3 +27,20 @@
 // tail of x / y; on return the index of the first piece cut from that tail
 // (the pieces keep the order of their triangles).
 int32_t CutIntersectMeshes(SingleMesh* x, SingleMesh* y, int32_t* tailX = nullptr, int32_t* tailY = nullptr);
+
+// The same cut, but a triangle is cut along the segments where it meets the
+// other's triangles, not along the whole lines where their planes cross it,
+// wherever those segments make a clean cut of it (they meet no triangle in
+// its plane or at a small angle, and do not cross, overlap or end inside
+// it); elsewhere by planes as above. The ends of the segments are computed
+// once for each edge and the triangle whose plane it crosses, so the two
+// triangles of an edge and the cutter's pieces share their seam vertices to
+// the bit. The pieces then meet each other only where the surfaces meet.
+//
+// facesX / facesY (may be null) receive, for each piece of x / y in order,
+// the index of the first piece of the face it was cut from: the pieces of
+// one face lie on one side of the other surface. A piece cut by planes names
+// itself.
+int32_t CutIntersectMeshesAlongSeams(SingleMesh* x, SingleMesh* y, int32_t* tailX = nullptr,
+                                     int32_t* tailY = nullptr, std::vector<int32_t>* facesX = nullptr,
+                                     std::vector<int32_t>* facesY = nullptr);

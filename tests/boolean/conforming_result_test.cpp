@@ -342,7 +342,9 @@ TEST(ConformingResult, FinelyTessellatedSpheresClosed)
 // conforming result keeps every facet (the prism's volume and area, to
 // rounding), not a coarser prism whose chords cut across them, and stays
 // closed where the cut cap's rim runs along no axis, or where the plain
-// result's cap pieces are needles along the rim that overlap.
+// result's cap pieces are needles along the rim that overlap, or where the
+// wall's facets are so narrow that lines across the cap through their
+// planes would cross each other a snap distance away from the rim.
 TEST(ConformingResult, FineCurvedWallKeepsItsFacets)
 {
     const struct {
@@ -352,7 +354,8 @@ TEST(ConformingResult, FineCurvedWallKeepsItsFacets)
         float shift;
     } cases[] = {{2048, 1.0, 0.0, 0.0f},  {4096, 1.0, 0.0, 0.0f}, {2048, 1000.0, 0.0, 0.0f},
                  {2048, 0.001, 0.0, 0.0f}, {512, 1.0, 0.7, 0.0f},  {512, 1.0, 0.0, 100.0f},
-                 {256, 1.0, 0.7, 100.0f}};
+                 {256, 1.0, 0.7, 100.0f},  {1024, 1.0, 0.0, 0.0f}, {8192, 1.0, 0.0, 0.0f},
+                 {8192, 1000.0, 0.7, 0.0f}, {8192, 0.001, 0.0, 0.0f}};
     for (const auto& c : cases) {
         Affine map = Affine::Rotation(Vector3(1, 2, 3), c.angle);
         for (int r = 0; r < 3; ++r) {
