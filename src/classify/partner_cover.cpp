@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/point_order.h"
 #include "geometry/dominant_axis.h"
+#include "geometry/point_order.h"
 #include "splitter/piece_builder.h"
 
 using splitter_internal::LinePieces;
