@@ -101,7 +101,7 @@ struct FaceWork {
     std::vector<double> areas;
     std::vector<size_t> outers, holes;
     std::vector<std::array<int32_t, 3>> local;
-    const std::vector<std::vector<int32_t>> noHoles;
+    const std::vector<std::vector<int32_t>> noHoles{};  // stays empty: the hole list of faces without holes
 };
 
 // The nodes of loop l of `o` in ring order: as traced (every point kept), or
