@@ -31,8 +31,10 @@ def point(p):
 SOLID_BOX, SOLID_TET, SOLID_TURNED, SOLID_SPHERE, SOLID_TESSELLATED = 0, 2, 3, 4, 5
 
 
-def solid(kind, mn, size, extra=()):
-    return [kind] + point(mn) + [extent(s) for s in size] + [0] + list(extra)
+def solid(kind, mn, size, extra=(), nudge=None):
+    """nudge: None, or 0 to 7 for a shift of 1e-7 to 1e-3 off the grid."""
+    scale = 0 if nudge is None else (8 + nudge) << 4
+    return [kind] + point(mn) + [extent(s) for s in size] + [scale] + list(extra)
 
 
 def mesh(solids, attributes=None):
@@ -48,8 +50,8 @@ def mesh(solids, attributes=None):
     return out
 
 
-def box(mn, size):
-    return solid(SOLID_BOX, mn, size)
+def box(mn, size, nudge=None):
+    return solid(SOLID_BOX, mn, size, nudge=nudge)
 
 
 def tet(p0, p1, p2, p3):
@@ -76,6 +78,12 @@ def seeds():
     yield "tessellated_shifted", single(
         0, mesh([solid(SOLID_TESSELLATED | 8, (0, 0, 0), (2, 2, 2))]),
         mesh([solid(SOLID_TESSELLATED, (0.5, 0, 0), (2, 2, 2))]))
+    yield "boxes_a_band_apart", single(
+        0, mesh([box((0, 0, 0), (2, 2, 2), nudge=3)], True), mesh([box((2, 0.5, 0.5), (1, 1, 1))]))
+    yield "boxes_faces_a_band_off", single(
+        0, mesh([box((0, 0, 0), (2, 2, 2))]), mesh([box((1, 0, 0), (2, 2, 2), nudge=2)]))
+    yield "box_turned_slightly", single(
+        0, mesh([box((0, 0, 0), (2, 2, 2))]), mesh([solid(SOLID_TURNED, (1, 0, 0), (2, 2, 2), [253])]))
     yield "two_boxes_each", single(
         0, mesh([box((0, 0, 0), (1, 1, 1)), box((2, 0, 0), (1, 1, 1))]),
         mesh([box((0.5, 0.5, 0.5), (2, 1, 1))]))

@@ -144,10 +144,32 @@ float Extent(uint8_t b)
     return 0.25f * static_cast<float>(1 + b % 12);
 }
 
+// The low four bits of a solid's scale byte.
 float Scale(uint8_t b)
 {
     static const float scales[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1e-3f, 1e3f, 1e-6f, 1e6f, 1e-20f, 1e20f, 1e37f, 1e-37f};
     return scales[b % 16];
+}
+
+// The high four bits of the scale byte: from 8 on, a shift off the grid of
+// about the cut's plane-side band (1e-5 of a unit part) and around it, so
+// that faces nearly meet and seams come out a band apart.
+Vector3 Nudge(uint8_t b)
+{
+    static const float nudges[8] = {1e-7f, 1e-6f, 4e-6f, 1e-5f, 2e-5f, 5e-5f, 1e-4f, 1e-3f};
+    const int k = b >> 4;
+    if (k < 8)
+        return Vector3(0, 0, 0);
+    const float n = nudges[k - 8];
+    return Vector3(n, 0.5f * n, -0.25f * n);
+}
+
+// Steps of pi / 128, the last few tiny turns of 1e-7 to 1e-3 radians.
+double Angle(uint8_t b)
+{
+    if (b >= 251)
+        return 1e-7 * std::pow(10.0, b - 251);
+    return 0.0245436926 * b;
 }
 
 Vector3 GridPoint(ByteReader& in)
@@ -193,9 +215,11 @@ SingleMesh Tetrahedron(const Vector3 p[4])
 SingleMesh DecodeSolid(ByteReader& in)
 {
     const uint8_t type = in.byte();
-    const Vector3 mn = GridPoint(in);
+    Vector3 mn = GridPoint(in);
     const Vector3 size(Extent(in.byte()), Extent(in.byte()), Extent(in.byte()));
-    const float scale = Scale(in.byte());
+    const uint8_t scaleByte = in.byte();
+    const float scale = Scale(scaleByte);
+    mn += Nudge(scaleByte);
     SingleMesh m;
     switch (type % 8) {
     case 0:
@@ -209,8 +233,7 @@ SingleMesh DecodeSolid(ByteReader& in)
     }
     case 3: {
         static const Vector3 axes[4] = {Vector3(0, 0, 1), Vector3(1, 0, 0), Vector3(1, 1, 0), Vector3(1, 2, 3)};
-        const double angle = 0.0245436926 * in.byte();  // steps of pi / 128
-        m = meshtest::MakeTurnedBox(mn, mn + size, axes[(type >> 3) % 4], angle);
+        m = meshtest::MakeTurnedBox(mn, mn + size, axes[(type >> 3) % 4], Angle(in.byte()));
         break;
     }
     case 4:
