@@ -468,6 +468,20 @@ void RunSingle(ByteReader& in, uint8_t flags)
     }
     SingleMesh result("result");
     op.ExecuteCSGOperation(static_cast<CSG_OperationType>(extraKind), &a, &b, &result);
+    if (flags & 128) {
+        // Aliased arguments: one mesh as both operands, an operand as the result.
+        const CSG_OperationType kind = kKinds[static_cast<uint32_t>(extraKind) % 5];
+        op.ExecuteCSGOperation(kind, &a, &a, &result);
+        CheckIndices(result);
+        SingleMesh x = a;
+        op.ExecuteCSGOperation(kind, &x, &b, &x);
+        CheckIndices(x);
+        MakeConformingResult(op, x, &x);
+        CheckIndices(x);
+        SingleMesh y = b;
+        op.ExecuteCSGOperation(kind, &a, &y, &y);
+        CheckIndices(y);
+    }
     if (flags & 64) {
         // The same operation used again with the operands swapped, and a copy of it.
         op.ExecuteCSGOperation(CSG_Union, &b, &a, &result);
