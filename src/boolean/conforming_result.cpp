@@ -101,7 +101,7 @@ struct FaceWork {
     std::vector<double> areas;
     std::vector<size_t> outers, holes;
     std::vector<std::array<int32_t, 3>> local;
-    const std::vector<std::vector<int32_t>> noHoles;
+    const std::vector<std::vector<int32_t>> noHoles{};  // stays empty: the hole list of faces without holes
 };
 
 // The nodes of loop l of `o` in ring order: as traced (every point kept), or
@@ -357,6 +357,10 @@ void WriteMesh(const Surface& s, const SingleMesh& result, const Triangles& tris
         if (found >= 0)
             return found;
         found = out->positionArray.add(result.positionArray[v]);
+        // The chains are indexed by output vertex: this one ends its own
+        // (no corner of a cut position ever walks it).
+        chainNext.push_back(-1);
+        chainAttr.push_back(-1);
         if (has.normals)
             out->normalArray.add(result.normalArray[v]);
         if (has.colours1)

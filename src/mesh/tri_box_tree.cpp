@@ -100,7 +100,12 @@ void TriBoxTree::Build(const SingleMesh& mesh, float pad)
         uint64_t code = 0;
         for (int k = 0; k < 3; ++k) {
             const float c = 0.5f * (b.mn[k] + b.mx[k]);
-            code |= Spread(static_cast<uint64_t>((c - centres.mn[k]) * scale[k])) << k;
+            // Near float's largest values the centre or the extent overflows
+            // and the cell comes out infinite or not a number: such boxes take
+            // the nearest end of the code range (the order only shapes the tree).
+            const float cell = (c - centres.mn[k]) * scale[k];
+            const float clamped = cell >= 0.0f ? std::min(cell, 2097151.0f) : 0.0f;
+            code |= Spread(static_cast<uint64_t>(clamped)) << k;
         }
         keyed.emplace_back(code, i);
     }

@@ -3,6 +3,7 @@
 // vertices merged and none unreferenced, attributes carried, and usable as
 // the input of a further Boolean.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -531,6 +532,57 @@ TEST(ConformingResult, KeptTrianglesKeepTheirAttributes)
         }
         EXPECT_GT(compared, a.triangleCount() / 2);
     }
+}
+
+// A triangle with two corners in one vertex among triangles kept as they
+// are: it is dropped, and its two vertices, which no cut triangle uses any
+// more, become vertices of the kept triangles around them. Every other
+// triangle comes out with the positions and attributes of its corners.
+TEST(ConformingResult, DegenerateTriangleAmongKeptOnesIsDropped)
+{
+    const std::vector<std::pair<const char*, Attributes>> attributeSets = {
+        {"texture coordinates", Attributes{true, false, false}},
+        {"every attribute", AllAttributes()},
+    };
+    for (const auto& [what, attr] : attributeSets)
+        for (const IndexTriple& flat : {IndexTriple(0, 0, 1), IndexTriple(0, 0, 2), IndexTriple(5, 3, 3)}) {
+            SCOPED_TRACE(std::string(what) + ", flat triangle " + std::to_string(flat[0]) + " " +
+                         std::to_string(flat[1]) + " " + std::to_string(flat[2]));
+            SingleMesh sphere = MakeIcosphere({0, 0, 0}, 1.0f, 0, attr);
+            const SingleMesh solid = sphere;
+            sphere.triangleArray.add(flat);
+            CSGOperation op;
+            SingleMesh out("out");
+            ASSERT_EQ(MakeConformingResult(op, sphere, &out), 1);
+            ASSERT_EQ(out.triangleCount(), solid.triangleCount());
+            // Each corner as position and attributes, each triangle from its
+            // lowest corner on.
+            auto corner = [](const SingleMesh& m, int32_t v) {
+                const Vector3& p = m.positionArray[v];
+                std::vector<float> k = {p.x, p.y, p.z};
+                if (m.hasTexCoords())
+                    k.insert(k.end(), {m.texture0Array[v].x, m.texture0Array[v].y});
+                if (m.hasNormals())
+                    k.insert(k.end(), {m.normalArray[v].x, m.normalArray[v].y, m.normalArray[v].z});
+                if (m.hasColours1())
+                    k.insert(k.end(), {m.colour1Array[v].r, m.colour1Array[v].g, m.colour1Array[v].b});
+                if (m.hasColours2())
+                    k.insert(k.end(), {m.colour2Array[v].r, m.colour2Array[v].g, m.colour2Array[v].b});
+                return k;
+            };
+            auto triangles = [&](const SingleMesh& m) {
+                std::multiset<std::vector<std::vector<float>>> set;
+                for (int32_t t = 0; t < m.triangleCount(); ++t) {
+                    std::vector<std::vector<float>> c;
+                    for (int k = 0; k < 3; ++k)
+                        c.push_back(corner(m, m.triangleArray[t][k]));
+                    std::rotate(c.begin(), std::min_element(c.begin(), c.end()), c.end());
+                    set.insert(c);
+                }
+                return set;
+            };
+            EXPECT_TRUE(triangles(out) == triangles(solid));
+        }
 }
 
 // The identities on one solid: A or A, A and A, A minus A.
