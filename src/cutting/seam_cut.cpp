@@ -246,6 +246,199 @@ Meeting MeetTriangles(const Vector3 first[3], const Vector3 second[3], double ba
     return Meeting::kSegment;
 }
 
+namespace {
+
+// The faces that the triangle's sides (E[0, sides)) and the segments (the
+// rest of E) enclose, seen as F: each face's loop, counter-clockwise, and
+// the loops of the holes in it, clockwise; `outline` receives twice the area
+// inside the sides. False where segments cross or overlap, where the seam
+// does not pass through an inside point (an end left hanging, a branch), or
+// where a segment has one face on both sides.
+bool TraceFaces(const std::vector<PolygonPoint>& F, const std::vector<int32_t>& edgeOf,
+                const std::vector<std::array<int32_t, 2>>& E, size_t sides, SeamScratch& s,
+                std::vector<std::vector<int32_t>>& faceLoops, std::vector<std::vector<std::vector<int32_t>>>& holeLoops,
+                double& outline)
+{
+    const int32_t nv = int32_t(F.size());
+    // No two segments cross or overlap: swept along u.
+    {
+        std::vector<int32_t>& order = s.nextOf;
+        order.clear();
+        for (size_t e = sides; e < E.size(); ++e)
+            order.push_back(int32_t(e));
+        auto minU = [&](int32_t e) { return std::min(F[size_t(E[size_t(e)][0])].x, F[size_t(E[size_t(e)][1])].x); };
+        auto maxU = [&](int32_t e) { return std::max(F[size_t(E[size_t(e)][0])].x, F[size_t(E[size_t(e)][1])].x); };
+        std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return minU(a) < minU(b); });
+        for (size_t i = 0; i < order.size(); ++i) {
+            const int32_t a = E[size_t(order[i])][0], b = E[size_t(order[i])][1];
+            const double top = maxU(order[i]);
+            const PolygonPoint &pa = F[size_t(a)], &pb = F[size_t(b)];
+            for (size_t j = i + 1; j < order.size() && minU(order[j]) <= top; ++j) {
+                const int32_t c = E[size_t(order[j])][0], d = E[size_t(order[j])][1];
+                const PolygonPoint &pc = F[size_t(c)], &pd = F[size_t(d)];
+                if (std::max(pc.y, pd.y) < std::min(pa.y, pb.y) || std::min(pc.y, pd.y) > std::max(pa.y, pb.y))
+                    continue;
+                const bool shared = a == c || a == d || b == c || b == d;
+                if (shared) {
+                    // Two segments from one point: they overlap when the
+                    // other ends lie on one ray from it.
+                    const int32_t o = (a == c || a == d) ? a : b;
+                    const int32_t p = o == a ? b : a;
+                    const int32_t q = (c == o) ? d : c;
+                    const PolygonPoint &po = F[size_t(o)], &pp = F[size_t(p)], &pq = F[size_t(q)];
+                    if (Cross2(po, pp, pq) == 0.0 &&
+                        (pp.x - po.x) * (pq.x - po.x) + (pp.y - po.y) * (pq.y - po.y) > 0.0)
+                        return false;
+                    continue;
+                }
+                const double o1 = Cross2(pa, pb, pc), o2 = Cross2(pa, pb, pd);
+                const double o3 = Cross2(pc, pd, pa), o4 = Cross2(pc, pd, pb);
+                if (o1 == 0.0 || o2 == 0.0 || o3 == 0.0 || o4 == 0.0)
+                    return false;  // an end on the other segment's line, within its box
+                if ((o1 > 0.0) != (o2 > 0.0) && (o3 > 0.0) != (o4 > 0.0))
+                    return false;
+            }
+        }
+    }
+
+    // An inside point where the segments do not pass through (an end left
+    // hanging, or a branch) would leave the surface uncut beyond it.
+    std::vector<int32_t>& degree = s.cycleOf;
+    degree.assign(size_t(nv), 0);
+    for (size_t e = sides; e < E.size(); ++e) {
+        ++degree[size_t(E[e][0])];
+        ++degree[size_t(E[e][1])];
+    }
+    for (int32_t v = 3; v < nv; ++v)
+        if (edgeOf[size_t(v)] < 0 && (degree[size_t(v)] < 2 || degree[size_t(v)] % 2 != 0))
+            return false;
+
+    // Half-edges 2e (E[e][0] -> E[e][1]) and 2e + 1, those leaving each
+    // vertex in counter-clockwise order.
+    const int32_t nh = int32_t(2 * E.size());
+    auto from = [&](int32_t h) { return E[size_t(h / 2)][size_t(h % 2)]; };
+    auto to = [&](int32_t h) { return E[size_t(h / 2)][size_t(1 - h % 2)]; };
+    std::vector<int32_t>& start = s.outStart;
+    std::vector<int32_t>& list = s.outList;
+    start.assign(size_t(nv) + 1, 0);
+    for (int32_t h = 0; h < nh; ++h)
+        ++start[size_t(from(h)) + 1];
+    for (int32_t v = 0; v < nv; ++v)
+        start[size_t(v) + 1] += start[size_t(v)];
+    list.assign(size_t(nh), -1);
+    {
+        std::vector<int32_t> fill(start.begin(), start.end() - 1);
+        for (int32_t h = 0; h < nh; ++h)
+            list[size_t(fill[size_t(from(h))]++)] = h;
+    }
+    std::vector<double> angle(static_cast<size_t>(nh));
+    for (int32_t h = 0; h < nh; ++h) {
+        const PolygonPoint &a = F[size_t(from(h))], &b = F[size_t(to(h))];
+        // A number that grows with the direction's angle, cheaper than it.
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    if (!(std::fabs(dx) + std::fabs(dy) > 0.0))
+        return false;  // two points one in the triangle's view
+    const double r = dy / (std::fabs(dx) + std::fabs(dy));
+    angle[size_t(h)] = dx < 0.0 ? 2.0 - r : dy < 0.0 ? 4.0 + r : r;
+    }
+    std::vector<int32_t> slot(static_cast<size_t>(nh));
+    for (int32_t v = 0; v < nv; ++v) {
+        auto b = list.begin() + start[size_t(v)], e = list.begin() + start[size_t(v) + 1];
+        std::sort(b, e, [&](int32_t x, int32_t y) { return angle[size_t(x)] < angle[size_t(y)]; });
+        for (auto i = b; i != e; ++i) {
+            if (i != b && !(angle[size_t(*i)] > angle[size_t(*(i - 1))]))
+                return false;  // two edges leaving one point the same way
+            slot[size_t(*i)] = int32_t(i - list.begin());
+        }
+    }
+    // The face to the left of h goes on along the edge that leaves h's end
+    // next clockwise from the way back.
+    auto next = [&](int32_t h) {
+        const int32_t v = to(h);
+        const int32_t b = start[size_t(v)], e = start[size_t(v) + 1];
+        int32_t i = slot[size_t(h ^ 1)] - 1;
+        if (i < b)
+            i = e - 1;
+        return list[size_t(i)];
+    };
+    std::vector<int32_t>& cycleOf = s.nextOf;
+    cycleOf.assign(size_t(nh), -1);
+    std::vector<double> area;
+    std::vector<int32_t> cycleStart;
+    for (int32_t h0 = 0; h0 < nh; ++h0) {
+        if (cycleOf[size_t(h0)] >= 0)
+            continue;
+        const int32_t c = int32_t(area.size());
+        double twice = 0.0;
+        int32_t h = h0, steps = 0;
+        do {
+            if (cycleOf[size_t(h)] >= 0 || ++steps > nh)
+                return false;
+            cycleOf[size_t(h)] = c;
+            twice += Cross2(F[0], F[size_t(from(h))], F[size_t(to(h))]);
+            h = next(h);
+        } while (h != h0);
+        area.push_back(twice);
+        cycleStart.push_back(h0);
+    }
+    // A segment with one face on both sides hangs into that face.
+    for (int32_t h = int32_t(2 * sides); h < nh; h += 2)
+        if (cycleOf[size_t(h)] == cycleOf[size_t(h + 1)])
+            return false;
+    const int32_t outer = cycleOf[1];  // the way back along the first side runs outside
+    auto loopOf = [&](int32_t c) {
+        std::vector<int32_t> loop;
+        int32_t h = cycleStart[size_t(c)];
+        do {
+            loop.push_back(from(h));
+            h = next(h);
+        } while (h != cycleStart[size_t(c)]);
+        return loop;
+    };
+    std::vector<int32_t> faces, holes;
+    for (int32_t c = 0; c < int32_t(area.size()); ++c) {
+        if (c == outer)
+            continue;
+        if (area[size_t(c)] > 0.0)
+            faces.push_back(c);
+        else if (area[size_t(c)] < 0.0)
+            holes.push_back(c);
+        else
+            return false;
+    }
+    outline = -area[size_t(outer)];
+    // Each hole (a loop of segments that touches nothing else) goes into the
+    // smallest face around it.
+    holeLoops.assign(faces.size(), {});
+    for (int32_t c : faces)
+        faceLoops.push_back(loopOf(c));
+    for (int32_t c : holes) {
+        const int32_t v = from(cycleStart[size_t(c)]);
+        const PolygonPoint& p = F[size_t(v)];
+        int32_t best = -1;
+        for (size_t f = 0; f < faces.size(); ++f) {
+            const std::vector<int32_t>& loop = faceLoops[f];
+            // The face inside the loop has the loop's own points.
+            if (std::find(loop.begin(), loop.end(), v) != loop.end())
+                continue;
+            bool in = false;
+            for (size_t i = 0, j = loop.size() - 1; i < loop.size(); j = i++) {
+                const PolygonPoint &a = F[size_t(loop[i])], &b = F[size_t(loop[j])];
+                if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+                    in = !in;
+            }
+            if (in && (best < 0 || area[size_t(faces[f])] < area[size_t(faces[size_t(best)])]))
+                best = int32_t(f);
+        }
+        if (best < 0)
+            return false;
+        holeLoops[size_t(best)].push_back(loopOf(c));
+    }
+    return true;
+}
+
+}  // namespace
+
 bool CutAlongSeams(const CTriangle& whole, int wholeMesh, const std::vector<SeamSegment>& segments,
                    TriangleList& out, SeamScratch& s)
 {
@@ -412,183 +605,6 @@ bool CutAlongSeams(const CTriangle& whole, int wholeMesh, const std::vector<Seam
     std::vector<std::vector<int32_t>> faceLoops;
     std::vector<std::vector<std::vector<int32_t>>> holeLoops;
     double outline = 0.0;
-    const auto traceFaces = [&]() -> bool {
-        // No two segments cross or overlap: swept along u.
-        {
-            std::vector<int32_t>& order = s.nextOf;
-            order.clear();
-            for (size_t e = sides; e < E.size(); ++e)
-                order.push_back(int32_t(e));
-            auto minU = [&](int32_t e) { return std::min(F[size_t(E[size_t(e)][0])].x, F[size_t(E[size_t(e)][1])].x); };
-            auto maxU = [&](int32_t e) { return std::max(F[size_t(E[size_t(e)][0])].x, F[size_t(E[size_t(e)][1])].x); };
-            std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return minU(a) < minU(b); });
-            for (size_t i = 0; i < order.size(); ++i) {
-                const int32_t a = E[size_t(order[i])][0], b = E[size_t(order[i])][1];
-                const double top = maxU(order[i]);
-                const PolygonPoint &pa = F[size_t(a)], &pb = F[size_t(b)];
-                for (size_t j = i + 1; j < order.size() && minU(order[j]) <= top; ++j) {
-                    const int32_t c = E[size_t(order[j])][0], d = E[size_t(order[j])][1];
-                    const PolygonPoint &pc = F[size_t(c)], &pd = F[size_t(d)];
-                    if (std::max(pc.y, pd.y) < std::min(pa.y, pb.y) || std::min(pc.y, pd.y) > std::max(pa.y, pb.y))
-                        continue;
-                    const bool shared = a == c || a == d || b == c || b == d;
-                    if (shared) {
-                        // Two segments from one point: they overlap when the
-                        // other ends lie on one ray from it.
-                        const int32_t o = (a == c || a == d) ? a : b;
-                        const int32_t p = o == a ? b : a;
-                        const int32_t q = (c == o) ? d : c;
-                        const PolygonPoint &po = F[size_t(o)], &pp = F[size_t(p)], &pq = F[size_t(q)];
-                        if (Cross2(po, pp, pq) == 0.0 &&
-                            (pp.x - po.x) * (pq.x - po.x) + (pp.y - po.y) * (pq.y - po.y) > 0.0)
-                            return false;
-                        continue;
-                    }
-                    const double o1 = Cross2(pa, pb, pc), o2 = Cross2(pa, pb, pd);
-                    const double o3 = Cross2(pc, pd, pa), o4 = Cross2(pc, pd, pb);
-                    if (o1 == 0.0 || o2 == 0.0 || o3 == 0.0 || o4 == 0.0)
-                        return false;  // an end on the other segment's line, within its box
-                    if ((o1 > 0.0) != (o2 > 0.0) && (o3 > 0.0) != (o4 > 0.0))
-                        return false;
-                }
-            }
-        }
-
-        // An inside point where the segments do not pass through (an end left
-        // hanging, or a branch) would leave the surface uncut beyond it.
-        std::vector<int32_t>& degree = s.cycleOf;
-        degree.assign(size_t(nv), 0);
-        for (size_t e = sides; e < E.size(); ++e) {
-            ++degree[size_t(E[e][0])];
-            ++degree[size_t(E[e][1])];
-        }
-        for (int32_t v = 3; v < nv; ++v)
-            if (edgeOf[size_t(v)] < 0 && (degree[size_t(v)] < 2 || degree[size_t(v)] % 2 != 0))
-                return false;
-
-        // Half-edges 2e (E[e][0] -> E[e][1]) and 2e + 1, those leaving each
-        // vertex in counter-clockwise order.
-        const int32_t nh = int32_t(2 * E.size());
-        auto from = [&](int32_t h) { return E[size_t(h / 2)][size_t(h % 2)]; };
-        auto to = [&](int32_t h) { return E[size_t(h / 2)][size_t(1 - h % 2)]; };
-        std::vector<int32_t>& start = s.outStart;
-        std::vector<int32_t>& list = s.outList;
-        start.assign(size_t(nv) + 1, 0);
-        for (int32_t h = 0; h < nh; ++h)
-            ++start[size_t(from(h)) + 1];
-        for (int32_t v = 0; v < nv; ++v)
-            start[size_t(v) + 1] += start[size_t(v)];
-        list.assign(size_t(nh), -1);
-        {
-            std::vector<int32_t> fill(start.begin(), start.end() - 1);
-            for (int32_t h = 0; h < nh; ++h)
-                list[size_t(fill[size_t(from(h))]++)] = h;
-        }
-        std::vector<double> angle(static_cast<size_t>(nh));
-        for (int32_t h = 0; h < nh; ++h) {
-            const PolygonPoint &a = F[size_t(from(h))], &b = F[size_t(to(h))];
-            // A number that grows with the direction's angle, cheaper than it.
-        const double dx = b.x - a.x, dy = b.y - a.y;
-        if (!(std::fabs(dx) + std::fabs(dy) > 0.0))
-            return false;  // two points one in the triangle's view
-        const double r = dy / (std::fabs(dx) + std::fabs(dy));
-        angle[size_t(h)] = dx < 0.0 ? 2.0 - r : dy < 0.0 ? 4.0 + r : r;
-        }
-        std::vector<int32_t> slot(static_cast<size_t>(nh));
-        for (int32_t v = 0; v < nv; ++v) {
-            auto b = list.begin() + start[size_t(v)], e = list.begin() + start[size_t(v) + 1];
-            std::sort(b, e, [&](int32_t x, int32_t y) { return angle[size_t(x)] < angle[size_t(y)]; });
-            for (auto i = b; i != e; ++i) {
-                if (i != b && !(angle[size_t(*i)] > angle[size_t(*(i - 1))]))
-                    return false;  // two edges leaving one point the same way
-                slot[size_t(*i)] = int32_t(i - list.begin());
-            }
-        }
-        // The face to the left of h goes on along the edge that leaves h's end
-        // next clockwise from the way back.
-        auto next = [&](int32_t h) {
-            const int32_t v = to(h);
-            const int32_t b = start[size_t(v)], e = start[size_t(v) + 1];
-            int32_t i = slot[size_t(h ^ 1)] - 1;
-            if (i < b)
-                i = e - 1;
-            return list[size_t(i)];
-        };
-        std::vector<int32_t>& cycleOf = s.nextOf;
-        cycleOf.assign(size_t(nh), -1);
-        std::vector<double> area;
-        std::vector<int32_t> cycleStart;
-        for (int32_t h0 = 0; h0 < nh; ++h0) {
-            if (cycleOf[size_t(h0)] >= 0)
-                continue;
-            const int32_t c = int32_t(area.size());
-            double twice = 0.0;
-            int32_t h = h0, steps = 0;
-            do {
-                if (cycleOf[size_t(h)] >= 0 || ++steps > nh)
-                    return false;
-                cycleOf[size_t(h)] = c;
-                twice += Cross2(F[0], F[size_t(from(h))], F[size_t(to(h))]);
-                h = next(h);
-            } while (h != h0);
-            area.push_back(twice);
-            cycleStart.push_back(h0);
-        }
-        // A segment with one face on both sides hangs into that face.
-        for (int32_t h = int32_t(2 * sides); h < nh; h += 2)
-            if (cycleOf[size_t(h)] == cycleOf[size_t(h + 1)])
-                return false;
-        const int32_t outer = cycleOf[1];  // the way back along the first side runs outside
-        auto loopOf = [&](int32_t c) {
-            std::vector<int32_t> loop;
-            int32_t h = cycleStart[size_t(c)];
-            do {
-                loop.push_back(from(h));
-                h = next(h);
-            } while (h != cycleStart[size_t(c)]);
-            return loop;
-        };
-        std::vector<int32_t> faces, holes;
-        for (int32_t c = 0; c < int32_t(area.size()); ++c) {
-            if (c == outer)
-                continue;
-            if (area[size_t(c)] > 0.0)
-                faces.push_back(c);
-            else if (area[size_t(c)] < 0.0)
-                holes.push_back(c);
-            else
-                return false;
-        }
-        outline = -area[size_t(outer)];
-        // Each hole (a loop of segments that touches nothing else) goes into the
-        // smallest face around it.
-        holeLoops.assign(faces.size(), {});
-        for (int32_t c : faces)
-            faceLoops.push_back(loopOf(c));
-        for (int32_t c : holes) {
-            const int32_t v = from(cycleStart[size_t(c)]);
-            const PolygonPoint& p = F[size_t(v)];
-            int32_t best = -1;
-            for (size_t f = 0; f < faces.size(); ++f) {
-                const std::vector<int32_t>& loop = faceLoops[f];
-                // The face inside the loop has the loop's own points.
-                if (std::find(loop.begin(), loop.end(), v) != loop.end())
-                    continue;
-                bool in = false;
-                for (size_t i = 0, j = loop.size() - 1; i < loop.size(); j = i++) {
-                    const PolygonPoint &a = F[size_t(loop[i])], &b = F[size_t(loop[j])];
-                    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
-                        in = !in;
-                }
-                if (in && (best < 0 || area[size_t(faces[f])] < area[size_t(faces[size_t(best)])]))
-                    best = int32_t(f);
-            }
-            if (best < 0)
-                return false;
-            holeLoops[size_t(best)].push_back(loopOf(c));
-        }
-        return true;
-    };
     bool inside = false;
     for (int32_t v = 3; v < nv && !inside; ++v)
         inside = edgeOf[size_t(v)] < 0;
@@ -612,7 +628,7 @@ bool CutAlongSeams(const CTriangle& whole, int wholeMesh, const std::vector<Seam
         holeLoops.assign(2, {});
         for (size_t i = 0; i < ring.size(); ++i)
             outline += Cross2(F[0], F[size_t(ring[i])], F[size_t(ring[(i + 1) % ring.size()])]);
-    } else if (!traceFaces()) {
+    } else if (!TraceFaces(F, edgeOf, E, sides, s, faceLoops, holeLoops, outline)) {
         return false;
     }
     // The outline is the triangle's, but for the float rounding of the
