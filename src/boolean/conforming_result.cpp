@@ -61,18 +61,6 @@ namespace {
 
 using namespace conforming;
 
-// Even-odd test of p against a loop.
-bool InsideLoop(const std::vector<PolygonPoint>& pts, const std::vector<int32_t>& loop, const PolygonPoint& p)
-{
-    bool in = false;
-    for (size_t i = 0, j = loop.size() - 1; i < loop.size(); j = i++) {
-        const PolygonPoint &a = pts[size_t(loop[i])], &b = pts[size_t(loop[j])];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
-            in = !in;
-    }
-    return in;
-}
-
 // Appends `ring` to `out` as the loops it is made of: cut at each position it
 // passes twice. True when it passed one twice.
 bool SplitAtRepeats(const std::vector<int32_t>& ring, const std::vector<Corner>& cornerOf,

@@ -11,8 +11,6 @@
 
 namespace {
 
-bool Same(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-
 // The corner a triangle's fixed rotation starts at: its first in that order.
 int FirstCorner(const Vector3 t[3])
 {
@@ -239,7 +237,7 @@ Meeting MeetTriangles(const Vector3 first[3], const Vector3 second[3], double ba
     const LineEnd& hi = ey[1].t < ex[1].t ? ey[1] : ex[1];
     // A short segment is still one: the next one along the seam starts at
     // its end.
-    if (!(hi.t > lo.t) || Same(lo.end.point, hi.end.point))
+    if (!(hi.t > lo.t) || lo.end.point == hi.end.point)
         return Meeting::kApart;
     (*segment)[0] = lo.end;
     (*segment)[1] = hi.end;
@@ -262,7 +260,7 @@ bool TraceFaces(const std::vector<PolygonPoint>& F, const std::vector<int32_t>& 
     const int32_t nv = int32_t(F.size());
     // No two segments cross or overlap: swept along u.
     {
-        std::vector<int32_t>& order = s.nextOf;
+        std::vector<int32_t>& order = s.sweep;
         order.clear();
         for (size_t e = sides; e < E.size(); ++e)
             order.push_back(int32_t(e));
@@ -303,7 +301,7 @@ bool TraceFaces(const std::vector<PolygonPoint>& F, const std::vector<int32_t>& 
 
     // An inside point where the segments do not pass through (an end left
     // hanging, or a branch) would leave the surface uncut beyond it.
-    std::vector<int32_t>& degree = s.cycleOf;
+    std::vector<int32_t>& degree = s.degree;
     degree.assign(size_t(nv), 0);
     for (size_t e = sides; e < E.size(); ++e) {
         ++degree[size_t(E[e][0])];
@@ -318,8 +316,8 @@ bool TraceFaces(const std::vector<PolygonPoint>& F, const std::vector<int32_t>& 
     const int32_t nh = int32_t(2 * E.size());
     auto from = [&](int32_t h) { return E[size_t(h / 2)][size_t(h % 2)]; };
     auto to = [&](int32_t h) { return E[size_t(h / 2)][size_t(1 - h % 2)]; };
-    std::vector<int32_t>& start = s.outStart;
-    std::vector<int32_t>& list = s.outList;
+    std::vector<int32_t>& start = s.halfStart;
+    std::vector<int32_t>& list = s.halfList;
     start.assign(size_t(nv) + 1, 0);
     for (int32_t h = 0; h < nh; ++h)
         ++start[size_t(from(h)) + 1];
@@ -327,21 +325,24 @@ bool TraceFaces(const std::vector<PolygonPoint>& F, const std::vector<int32_t>& 
         start[size_t(v) + 1] += start[size_t(v)];
     list.assign(size_t(nh), -1);
     {
-        std::vector<int32_t> fill(start.begin(), start.end() - 1);
+        std::vector<int32_t>& fill = s.fill;
+        fill.assign(start.begin(), start.end() - 1);
         for (int32_t h = 0; h < nh; ++h)
             list[size_t(fill[size_t(from(h))]++)] = h;
     }
-    std::vector<double> angle(static_cast<size_t>(nh));
+    std::vector<double>& angle = s.angle;
+    angle.resize(size_t(nh));
     for (int32_t h = 0; h < nh; ++h) {
         const PolygonPoint &a = F[size_t(from(h))], &b = F[size_t(to(h))];
         // A number that grows with the direction's angle, cheaper than it.
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    if (!(std::fabs(dx) + std::fabs(dy) > 0.0))
-        return false;  // two points one in the triangle's view
-    const double r = dy / (std::fabs(dx) + std::fabs(dy));
-    angle[size_t(h)] = dx < 0.0 ? 2.0 - r : dy < 0.0 ? 4.0 + r : r;
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        if (!(std::fabs(dx) + std::fabs(dy) > 0.0))
+            return false;  // two points one in the triangle's view
+        const double r = dy / (std::fabs(dx) + std::fabs(dy));
+        angle[size_t(h)] = dx < 0.0 ? 2.0 - r : dy < 0.0 ? 4.0 + r : r;
     }
-    std::vector<int32_t> slot(static_cast<size_t>(nh));
+    std::vector<int32_t>& slot = s.slot;
+    slot.resize(size_t(nh));
     for (int32_t v = 0; v < nv; ++v) {
         auto b = list.begin() + start[size_t(v)], e = list.begin() + start[size_t(v) + 1];
         std::sort(b, e, [&](int32_t x, int32_t y) { return angle[size_t(x)] < angle[size_t(y)]; });
@@ -361,10 +362,12 @@ bool TraceFaces(const std::vector<PolygonPoint>& F, const std::vector<int32_t>& 
             i = e - 1;
         return list[size_t(i)];
     };
-    std::vector<int32_t>& cycleOf = s.nextOf;
+    std::vector<int32_t>& cycleOf = s.cycleOf;
     cycleOf.assign(size_t(nh), -1);
-    std::vector<double> area;
-    std::vector<int32_t> cycleStart;
+    std::vector<double>& area = s.area;
+    std::vector<int32_t>& cycleStart = s.cycleStart;
+    area.clear();
+    cycleStart.clear();
     for (int32_t h0 = 0; h0 < nh; ++h0) {
         if (cycleOf[size_t(h0)] >= 0)
             continue;
@@ -395,7 +398,10 @@ bool TraceFaces(const std::vector<PolygonPoint>& F, const std::vector<int32_t>& 
         } while (h != cycleStart[size_t(c)]);
         return loop;
     };
-    std::vector<int32_t> faces, holes;
+    std::vector<int32_t>& faces = s.faces;
+    std::vector<int32_t>& holes = s.holes;
+    faces.clear();
+    holes.clear();
     for (int32_t c = 0; c < int32_t(area.size()); ++c) {
         if (c == outer)
             continue;
@@ -421,13 +427,7 @@ bool TraceFaces(const std::vector<PolygonPoint>& F, const std::vector<int32_t>& 
             // The face inside the loop has the loop's own points.
             if (std::find(loop.begin(), loop.end(), v) != loop.end())
                 continue;
-            bool in = false;
-            for (size_t i = 0, j = loop.size() - 1; i < loop.size(); j = i++) {
-                const PolygonPoint &a = F[size_t(loop[i])], &b = F[size_t(loop[j])];
-                if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
-                    in = !in;
-            }
-            if (in && (best < 0 || area[size_t(faces[f])] < area[size_t(faces[size_t(best)])]))
+            if (InsideLoop(F, loop, p) && (best < 0 || area[size_t(faces[f])] < area[size_t(faces[size_t(best)])]))
                 best = int32_t(f);
         }
         if (best < 0)
@@ -466,8 +466,9 @@ bool CutAlongSeams(const CTriangle& whole, int wholeMesh, const std::vector<Seam
     F.clear();
     for (int k = 0; k < 3; ++k)
         F.push_back(flatOf(W[k]));
-    std::vector<int32_t> edgeOf = {-2, -2, -2};  // corners
-    std::vector<int32_t>& endVertex = s.order;
+    std::vector<int32_t>& edgeOf = s.edgeOf;
+    edgeOf.assign(3, -2);  // corners
+    std::vector<int32_t>& endVertex = s.endVertex;
     endVertex.assign(segments.size() * 2, -1);
     {
         struct Key {
@@ -485,7 +486,7 @@ bool CutAlongSeams(const CTriangle& whole, int wholeMesh, const std::vector<Seam
                 }
                 int corner = -1;
                 for (int k = 0; k < 3 && corner < 0; ++k)
-                    if (Same(end.point, W[k]))
+                    if (end.point == W[k])
                         corner = k;
                 if (corner >= 0) {
                     endVertex[2 * i + size_t(e)] = corner;
@@ -550,7 +551,8 @@ bool CutAlongSeams(const CTriangle& whole, int wholeMesh, const std::vector<Seam
         const Vector3 &a = W[k], &b = W[(k + 1) % 3];
         const double ex = double(b.x) - a.x, ey = double(b.y) - a.y, ez = double(b.z) - a.z;
         const double len2 = ex * ex + ey * ey + ez * ez;
-        std::vector<std::pair<double, int32_t>> along;
+        std::vector<std::pair<double, int32_t>>& along = s.along;
+        along.clear();
         for (int32_t v = 3; v < nv; ++v)
             if (edgeOf[size_t(v)] == k) {
                 const double t =
@@ -602,14 +604,17 @@ bool CutAlongSeams(const CTriangle& whole, int wholeMesh, const std::vector<Seam
     // (the common case) the two parts of the outline, else traced edge by
     // edge.
     const double whole2 = Cross2(F[0], F[1], F[2]);
-    std::vector<std::vector<int32_t>> faceLoops;
-    std::vector<std::vector<std::vector<int32_t>>> holeLoops;
+    std::vector<std::vector<int32_t>>& faceLoops = s.faceLoops;
+    std::vector<std::vector<std::vector<int32_t>>>& holeLoops = s.holeLoops;
+    faceLoops.clear();
+    holeLoops.clear();
     double outline = 0.0;
     bool inside = false;
     for (int32_t v = 3; v < nv && !inside; ++v)
         inside = edgeOf[size_t(v)] < 0;
     if (E.size() == sides + 1 && !inside) {
-        std::vector<int32_t> ring;
+        std::vector<int32_t>& ring = s.ring;
+        ring.clear();
         for (size_t e = 0; e < sides; ++e)
             ring.push_back(E[e][0]);
         const auto ia = std::find(ring.begin(), ring.end(), E[sides][0]) - ring.begin();

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <meshcsg/Vector3.h>
@@ -48,11 +49,19 @@ Meeting MeetTriangles(const Vector3 first[3], const Vector3 second[3], double ba
 
 // Lists reused from one triangle to the next.
 struct SeamScratch {
+    // The arrangement: its points in 3D and in the triangle's view, the side
+    // each lies on, the point of each segment end, its edges.
     std::vector<Vector3> points;
     std::vector<PolygonPoint> flat;
-    std::vector<int32_t> order;
+    std::vector<int32_t> edgeOf, endVertex;
+    std::vector<std::pair<double, int32_t>> along;
     std::vector<std::array<int32_t, 2>> edges;
-    std::vector<int32_t> outStart, outList, nextOf, cycleOf;
+    // The face tracing: segments in sweep order, points' segment counts,
+    // half-edges by start point, their directions and places there, cycles.
+    std::vector<int32_t> sweep, degree, halfStart, halfList, fill, slot, cycleOf, cycleStart, faces, holes, ring;
+    std::vector<double> angle, area;
+    std::vector<std::vector<int32_t>> faceLoops;
+    std::vector<std::vector<std::vector<int32_t>>> holeLoops;
     std::vector<std::array<int32_t, 3>> triangles;
     std::vector<int32_t> faceOfTriangle;
     // Per piece appended by the last CutAlongSeams: the number of the face

@@ -193,6 +193,17 @@ bool Bridge(Ring& ring, int32_t outerStart, int32_t holeStart)
 
 }  // namespace
 
+bool InsideLoop(const std::vector<PolygonPoint>& points, const std::vector<int32_t>& loop, const PolygonPoint& p)
+{
+    bool in = false;
+    for (size_t i = 0, j = loop.size() - 1; i < loop.size(); j = i++) {
+        const PolygonPoint &a = points[size_t(loop[i])], &b = points[size_t(loop[j])];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+            in = !in;
+    }
+    return in;
+}
+
 double LoopTwiceArea(const std::vector<PolygonPoint>& points, const std::vector<int32_t>& loop)
 {
     double sum = 0.0;

@@ -28,3 +28,6 @@ bool TriangulatePolygon(const std::vector<PolygonPoint>& points, const std::vect
 
 // Twice the signed area of a loop (positive when counter-clockwise).
 double LoopTwiceArea(const std::vector<PolygonPoint>& points, const std::vector<int32_t>& loop);
+
+// Even-odd test of p against a loop of `points`.
+bool InsideLoop(const std::vector<PolygonPoint>& points, const std::vector<int32_t>& loop, const PolygonPoint& p);
