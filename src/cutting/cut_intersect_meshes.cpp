@@ -247,17 +247,12 @@ bool SeamsOf(const CTriangle& whole, const SingleMesh& cutter, bool sourceFirst,
         const IndexTriple& t = cutter.triangleArray[j];
         const Vector3 other[3] = {cutter.positionArray[t[0]], cutter.positionArray[t[1]], cutter.positionArray[t[2]]};
         SeamSegment seg;
-        const Meeting m = sourceFirst ? MeetTriangles(whole.vertex, other, band, &seg)
-                                      : MeetTriangles(other, whole.vertex, band, &seg);
+        const Meeting m = sourceFirst ? MeetTriangles(whole.vertex, other, band, nearlyParallel, &seg)
+                                      : MeetTriangles(other, whole.vertex, band, nearlyParallel, &seg);
         if (m == Meeting::kUnclear)
             return false;
-        if (m == Meeting::kApart)
-            continue;
-        const Vector3 n = (other[1] - other[0]).crossProduct(other[2] - other[0]);
-        const double length = double(n.length());
-        if (!(length > 0.0) || std::fabs(double(whole.normal.dotProduct(n))) >= nearlyParallel * length)
-            return false;
-        s.seams.push_back(seg);
+        if (m == Meeting::kSegment)
+            s.seams.push_back(seg);
     }
     return true;
 }

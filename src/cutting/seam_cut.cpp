@@ -145,7 +145,8 @@ Vector3 EdgeCrossing(const Vector3& p, const Vector3& q, const Vector3 tri[3])
                    static_cast<float>(P.z + (double(Q.z) - P.z) * t));
 }
 
-Meeting MeetTriangles(const Vector3 first[3], const Vector3 second[3], double band, SeamSegment* segment)
+Meeting MeetTriangles(const Vector3 first[3], const Vector3 second[3], double band, double shallowCosine,
+                      SeamSegment* segment)
 {
     // Both triangles in their fixed rotation, so that every decision below
     // is the same whichever of the two is being cut.
@@ -239,6 +240,13 @@ Meeting MeetTriangles(const Vector3 first[3], const Vector3 second[3], double ba
     // its end.
     if (!(hi.t > lo.t) || lo.end.point == hi.end.point)
         return Meeting::kApart;
+    // Planes meeting at a small angle: a corner within the band of the
+    // other's plane would move the seam far along the faces.
+    const double cross = nX[0] * nY[0] + nX[1] * nY[1] + nX[2] * nY[2];
+    const double lx = std::sqrt(nX[0] * nX[0] + nX[1] * nX[1] + nX[2] * nX[2]);
+    const double ly = std::sqrt(nY[0] * nY[0] + nY[1] * nY[1] + nY[2] * nY[2]);
+    if (std::fabs(cross) >= shallowCosine * lx * ly)
+        return Meeting::kUnclear;
     (*segment)[0] = lo.end;
     (*segment)[1] = hi.end;
     return Meeting::kSegment;

@@ -33,7 +33,7 @@ using SeamSegment = std::array<SeamEnd, 2>;
 enum class Meeting {
     kApart,    // no segment: apart, or touching at a point
     kSegment,  // they meet along a segment
-    kUnclear,  // in one plane, or ends that the band cannot tell apart: cut by planes instead
+    kUnclear,  // in one plane, at a small angle, or ends the band cannot tell apart: cut by planes instead
 };
 
 // The crossing of the edge p-q with the plane of the triangle `tri`. The same
@@ -42,10 +42,12 @@ enum class Meeting {
 Vector3 EdgeCrossing(const Vector3& p, const Vector3& q, const Vector3 tri[3]);
 
 // Where `first` (a triangle of the first mesh) and `second` (of the second)
-// meet; corners within `band` of the other's plane lie on it. Symmetric in
-// its use: both passes of the cut ask it with the first mesh's triangle
-// first, and get the same ends.
-Meeting MeetTriangles(const Vector3 first[3], const Vector3 second[3], double band, SeamSegment* segment);
+// meet; corners within `band` of the other's plane lie on it. Planes that
+// meet at an angle whose cosine is `shallowCosine` or more are unclear.
+// Symmetric in its use: both passes of the cut ask it with the first mesh's
+// triangle first, and get the same answer.
+Meeting MeetTriangles(const Vector3 first[3], const Vector3 second[3], double band, double shallowCosine,
+                      SeamSegment* segment);
 
 // Lists reused from one triangle to the next.
 struct SeamScratch {
