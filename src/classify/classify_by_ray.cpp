@@ -458,6 +458,11 @@ void ClassifySide(const SingleMesh& copy, int32_t untouched, int32_t coplanarFro
     // positions as well.
     const std::vector<int32_t> rep = PositionRepresentatives(copy, untouched);
     std::vector<int32_t> parent(static_cast<size_t>(n));
+    auto join = [&](int32_t x, int32_t y) {
+        const int32_t a = FindRoot(parent, x), b = FindRoot(parent, y);
+        if (a != b)
+            parent[static_cast<size_t>(std::max(a, b))] = std::min(a, b);  // the root is the first triangle
+    };
     std::vector<int32_t> firstUser(static_cast<size_t>(copy.positionArray.size()), -1);
     for (int32_t i = 0; i < n; ++i) {
         parent[static_cast<size_t>(i)] = i;
@@ -470,9 +475,7 @@ void ClassifySide(const SingleMesh& copy, int32_t untouched, int32_t coplanarFro
                 user = i;
                 continue;
             }
-            const int32_t a = FindRoot(parent, user), b = FindRoot(parent, i);
-            if (a != b)
-                parent[static_cast<size_t>(std::max(a, b))] = std::min(a, b);  // the root is the first triangle
+            join(user, i);
         }
     }
     // The pieces of one face of the cut.
@@ -481,9 +484,7 @@ void ClassifySide(const SingleMesh& copy, int32_t untouched, int32_t coplanarFro
             const int32_t f = untouched + (*faces)[size_t(i - untouched)];
             if (f == i || f < untouched || f >= n || !TriangleIndicesValid(copy, i) || !TriangleIndicesValid(copy, f))
                 continue;
-            const int32_t a = FindRoot(parent, f), b = FindRoot(parent, i);
-            if (a != b)
-                parent[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
+            join(f, i);
         }
     // Each patch's triangles in index order, linked from its root.
     std::vector<int32_t> next(static_cast<size_t>(n), -1), last(static_cast<size_t>(n), -1);
