@@ -6,7 +6,8 @@ set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libassimp-dev libcli11-dev nlohmann-json3-dev binutils
-          pybind11-dev python3-dev python3-numpy python3-pytest)
+          pybind11-dev python3-dev python3-numpy python3-pytest
+          libpng-dev python3-distributed python3-tqdm)
 
 missing=()
 for p in "${packages[@]}"; do
