@@ -124,7 +124,7 @@ struct CheckReport {
         case -1: return "no positions or no triangles";
         case -2:
             return "at least one triangle has no normal (collinear or coinciding corners, a corner that is not "
-                   "finite, or a corner naming a missing vertex)";
+                   "finite or lies farther than 1e9 from zero, or a corner naming a missing vertex)";
         default: return "no mesh";
         }
     }
