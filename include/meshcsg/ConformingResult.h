@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include <meshcsg/CSGOperation.h>
+#include <meshcsg/ConformingTrace.h>
 #include <meshcsg/Export.h>
 #include <meshcsg/SingleMesh.h>
 
@@ -45,3 +46,8 @@
 // `conforming` itself.
 MESHCSG_API int32_t MakeConformingResult(const CSGOperation& operation, const SingleMesh& result,
                                          SingleMesh* conforming);
+
+// The same, and with `trace` not null, what the pass did: how often each
+// repair and fallback acted (all zero when the call returns 0 or -1).
+MESHCSG_API int32_t MakeConformingResult(const CSGOperation& operation, const SingleMesh& result,
+                                         SingleMesh* conforming, ConformingTrace* trace);

@@ -117,9 +117,11 @@ bool TriangulateFace(const Surface& s, const Faces& f, const Outlines& o, int32_
         local.clear();
         for (size_t k = 0; k < outers.size(); ++k) {
             const auto& holesHere = holesOf.empty() ? w->noHoles : holesOf[k];
-            if (!TriangulatePolygon(pts, rings[outers[k]], holesHere, s.snap, &local) &&
-                !TriangulatePolygon(pts, rings[outers[k]], holesHere, 0.0, &local))
+            if (TriangulatePolygon(pts, rings[outers[k]], holesHere, s.snap, &local))
+                continue;
+            if (!TriangulatePolygon(pts, rings[outers[k]], holesHere, 0.0, &local))
                 return false;
+            ++s.trace->earsByExactTurns;
         }
         for (const auto& t : local)
             out->push_back({cornerOf[size_t(t[0])], cornerOf[size_t(t[1])], cornerOf[size_t(t[2])]});
@@ -141,7 +143,10 @@ bool TriangulateFace(const Surface& s, const Faces& f, const Outlines& o, int32_
     areas.clear();
     for (const auto& ring : rings)
         areas.push_back(LoopTwiceArea(pts, ring));
-    return cut();
+    if (!cut())
+        return false;
+    ++s.trace->loopsSplitAtRepeats;
+    return true;
 }
 
 }  // namespace
@@ -196,10 +201,16 @@ Triangles TriangulateFaces(const Surface& s, const Faces& f, const Outlines& o, 
     for (int32_t face = 0; face < f.count(); ++face) {
         if (traced[size_t(face)] && !revert[size_t(face)]) {
             tris.insert(tris.end(), cut.begin() + cutStart[size_t(face)], cut.begin() + cutStart[size_t(face) + 1]);
+            ++s.trace->facesRetriangulated;
             continue;
         }
-        if (traced[size_t(face)] && TriangulateFace(s, f, o, face, o.loopsOf(face), o.loopCount(face), true, &work, &tris))
+        if (traced[size_t(face)] && TriangulateFace(s, f, o, face, o.loopsOf(face), o.loopCount(face), true, &work, &tris)) {
+            ++s.trace->facesRetriangulated;
+            ++s.trace->facesRestored;
             continue;
+        }
+        if (f.merged[size_t(face)])
+            ++s.trace->facesCutByPolygon;
         for (int32_t i = f.start[size_t(face)]; i < f.start[size_t(face) + 1]; ++i)
             CutPolygon(s, &s.polys.corners[size_t(s.polys.start[size_t(f.list[size_t(i)])])],
                        s.polys.size(f.list[size_t(i)]), &tris);

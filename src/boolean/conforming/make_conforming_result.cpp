@@ -68,7 +68,7 @@ namespace {
 
 using namespace conforming;
 
-int32_t Build(const SingleMesh& result, const tol::Scale& scale, SingleMesh* conforming)
+int32_t Build(const SingleMesh& result, const tol::Scale& scale, SingleMesh* conforming, ConformingTrace* trace)
 {
     const int32_t nv = result.positionArray.size();
     std::vector<int32_t> refs(size_t(nv), 0);  // triangles at each vertex
@@ -96,7 +96,9 @@ int32_t Build(const SingleMesh& result, const tol::Scale& scale, SingleMesh* con
     has.tex = result.hasTexCoords();
 
     Surface s;
+    s.trace = trace;
     ReadTriangles(result, refs, has, SnapDistance(scale, maxAbs), &s);
+    trace->trianglesKept = int64_t(s.kept.size());
     SplitTJunctions(&s);
     Edges edges;
     edges.build(s.polys, int32_t(s.pos.size()));
@@ -107,14 +109,23 @@ int32_t Build(const SingleMesh& result, const tol::Scale& scale, SingleMesh* con
     std::vector<char> changed(size_t(f.count()), 0);
     std::vector<std::pair<int32_t, int32_t>> shared;  // faces that dropped a point together
     DropStraightPoints(s, f, traced, &o, &changed, &shared);
+    trace->straightPointsDropped = int64_t(shared.size());
     Triangles tris = TriangulateFaces(s, f, o, traced, shared);
+    // Repeated triangles and surplus slivers are counted by what went.
+    auto removeRepeated = [&]() {
+        const size_t before = tris.size();
+        RemoveRepeatedTriangles(&tris);
+        trace->repeatedTriangles += int64_t(before - tris.size());
+    };
     CloseSeamGaps(&s, tol::kSeamGapOfSnap * s.snap, &tris);
-    RemoveRepeatedTriangles(&tris);
+    removeRepeated();
     FlipSliversOffDoubledEdges(s, &tris);
+    const size_t beforeSlivers = tris.size();
     if (DropSurplusFlatTriangles(s, &tris)) {
+        trace->surplusSlivers += int64_t(beforeSlivers - tris.size());
         // Slivers dropped can leave narrow loops of their own.
         CloseSeamGaps(&s, tol::kSeamGapOfSnap * s.snap, &tris);
-        RemoveRepeatedTriangles(&tris);
+        removeRepeated();
     }
     MendUnmatchedEdges(&s, &tris);
     WriteMesh(s, result, tris, has, conforming);
@@ -125,6 +136,16 @@ int32_t Build(const SingleMesh& result, const tol::Scale& scale, SingleMesh* con
 
 int32_t MakeConformingResult(const CSGOperation& operation, const SingleMesh& result, SingleMesh* conforming)
 {
+    return MakeConformingResult(operation, result, conforming, nullptr);
+}
+
+int32_t MakeConformingResult(const CSGOperation& operation, const SingleMesh& result, SingleMesh* conforming,
+                             ConformingTrace* trace)
+{
+    // Counted here, and handed out whole: a trace of a failed call is empty.
+    ConformingTrace counts;
+    if (trace)
+        *trace = ConformingTrace();
     if (!conforming)
         return -1;
     try {
@@ -139,7 +160,9 @@ int32_t MakeConformingResult(const CSGOperation& operation, const SingleMesh& re
         // build is overwritten by the copy below.
         SingleMesh scratch(conforming->name);
         SingleMesh* target = conforming == &result ? &scratch : conforming;
-        if (Build(result, scale, target) == 1) {
+        if (Build(result, scale, target, &counts) == 1) {
+            if (trace)
+                *trace = counts;
             target->meshType = result.meshType;
             target->origin = result.origin;
             if (target != conforming)

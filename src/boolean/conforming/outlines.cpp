@@ -228,8 +228,10 @@ std::vector<char> TraceOutlines(const Surface& s, const Edges& edges, const Face
     o.reserve(s.polys.corners.size());
     std::vector<char> traced(size_t(f.count()), 0);
     for (int32_t face = 0; face < f.count(); ++face)
-        if (f.merged[size_t(face)])
+        if (f.merged[size_t(face)]) {
             traced[size_t(face)] = TraceOutline(s, edges, f, face, &o) ? 1 : 0;
+            s.trace->outlinesNotClosed += 1 - traced[size_t(face)];
+        }
     // The loops of each face, in order.
     o.faceLoopStart.assign(size_t(f.count()) + 1, 0);
     o.faceLoops.resize(o.loopStart.size());
@@ -245,8 +247,10 @@ std::vector<char> TraceOutlines(const Surface& s, const Edges& edges, const Face
     // A face whose outline cannot be cut keeps its polygons; then none of its
     // positions may be dropped from a neighbour's outline either.
     for (int32_t face = 0; face < f.count(); ++face)
-        if (traced[size_t(face)] && !OutlineCoversFace(s, f, o, face, o.loopsOf(face), o.loopCount(face)))
+        if (traced[size_t(face)] && !OutlineCoversFace(s, f, o, face, o.loopsOf(face), o.loopCount(face))) {
             traced[size_t(face)] = 0;
+            ++s.trace->outlinesNotCovering;
+        }
     return traced;
 }
 

@@ -174,7 +174,9 @@ void CloseSeamGaps(Surface* s, double width, Triangles* tris)
                 splits.push_back({open[loop[i]].tri, open[loop[i]].k, along, From(open[loop[m]].key)});
             }
         }
+        ++s->trace->seamGapsZipped;
     }
+    s->trace->seamGapsCovered += int64_t(fills.size());
     Triangles filled;
     for (const auto& ring : fills)
         CutPolygon(*s, ring.data(), int32_t(ring.size()), &filled);

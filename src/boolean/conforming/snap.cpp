@@ -59,6 +59,8 @@ void ReadTriangles(const SingleMesh& m, const std::vector<int32_t>& refs, const 
         maxAbs = std::max(maxAbs, double(tol::MaxAbsCoord(p)));
     }
     s->rounding = tol::kPlaneRoundings * tol::kFloatRounding * maxAbs;
+    for (char m : s->moved)
+        s->trace->positionsSnapped += m;
     s->pos.reserve(reps.size());
     s->posD.reserve(reps.size());
     for (int32_t r : reps) {
@@ -104,8 +106,10 @@ void ReadTriangles(const SingleMesh& m, const std::vector<int32_t>& refs, const 
                 c[k] = p;
             }
             // Two corners snapped into one position.
-            if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0])
+            if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) {
+                ++s->trace->trianglesDropped;
                 continue;
+            }
             bool reaches = false;
             for (int k = 0; k < 3; ++k)
                 if (c[k] < cutCount) {
@@ -118,10 +122,11 @@ void ReadTriangles(const SingleMesh& m, const std::vector<int32_t>& refs, const 
             continue;
         }
         const int32_t c[3] = {id[size_t(tri[0])], id[size_t(tri[1])], id[size_t(tri[2])]};
-        if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0])
+        if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0] ||
+            !IsTriangle(s->posD[size_t(c[0])], s->posD[size_t(c[1])], s->posD[size_t(c[2])], s->onEdge)) {
+            ++s->trace->trianglesDropped;
             continue;
-        if (!IsTriangle(s->posD[size_t(c[0])], s->posD[size_t(c[1])], s->posD[size_t(c[2])], s->onEdge))
-            continue;
+        }
         for (int k = 0; k < 3; ++k)
             s->polys.corners.push_back(Corner{c[k], s->withAttrs ? used[size_t(tri[k])] : 0});
         s->polys.close();

@@ -253,6 +253,7 @@ void SplitTJunctions(Surface* s)
                 } else {
                     out.corners.push_back(Corner{h.w, 1});
                 }
+                ++s->trace->tJunctionPoints;
             }
         }
         out.close();
