@@ -68,7 +68,10 @@ namespace {
 
 using namespace conforming;
 
-int32_t Build(const SingleMesh& result, const tol::Scale& scale, SingleMesh* conforming, ConformingTrace* trace)
+// `oneSided`: the result is a one-sided selection, a surface with an open
+// boundary along the other solid.
+int32_t Build(const SingleMesh& result, const tol::Scale& scale, bool oneSided, SingleMesh* conforming,
+              ConformingTrace* trace)
 {
     const int32_t nv = result.positionArray.size();
     std::vector<int32_t> refs(size_t(nv), 0);  // triangles at each vertex
@@ -117,17 +120,22 @@ int32_t Build(const SingleMesh& result, const tol::Scale& scale, SingleMesh* con
         RemoveRepeatedTriangles(&tris);
         trace->repeatedTriangles += int64_t(before - tris.size());
     };
-    CloseSeamGaps(&s, tol::kSeamGapOfSnap * s.snap, &tris);
+    // Gaps, surplus slivers and mended places close what the two sides of
+    // a seam left apart. A one-sided selection holds one side only: its
+    // unmatched edges are its open boundary, which stays where it is.
+    if (!oneSided)
+        CloseSeamGaps(&s, tol::kSeamGapOfSnap * s.snap, &tris);
     removeRepeated();
     FlipSliversOffDoubledEdges(s, &tris);
     const size_t beforeSlivers = tris.size();
-    if (DropSurplusFlatTriangles(s, &tris)) {
+    if (!oneSided && DropSurplusFlatTriangles(s, &tris)) {
         trace->surplusSlivers += int64_t(beforeSlivers - tris.size());
         // Slivers dropped can leave narrow loops of their own.
         CloseSeamGaps(&s, tol::kSeamGapOfSnap * s.snap, &tris);
         removeRepeated();
     }
-    MendUnmatchedEdges(&s, &tris);
+    if (!oneSided)
+        MendUnmatchedEdges(&s, &tris);
     WriteMesh(s, result, tris, has, conforming);
     return 1;
 }
@@ -160,7 +168,8 @@ int32_t MakeConformingResult(const CSGOperation& operation, const SingleMesh& re
         // build is overwritten by the copy below.
         SingleMesh scratch(conforming->name);
         SingleMesh* target = conforming == &result ? &scratch : conforming;
-        if (Build(result, scale, target, &counts) == 1) {
+        const bool oneSided = CSGOperationScale::IsOneSidedResult(operation, result);
+        if (Build(result, scale, oneSided, target, &counts) == 1) {
             if (trace)
                 *trace = counts;
             target->meshType = result.meshType;
