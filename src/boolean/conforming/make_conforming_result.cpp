@@ -42,13 +42,13 @@
 #include <cmath>
 #include <vector>
 
-#include "boolean/conforming_faces.h"
-#include "boolean/conforming_flats.h"
-#include "boolean/conforming_gaps.h"
-#include "boolean/conforming_mend.h"
-#include "boolean/conforming_polygon_cut.h"
-#include "boolean/conforming_seams.h"
-#include "boolean/conforming_surface.h"
+#include "boolean/conforming/faces.h"
+#include "boolean/conforming/flat_triangles.h"
+#include "boolean/conforming/mend.h"
+#include "boolean/conforming/polygon_cut.h"
+#include "boolean/conforming/seam_gaps.h"
+#include "boolean/conforming/seams.h"
+#include "boolean/conforming/surface.h"
 #include "boolean/operation_scale.h"
 #include "geometry/polygon_triangulation.h"
 #include "geometry/position_snap.h"

@@ -3,7 +3,7 @@
 // they touch, leave a hole whose rim the surrounding triangles define; one
 // simple rim is covered anew by a cut of that loop.
 
-#include "boolean/conforming_mend.h"
+#include "boolean/conforming/mend.h"
 
 #include <algorithm>
 #include <climits>
@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "boolean/conforming_polygon_cut.h"
+#include "boolean/conforming/polygon_cut.h"
 #include "boolean/shared_key_groups.h"
 #include "geometry/tolerances.h"
 

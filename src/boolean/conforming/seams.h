@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "boolean/conforming_surface.h"
+#include "boolean/conforming/surface.h"
 
 namespace conforming {
 

@@ -3,7 +3,7 @@
 // where a narrow gap was zipped. Each leaves its long side walked by nothing
 // else and its short sides walked twice.
 
-#include "boolean/conforming_flats.h"
+#include "boolean/conforming/flat_triangles.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "boolean/conforming_surface.h"
+#include "boolean/conforming/surface.h"
 
 namespace conforming {
 

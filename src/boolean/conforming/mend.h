@@ -2,7 +2,7 @@
 
 // The last mending of a result's surface in the conforming pass.
 
-#include "boolean/conforming_surface.h"
+#include "boolean/conforming/surface.h"
 
 namespace conforming {
 

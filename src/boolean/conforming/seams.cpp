@@ -3,7 +3,7 @@
 // long side of a flat triangle left out) takes every position that lies on
 // it, found among the ends of the other unmatched edges through a grid.
 
-#include "boolean/conforming_seams.h"
+#include "boolean/conforming/seams.h"
 
 #include <algorithm>
 #include <array>

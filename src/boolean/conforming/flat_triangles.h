@@ -3,7 +3,7 @@
 // Flat triangles left by the cuts of a result's faces in the conforming
 // pass.
 
-#include "boolean/conforming_surface.h"
+#include "boolean/conforming/surface.h"
 
 namespace conforming {
 

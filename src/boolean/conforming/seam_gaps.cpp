@@ -2,9 +2,9 @@
 // T-junction splits, traced into loops and zipped where a loop is two paths
 // of one narrow stretch.
 
-#include "boolean/conforming_gaps.h"
+#include "boolean/conforming/seam_gaps.h"
 
-#include "boolean/conforming_polygon_cut.h"
+#include "boolean/conforming/polygon_cut.h"
 
 #include <algorithm>
 #include <cmath>

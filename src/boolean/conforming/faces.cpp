@@ -3,7 +3,7 @@
 // least to the left where it touches itself; and the points of an outline
 // that a cut running past the other surface left on a straight edge.
 
-#include "boolean/conforming_faces.h"
+#include "boolean/conforming/faces.h"
 
 #include <algorithm>
 #include <climits>

@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "boolean/conforming_surface.h"
+#include "boolean/conforming/surface.h"
 
 namespace conforming {
 

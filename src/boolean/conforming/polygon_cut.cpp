@@ -2,7 +2,7 @@
 // cannot be cut, for polygons of unmerged faces, and for the triangles that
 // take the place of flat ones.
 
-#include "boolean/conforming_polygon_cut.h"
+#include "boolean/conforming/polygon_cut.h"
 
 #include <array>
 #include <vector>
