@@ -17,8 +17,8 @@
 //   meshcsg_bench --benchmark_filter=BM_Part
 //
 // BM_Part times the Boolean and the conforming pass (counters boolean_ms,
-// conforming_ms) and reports a 32-bit hash of each output (plain_hash,
-// conforming_hash), so that a change meant to keep the output can be checked
+// conforming_ms) and puts a hash of each output into its label (plain=,
+// conforming=), so that a change meant to keep the output can be checked
 // bit for bit. BM_PartStages times the pipeline's stages one by one. With
 // MESHCSG_WRITE_OBJ set to a directory each pair is also written there
 // (NAME_A.obj, NAME_B.obj) for the tool and for peer libraries.
@@ -27,6 +27,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -103,9 +104,8 @@ const std::pair<SingleMesh, SingleMesh>& Cached(int c)
     return it->second;
 }
 
-// FNV-1a over the positions and triangles, folded to 32 bits (a counter is a
-// double).
-double Hash(const SingleMesh& m)
+// FNV-1a over the positions and triangles, in hexadecimal.
+std::string Hash(const SingleMesh& m)
 {
     uint64_t h = 1469598103934665603ull;
     auto bytes = [&](const void* p, size_t n) {
@@ -117,7 +117,9 @@ double Hash(const SingleMesh& m)
         bytes(m.positionArray.data(), sizeof(Vector3) * size_t(m.vertexCount()));
     if (m.triangleCount() > 0)
         bytes(m.triangleArray.data(), sizeof(IndexTriple) * size_t(m.triangleCount()));
-    return double(uint32_t(h ^ (h >> 32)));
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
 }
 
 double MsSince(std::chrono::steady_clock::time_point from)
@@ -134,7 +136,8 @@ void BM_Part(benchmark::State& state)
         state.SkipWithError("set MESHCSG_SAMPLES to the sample corpus");
         return;
     }
-    double booleanMs = 0, conformingMs = 0, plainHash = 0, conformingHash = 0;
+    double booleanMs = 0, conformingMs = 0;
+    std::string plainHash, conformingHash;
     int32_t triangles = 0;
     for (auto _ : state) {
         auto t = std::chrono::steady_clock::now();
@@ -156,8 +159,7 @@ void BM_Part(benchmark::State& state)
     state.counters["tris_out"] = double(triangles);
     state.counters["boolean_ms"] = booleanMs / n;
     state.counters["conforming_ms"] = conformingMs / n;
-    state.counters["plain_hash"] = plainHash;
-    state.counters["conforming_hash"] = conformingHash;
+    state.SetLabel(std::string(kCaseName[c]) + " plain=" + plainHash + " conforming=" + conformingHash);
 }
 
 // The pipeline's stages on the inputs as given (the common offset only moves
