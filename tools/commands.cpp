@@ -8,6 +8,7 @@
 
 #include <meshcsg/SuperMesh.h>
 
+#include "face_normals.h"
 #include "input_solid.h"
 #include "mesh_io.h"
 #include "mesh_stats.h"
@@ -167,6 +168,12 @@ int RunBoolean(const BooleanOptions& o)
             operands.push_back(loadOperand(o.operands[i], i == 1 ? &o.placement : nullptr, o.force, s));
             s.operands.push_back(operands.back().summary);
         }
+        std::vector<SingleMesh*> meshes;
+        for (Operand& op : operands)
+            meshes.push_back(&op.mesh);
+        for (size_t i : GiveMissingNormals(meshes))
+            note("note", operands[i].path, "has no normals, unlike the others: each triangle gets its face normal",
+                 &s.notes);
 
         SingleMesh result("result");
         if (operands.size() == 2) {
