@@ -165,7 +165,7 @@ int RunBoolean(const BooleanOptions& o)
         s.oneSided = o.kind == CSG_AinB || o.kind == CSG_AoutB;
         std::vector<Operand> operands;
         for (size_t i = 0; i < o.operands.size(); ++i) {
-            operands.push_back(loadOperand(o.operands[i], i == 1 ? &o.placement : nullptr, o.force, s));
+            operands.push_back(loadOperand(o.operands[i], i < o.placements.size() ? &o.placements[i] : nullptr, o.force, s));
             s.operands.push_back(operands.back().summary);
         }
         std::vector<SingleMesh*> meshes;
