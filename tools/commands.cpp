@@ -8,6 +8,7 @@
 
 #include <meshcsg/SuperMesh.h>
 
+#include "face_normals.h"
 #include "mesh_io.h"
 #include "mesh_stats.h"
 #include "operation.h"
@@ -127,9 +128,15 @@ int RunBoolean(const BooleanOptions& o)
         s.oneSided = o.kind == CSG_AinB || o.kind == CSG_AoutB;
         std::vector<Operand> operands;
         for (size_t i = 0; i < o.operands.size(); ++i) {
-            operands.push_back(loadOperand(o.operands[i], i == 1 ? &o.placement : nullptr, o.force, s));
+            operands.push_back(loadOperand(o.operands[i], i < o.placements.size() ? &o.placements[i] : nullptr, o.force, s));
             s.operands.push_back(operands.back().summary);
         }
+        std::vector<SingleMesh*> meshes;
+        for (Operand& op : operands)
+            meshes.push_back(&op.mesh);
+        for (size_t i : GiveMissingNormals(meshes))
+            note("note", operands[i].path, "has no normals, unlike the others: each triangle gets its face normal",
+                 &s.notes);
 
         SingleMesh result("result");
         if (operands.size() == 2) {

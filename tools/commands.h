@@ -20,7 +20,7 @@ struct BooleanOptions {
     std::string command;                // the name the user typed: union, inside, ...
     std::vector<std::string> operands;  // A, B, and for union, intersection and difference any further ones
     std::string output;
-    Placement placement;                // applied to B, the second operand
+    std::vector<Placement> placements;  // per operand, in order; missing ones stay in place
     bool weld = false;
     bool json = false;
     bool force = false;  // run on unfit operands, with a warning
