@@ -122,6 +122,8 @@ int RunBoolean(const BooleanOptions& o)
     const Clock::time_point start = Clock::now();
     try {
         CheckWritablePath(o.output);
+        if (!o.png.empty())
+            CheckPicturePath(o.png);
 
         BooleanSummary s;
         s.operation = o.command;
@@ -171,6 +173,14 @@ int RunBoolean(const BooleanOptions& o)
             note("warning", o.output, "the result is empty (no triangles): the operands do not produce any surface",
                  &s.warnings);
         WriteMeshFile(o.output, *written);
+        if (!o.png.empty()) {
+            std::vector<const SingleMesh*> sources;
+            for (const Operand& op : operands)
+                sources.push_back(&op.mesh);
+            PictureOptions picture = o.picture;
+            picture.title = o.output;
+            WriteResultPicture(o.png, *written, sources, o.operands, picture);
+        }
         s.totalMs = millisecondsSince(start);
         PrintBooleanText(stderr, s);
         if (o.json)

@@ -5,6 +5,7 @@
 
 #include <meshcsg/CSGOperation.h>
 
+#include "picture_output.h"
 #include "placement.h"
 
 // Exit codes of every command.
@@ -25,6 +26,8 @@ struct BooleanOptions {
     bool json = false;
     bool force = false;  // run on unfit operands, with a warning
     bool raw = false;    // write the library's plain form, not the conforming one
+    std::string png;     // also draw the result into this picture, when given
+    PictureOptions picture;
 };
 
 // Reads the operands, checks and prepares each (see input_solid.h), runs the
