@@ -151,6 +151,12 @@ std::string plural(int64_t n, const char* one, const char* many)
 
 }  // namespace
 
+std::string CrossingText(int32_t first, int32_t second)
+{
+    return "the surface crosses itself (triangles " + std::to_string(first) + " and " + std::to_string(second) +
+           " pass through each other)";
+}
+
 PreparedSolid PrepareSolid(const SingleMesh& solid, UniteParts unite)
 {
     PreparedSolid out;
@@ -162,6 +168,15 @@ PreparedSolid PrepareSolid(const SingleMesh& solid, UniteParts unite)
             return out;
         }
     }
+    for (int32_t i = 0; i < solid.triangleCount(); ++i)
+        for (int k = 0; k < 3; ++k) {
+            const int32_t v = solid.triangleArray[i][k];
+            if (v < 0 || v >= solid.vertexCount()) {
+                out.faults.push_back("triangle " + std::to_string(i) + " names vertex " + std::to_string(v) +
+                                     ", but the mesh has " + std::to_string(solid.vertexCount()) + " vertices");
+                return out;
+            }
+        }
     const MeshStats stats = ComputeMeshStats(solid);
     if (stats.degenerateTriangles > 0)
         out.faults.push_back(plural(stats.degenerateTriangles, "degenerate triangle", "degenerate triangles") +
@@ -172,7 +187,7 @@ PreparedSolid PrepareSolid(const SingleMesh& solid, UniteParts unite)
         out.faults.push_back(plural(stats.nonManifoldEdges, "non-manifold edge", "non-manifold edges") +
                              " (used by more than two triangles)");
     if (stats.misorientedEdges > 0)
-        out.faults.push_back("inconsistently oriented: " +
+        out.faults.push_back("inconsistent orientation: " +
                              plural(stats.misorientedEdges, "edge runs", "edges run") +
                              " the same way in both of its triangles");
     if (!out.faults.empty())
@@ -189,8 +204,7 @@ PreparedSolid PrepareSolid(const SingleMesh& solid, UniteParts unite)
         trees.emplace_back(solid, ids, p.triangles);
         int32_t t1 = 0, t2 = 0;
         if (trees.back().FindSelfContact(&t1, &t2)) {
-            out.faults.push_back("the surface crosses itself (triangles " + std::to_string(t1) + " and " +
-                                 std::to_string(t2) + " meet away from shared corners)");
+            out.faults.push_back(CrossingText(t1, t2));
             return out;
         }
     }

@@ -8,8 +8,8 @@
 // The checks every operand of a Boolean passes before the operation, and the
 // two repairs that have only one sensible reading.
 //
-// Faults (each one sentence): a position that is not a finite number,
-// degenerate triangles (zero area, or two corners at one position), open
+// Faults (each one sentence): a position that is not a finite number, a
+// corner naming a vertex that does not exist, degenerate triangles (zero area, or two corners at one position), open
 // edges, non-manifold edges, inconsistent orientation, a surface that crosses
 // itself. Topology is taken after matching positions exactly.
 //
@@ -30,6 +30,9 @@ struct PreparedSolid {
 // Unites two outward solids for the overlap repair; returns false (with a
 // reason) when the library fails.
 using UniteParts = bool (*)(const SingleMesh& a, const SingleMesh& b, SingleMesh* united, std::string* why);
+
+// The fault of two triangles that pass through each other.
+std::string CrossingText(int32_t first, int32_t second);
 
 // Checks `solid` and, when it is fit, repairs it as above; without `unite`
 // it only checks. When there are faults the mesh is passed on unchanged.

@@ -7,6 +7,7 @@
 #include <meshcsg/ConformingResult.h>
 
 #include "library_log.h"
+#include "solid_check.h"
 
 OperationOutcome RunOperation(CSG_OperationType kind, const SingleMesh& a, const SingleMesh& b, bool raw,
                               SingleMesh* result)
@@ -14,11 +15,12 @@ OperationOutcome RunOperation(CSG_OperationType kind, const SingleMesh& a, const
     OperationOutcome out;
     LibraryLog log;
     const auto start = std::chrono::steady_clock::now();
-    SingleMesh copyA = a, copyB = b;
     CSGOperation op;
     SingleMesh plain("result");
-    out.status = op.ExecuteCSGOperation(kind, &copyA, &copyB, &plain);
-    if (out.status >= 0 && !raw) {
+    // The library works on copies of its own and only reads its inputs.
+    out.status = op.ExecuteCSGOperation(kind, const_cast<SingleMesh*>(&a), const_cast<SingleMesh*>(&b), &plain);
+    out.failed = out.status < 0 || (out.status == 0 && !log.messages().empty());
+    if (!out.failed && !raw) {
         // On failure the conforming mesh holds a copy of the plain result.
         SingleMesh conforming("result");
         // MESHCSG_CONFORMING_TRACE set: one line per pass on standard error
@@ -39,6 +41,8 @@ OperationOutcome RunOperation(CSG_OperationType kind, const SingleMesh& a, const
     }
     out.milliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    out.log = log.joined();
+    out.messages = log.messages();
+    for (const std::string& told : DescribeLibraryMessages(out.messages))
+        out.log += (out.log.empty() ? "" : "; ") + told;
     return out;
 }

@@ -14,8 +14,10 @@
 // inside of the other, decided by orientation signs in double precision
 // that count as zero within their rounding bound. Touching (at a point, along
 // a boundary line) and coplanar overlap are not crossings. Triangles that
-// share a corner position are neighbours on the surface and are not tested
-// against each other.
+// share a corner position are neighbours on the surface, yet they may still
+// fold through each other: sharing one corner, they cross where an edge
+// opposite it passes through the other; sharing an edge, where they lie in
+// one plane on the same side of it, folded onto each other.
 class TriangleTree {
 public:
     // `triangles` are indices into mesh.triangleArray, each naming three
@@ -23,8 +25,8 @@ public:
     // exactly for equal positions. Both must outlive the tree.
     TriangleTree(const SingleMesh& mesh, const std::vector<int64_t>& positionIds, std::vector<int32_t> triangles);
 
-    // A pair of this tree's triangles that share no corner position and
-    // cross; false when there is none.
+    // A pair of this tree's triangles that cross as above; false when there
+    // is none.
     bool FindSelfContact(int32_t* first, int32_t* second) const;
 
     // A pair of triangles, one of each tree, that touch or cross, by the

@@ -55,6 +55,20 @@ bool crossing(const P3 t[3], const P3 u[3])
     return false;
 }
 
+// Two triangles that share the edge from s to e, with their third corners a
+// and b, lie folded onto each other: in one plane, a and b on the same side
+// of the edge, so that they overlap.
+bool folded(const P3& s, const P3& e, const P3& a, const P3& b)
+{
+    if (orientation(s, e, a, b) != 0)
+        return false;
+    const P3 d{e.x - s.x, e.y - s.y, e.z - s.z};
+    const P3 da{a.x - s.x, a.y - s.y, a.z - s.z}, db{b.x - s.x, b.y - s.y, b.z - s.z};
+    const P3 na{d.y * da.z - d.z * da.y, d.z * da.x - d.x * da.z, d.x * da.y - d.y * da.x};
+    const P3 nb{d.y * db.z - d.z * db.y, d.z * db.x - d.x * db.z, d.x * db.y - d.y * db.x};
+    return na.x * nb.x + na.y * nb.y + na.z * nb.z > 0.0;
+}
+
 const int32_t kLeafSize = 4;
 
 bool overlap(const double alo[3], const double ahi[3], const double blo[3], const double bhi[3])
@@ -165,11 +179,18 @@ bool TriangleTree::touches(int32_t a, const TriangleTree& other, int32_t b, bool
 {
     const IndexTriple& ta = mMesh.triangleArray[a];
     const IndexTriple& tb = other.mMesh.triangleArray[b];
+    // Corners the two share (by position), as pairs of corner numbers.
+    int shared = 0, mineAt[3] = {0, 0, 0}, theirsAt[3] = {0, 0, 0};
     if (&mMesh == &other.mMesh && &mIds == &other.mIds)
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j)
-                if (mIds[size_t(ta[i])] == mIds[size_t(tb[j])])
-                    return false;
+                if (mIds[size_t(ta[i])] == mIds[size_t(tb[j])] && shared < 3) {
+                    mineAt[shared] = i;
+                    theirsAt[shared] = j;
+                    ++shared;
+                }
+    if (touchingCounts && shared > 0)
+        return false;
     if (touchingCounts) {
         float p[6][3];
         for (int c = 0; c < 3; ++c)
@@ -186,7 +207,18 @@ bool TriangleTree::touches(int32_t a, const TriangleTree& other, int32_t b, bool
         t[c] = {p.x, p.y, p.z};
         u[c] = {q.x, q.y, q.z};
     }
-    return crossing(t, u);
+    switch (shared) {
+    case 0:
+    case 1:
+        // An edge from a shared corner starts in the other triangle's plane,
+        // so it never counts as passing through; only the edges opposite
+        // the shared corner can, where the two fold through each other.
+        return crossing(t, u);
+    case 2:
+        return folded(t[mineAt[0]], t[mineAt[1]], t[3 - mineAt[0] - mineAt[1]], u[3 - theirsAt[0] - theirsAt[1]]);
+    default:
+        return false;  // the same triangle twice: its edges are non-manifold, told as such
+    }
 }
 
 bool TriangleTree::descend(int32_t na, const TriangleTree& other, int32_t nb, bool self, bool touching,
