@@ -5,6 +5,7 @@
 
 #include <meshcsg/CSGOperation.h>
 
+#include "picture_output.h"
 #include "placement.h"
 
 // Exit codes of every command.
@@ -20,11 +21,13 @@ struct BooleanOptions {
     std::string command;                // the name the user typed: union, inside, ...
     std::vector<std::string> operands;  // A, B, and for union, intersection and difference any further ones
     std::string output;
-    Placement placement;                // applied to B, the second operand
+    std::vector<Placement> placements;  // per operand, in order; missing ones stay in place
     bool weld = false;
     bool json = false;
     bool force = false;  // run on unfit operands, with a warning
     bool raw = false;    // write the library's plain form, not the conforming one
+    std::string png;     // also draw the result into this picture, when given
+    PictureOptions picture;
 };
 
 // Reads the operands, checks and prepares each (see input_solid.h), runs the

@@ -520,3 +520,15 @@ void WriteMeshFile(const std::string& path, const SingleMesh& mesh)
         }
     });
 }
+
+SingleMesh GatherSolid(const SuperMesh& file)
+{
+    SingleMesh solid("solid");
+    if (file.getSingleMeshNum() == 0)
+        return solid;
+    solid = *file.getSingleMesh(0);
+    for (uint32_t i = 1; i < file.getSingleMeshNum(); ++i)
+        if (file.getSingleMesh(i)->meshType == SingleMesh::kSolidPartType)
+            solid.merge(file.getSingleMesh(i));
+    return solid;
+}

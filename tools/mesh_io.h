@@ -47,6 +47,11 @@ void CheckWritablePath(const std::string& path);
 // unreadable, unknown format, parse failure, no triangles.
 void ReadMeshFile(const std::string& path, SuperMesh& out);
 
+// The solid a file stands for: all of its meshes together, as the
+// super-mesh operation gathers them (the first, then every further one of
+// meshType SingleMesh::kSolidPartType).
+SingleMesh GatherSolid(const SuperMesh& file);
+
 // Writes `mesh` (triangleArray only) with every attribute it has. The file
 // and any companion file are written into a temporary directory beside
 // `path` and renamed into place, so `path` is either left as it was or
