@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
-#include <unordered_map>
 
 #include <cmath>
 
@@ -111,14 +110,28 @@ struct PositionHash {
 
 std::vector<int64_t> PositionIds(const SingleMesh& mesh)
 {
-    std::unordered_map<PositionKey, int64_t, PositionHash> ids;
-    std::vector<int64_t> out(size_t(mesh.vertexCount()));
-    for (int32_t i = 0; i < mesh.vertexCount(); ++i) {
+    // Open addressing over the first vertex of each position; ids in the
+    // order the positions first occur.
+    const int32_t nv = mesh.vertexCount();
+    size_t slots = 16;
+    while (slots < 2 * size_t(nv))
+        slots *= 2;
+    std::vector<int32_t> table(slots, -1);
+    std::vector<PositionKey> keys;
+    std::vector<int64_t> out(static_cast<size_t>(nv));
+    for (int32_t i = 0; i < nv; ++i) {
         const Vector3& p = mesh.positionArray[i];
         const float c[3] = {p.x == 0.0f ? 0.0f : p.x, p.y == 0.0f ? 0.0f : p.y, p.z == 0.0f ? 0.0f : p.z};
         PositionKey k;
         std::memcpy(k.bits, c, sizeof k.bits);
-        out[size_t(i)] = ids.emplace(k, int64_t(ids.size())).first->second;
+        size_t slot = PositionHash()(k) & (slots - 1);
+        while (table[slot] >= 0 && !(keys[size_t(table[slot])] == k))
+            slot = (slot + 1) & (slots - 1);
+        if (table[slot] < 0) {
+            table[slot] = int32_t(keys.size());
+            keys.push_back(k);
+        }
+        out[size_t(i)] = table[slot];
     }
     return out;
 }
@@ -145,9 +158,13 @@ TriangleTree::TriangleTree(const SingleMesh& mesh, const std::vector<int64_t>& p
     if (!entries.empty())
         build(0, int32_t(entries.size()), entries, 0);
     mBoxes.resize(entries.size());
+    mCornerIds.resize(3 * entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         mTriangles[i] = entries[i].triangle;
         mBoxes[i] = entries[i].box;
+        const IndexTriple& t = mesh.triangleArray[mTriangles[i]];
+        for (int c = 0; c < 3; ++c)
+            mCornerIds[3 * i + size_t(c)] = mIds[size_t(t[c])];
     }
 }
 
@@ -185,16 +202,18 @@ int32_t TriangleTree::build(int32_t begin, int32_t end, std::vector<Entry>& entr
     return index;
 }
 
-bool TriangleTree::touches(int32_t a, const TriangleTree& other, int32_t b, bool touchingCounts) const
+bool TriangleTree::touches(int32_t ea, const TriangleTree& other, int32_t eb, bool touchingCounts) const
 {
-    const IndexTriple& ta = mMesh.triangleArray[a];
-    const IndexTriple& tb = other.mMesh.triangleArray[b];
+    const IndexTriple& ta = mMesh.triangleArray[mTriangles[size_t(ea)]];
+    const IndexTriple& tb = other.mMesh.triangleArray[other.mTriangles[size_t(eb)]];
+    const int64_t* ida = &mCornerIds[3 * size_t(ea)];
+    const int64_t* idb = &other.mCornerIds[3 * size_t(eb)];
     // Corners the two share (by position), as pairs of corner numbers.
     int shared = 0, mineAt[3] = {0, 0, 0}, theirsAt[3] = {0, 0, 0};
     if (&mMesh == &other.mMesh && &mIds == &other.mIds)
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j)
-                if (mIds[size_t(ta[i])] == mIds[size_t(tb[j])] && shared < 3) {
+                if (ida[i] == idb[j] && shared < 3) {
                     mineAt[shared] = i;
                     theirsAt[shared] = j;
                     ++shared;
@@ -216,6 +235,19 @@ bool TriangleTree::touches(int32_t a, const TriangleTree& other, int32_t b, bool
         const Vector3& q = other.mMesh.positionArray[tb[c]];
         t[c] = {p.x, p.y, p.z};
         u[c] = {q.x, q.y, q.z};
+    }
+    if (shared == 1) {
+        // The shared corner lies exactly in both planes: where the other two
+        // corners of one triangle lie strictly on one side of the other's
+        // plane, the two meet only at that corner.
+        const int i1 = (mineAt[0] + 1) % 3, i2 = (mineAt[0] + 2) % 3;
+        const int a1 = orientation(u[0], u[1], u[2], t[i1]), a2 = orientation(u[0], u[1], u[2], t[i2]);
+        if (a1 != 0 && a1 == a2)
+            return false;
+        const int j1 = (theirsAt[0] + 1) % 3, j2 = (theirsAt[0] + 2) % 3;
+        const int b1 = orientation(t[0], t[1], t[2], u[j1]), b2 = orientation(t[0], t[1], t[2], u[j2]);
+        if (b1 != 0 && b1 == b2)
+            return false;
     }
     switch (shared) {
     case 0:
@@ -246,7 +278,7 @@ bool TriangleTree::descend(int32_t na, const TriangleTree& other, int32_t nb, bo
                 const Box& bb = other.mBoxes[size_t(j)];
                 if (!overlap(ba.lo, ba.hi, bb.lo, bb.hi))
                     continue;
-                if (touches(mTriangles[size_t(i)], other, other.mTriangles[size_t(j)], touching)) {
+                if (touches(i, other, j, touching)) {
                     *first = mTriangles[size_t(i)];
                     *second = other.mTriangles[size_t(j)];
                     return true;
