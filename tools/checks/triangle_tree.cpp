@@ -217,7 +217,7 @@ bool TriangleTree::touches(int32_t a, const TriangleTree& other, int32_t b, bool
     case 2:
         return folded(t[mineAt[0]], t[mineAt[1]], t[3 - mineAt[0] - mineAt[1]], u[3 - theirsAt[0] - theirsAt[1]]);
     default:
-        return false;  // the same triangle twice: its edges are non-manifold, told as such
+        return true;  // two triangles on the same three corners lie on each other
     }
 }
 
