@@ -259,7 +259,7 @@ bool TriangleTree::touches(int32_t ea, const TriangleTree& other, int32_t eb, bo
     case 2:
         return folded(t[mineAt[0]], t[mineAt[1]], t[3 - mineAt[0] - mineAt[1]], u[3 - theirsAt[0] - theirsAt[1]]);
     default:
-        return false;  // the same triangle twice: its edges are non-manifold, told as such
+        return true;  // two triangles on the same three corners lie on each other
     }
 }
 

@@ -17,7 +17,8 @@
 // share a corner position are neighbours on the surface, yet they may still
 // fold through each other: sharing one corner, they cross where an edge
 // opposite it passes through the other; sharing an edge, where they lie in
-// one plane on the same side of it, folded onto each other.
+// one plane on the same side of it, folded onto each other; on the same
+// three corners, always.
 class TriangleTree {
 public:
     // `triangles` are indices into mesh.triangleArray, each naming three
