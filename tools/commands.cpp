@@ -10,9 +10,11 @@
 
 #include "face_normals.h"
 #include "input_solid.h"
+#include "merge_distance.h"
 #include "mesh_io.h"
 #include "mesh_stats.h"
 #include "operation.h"
+#include "result_soundness.h"
 #include "summary.h"
 #include "tool_error.h"
 #include "weld.h"
@@ -73,14 +75,18 @@ std::string joinedFaults(const std::vector<std::string>& faults)
     return all;
 }
 
-// Reads, places, checks and prepares one operand.
-Operand loadOperand(const std::string& path, const Placement* placement, bool force, BooleanSummary& s)
+// Reads, merges close positions, places, checks and prepares one operand.
+Operand loadOperand(const std::string& path, const Placement* placement, const BooleanOptions& o,
+                    BooleanSummary& s)
 {
     Operand op;
     op.path = path;
     SuperMesh file;
-    ReadMeshFile(path, file);
+    ReadMeshFile(path, file, o.read.maxMemory);
     SingleMesh solid = gatherSolid(file);
+    if (o.read.mergeDistance > 0.0)
+        note("note", path, MergeText(MergeClosePositions(solid, o.read.mergeDistance), o.read.mergeDistance),
+             &s.notes);
     if (placement)
         ApplyPlacement(*placement, solid);
     op.summary.file = path;
@@ -88,19 +94,20 @@ Operand loadOperand(const std::string& path, const Placement* placement, bool fo
     op.summary.triangles = solid.triangleCount();
     op.summary.vertices = solid.vertexCount();
 
-    PreparedSolid prepared = PrepareSolid(solid, uniteParts);
-    op.summary.parts = prepared.parts;
-    if (!prepared.faults.empty()) {
-        const std::string faults = joinedFaults(prepared.faults);
-        if (!force)
-            throw ToolError(path, "unfit as a solid: " + faults + " (run 'meshcsg check " + path +
-                                      "' for details, or --force to run anyway)");
-        note("warning", path, "unfit as a solid: " + faults + "; running anyway (--force), the result may be wrong",
-             &s.warnings);
+    if (o.force) {
+        op.mesh = solid;
+    } else {
+        PreparedSolid prepared = PrepareSolid(solid, uniteParts);
+        op.summary.parts = prepared.parts;
+        if (!prepared.faults.empty())
+            throw ToolError(path, "unfit as a solid: " + joinedFaults(prepared.faults) + ClosingHint(solid) +
+                                      " (run 'meshcsg check " + path + "' for details, or --force to run anyway)");
+        if (o.strict && !prepared.notes.empty())
+            throw StrictRefusal(path, "--strict: it needs a repair: " + joinedFaults(prepared.notes));
+        for (const std::string& n : prepared.notes)
+            note("note", path, n, &s.notes);
+        op.mesh = prepared.mesh;
     }
-    for (const std::string& n : prepared.notes)
-        note("note", path, n, &s.notes);
-    op.mesh = prepared.mesh;
 
     CSGOperation check;
     const int32_t verdict = check.CheckSingleMesh(&op.mesh);
@@ -163,9 +170,12 @@ int RunBoolean(const BooleanOptions& o)
         BooleanSummary s;
         s.operation = o.command;
         s.oneSided = o.kind == CSG_AinB || o.kind == CSG_AoutB;
+        if (o.force)
+            note("warning", "--force", "the operands are used as they are, neither checked nor repaired; the result "
+                 "may be wrong", &s.warnings);
         std::vector<Operand> operands;
         for (size_t i = 0; i < o.operands.size(); ++i) {
-            operands.push_back(loadOperand(o.operands[i], i < o.placements.size() ? &o.placements[i] : nullptr, o.force, s));
+            operands.push_back(loadOperand(o.operands[i], i < o.placements.size() ? &o.placements[i] : nullptr, o, s));
             s.operands.push_back(operands.back().summary);
         }
         std::vector<SingleMesh*> meshes;
@@ -202,6 +212,12 @@ int RunBoolean(const BooleanOptions& o)
             written = &welded;
         }
         s.result = ComputeMeshStats(*written);
+        if (o.strict) {
+            const std::vector<std::string> faults = ResultFaults(*written, s.result, s.oneSided);
+            if (!faults.empty())
+                throw StrictRefusal(o.output, "--strict: the result is not a sound solid: " + joinedFaults(faults) +
+                                                  "; nothing written");
+        }
         s.welded = o.weld;
         s.output = o.output;
         if (written->triangleCount() == 0)
@@ -213,18 +229,24 @@ int RunBoolean(const BooleanOptions& o)
         if (o.json)
             std::printf("%s\n", BooleanJson(s).c_str());
         return kExitOk;
+    } catch (const StrictRefusal& e) {
+        std::fprintf(stderr, "meshcsg: error: %s\n", e.what());
+        return kExitNotSound;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "meshcsg: error: %s\n", e.what());
         return kExitFailure;
     }
 }
 
-int RunCheck(const std::string& path, bool json)
+int RunCheck(const std::string& path, bool json, const ReadOptions& read)
 {
     try {
         SuperMesh file;
-        ReadMeshFile(path, file);
+        ReadMeshFile(path, file, read.maxMemory);
         SingleMesh solid = gatherSolid(file);
+        if (read.mergeDistance > 0.0)
+            std::fprintf(stderr, "meshcsg: note: %s: %s\n", path.c_str(),
+                         MergeText(MergeClosePositions(solid, read.mergeDistance), read.mergeDistance).c_str());
 
         CheckSummary s;
         s.file = path;
@@ -238,7 +260,7 @@ int RunCheck(const std::string& path, bool json)
         if (s.verdict != 1)
             s.problems.push_back("the library rejects it (" + VerdictMeaning(s.verdict) + ")");
         if (m.openEdges > 0)
-            s.problems.push_back(std::to_string(m.openEdges) + " open edges");
+            s.problems.push_back(std::to_string(m.openEdges) + " open edges" + ClosingHint(solid));
         if (m.nonManifoldEdges > 0)
             s.problems.push_back(std::to_string(m.nonManifoldEdges) + " non-manifold edges");
         if (m.misorientedEdges > 0)
