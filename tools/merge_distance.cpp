@@ -236,14 +236,20 @@ double ClosingMergeDistance(const SingleMesh& mesh)
             touching.push_back(t);
 
     // Candidates 1, 2, 5 times powers of ten, from the smallest normal float
-    // up to a ten-thousandth of the diagonal.
+    // up to a ten-thousandth of the diagonal, or 64 float steps at the
+    // largest coordinate when that is more (far from the origin rounding
+    // noise is coarse).
     const double diagonal = std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
                                       (hi[2] - lo[2]) * (hi[2] - lo[2]));
+    double largest = 0.0;
+    for (int a = 0; a < 3; ++a)
+        largest = std::max(largest, std::max(std::fabs(lo[a]), std::fabs(hi[a])));
+    const double limit = std::max(diagonal * 1e-4, largest * 64.0 * std::ldexp(1.0, -23));
     std::vector<double> candidates;
     for (int e = -38; e <= 38; ++e)
         for (double m : {1.0, 2.0, 5.0}) {
             const double d = m * std::pow(10.0, e);
-            if (d <= diagonal * 1e-4)
+            if (d <= limit)
                 candidates.push_back(d);
         }
     if (candidates.empty() ||

@@ -27,7 +27,8 @@ MergeOutcome MergeClosePositions(SingleMesh& mesh, double distance);
 // times a power of ten at which MergeClosePositions leaves the mesh closed
 // (no open or non-manifold edges, no degenerate triangles); 0 when the mesh
 // has no open edges, or no distance up to a ten-thousandth of its bounding
-// box's diagonal closes it.
+// box's diagonal (or 64 float steps at its largest coordinate, when that is
+// more) closes it.
 double ClosingMergeDistance(const SingleMesh& mesh);
 
 // One sentence on what MergeClosePositions did, for a note.

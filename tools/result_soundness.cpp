@@ -2,16 +2,26 @@
 
 #include "triangle_tree.h"
 
+namespace {
+
+std::string count(int64_t n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
 std::vector<std::string> ResultFaults(const SingleMesh& result, const MeshStats& stats, bool oneSided)
 {
     std::vector<std::string> faults;
     if (!oneSided && stats.openEdges > 0)
-        faults.push_back("not closed: " + std::to_string(stats.openEdges) + " open edges");
+        faults.push_back("not closed: " + count(stats.openEdges, "open edge", "open edges"));
     if (stats.nonManifoldEdges > 0)
-        faults.push_back(std::to_string(stats.nonManifoldEdges) + " non-manifold edges");
+        faults.push_back(count(stats.nonManifoldEdges, "non-manifold edge", "non-manifold edges") +
+                         " (used by more than two triangles)");
     if (stats.misorientedEdges > 0)
-        faults.push_back("inconsistently oriented: " + std::to_string(stats.misorientedEdges) +
-                         " edges run the same way in both of their triangles");
+        faults.push_back("inconsistently oriented: " + count(stats.misorientedEdges, "edge runs", "edges run") +
+                         " the same way in both of its triangles");
 
     // Triangles that name no vertex are no part of any surface.
     std::vector<int32_t> triangles;
