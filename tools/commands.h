@@ -5,6 +5,7 @@
 
 #include <meshcsg/CSGOperation.h>
 
+#include "picture_output.h"
 #include "placement.h"
 #include "run_options.h"
 
@@ -32,6 +33,8 @@ struct BooleanOptions {
     bool strict = false;    // a repair, or a result that is not a sound solid, is kExitNotSound
     bool progress = false;  // the progress line from the start, not only after a second
     ReadOptions read;
+    std::string png;     // also draw the result into this picture, when given
+    PictureOptions picture;
 };
 
 // Reads the operands, checks and prepares each (see input_solid.h), runs the

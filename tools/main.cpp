@@ -72,6 +72,7 @@ int main(int argc, char** argv)
 
     BooleanOptions boolean;
     PlacementTexts placement;
+    std::string view, size;
     for (const OperationCommand& c : kOperations) {
         CLI::App* sub = app.add_subcommand(c.name, c.description);
         if (c.severalOperands)
@@ -92,6 +93,9 @@ int main(int argc, char** argv)
         sub->add_flag("--json", boolean.json, "also print the summary as one JSON object on standard output");
         AddResultOptions(*sub, boolean.strict, boolean.progress, force);
         AddReadOptions(*sub, boolean.read);
+        sub->add_option("--png", boolean.png, "also draw the result into this PNG picture (see 'meshcsg render')");
+        sub->add_option("--view", view, "direction X,Y,Z from the part towards the viewer of --png (default 1,-1,1)");
+        sub->add_option("--size", size, "size WIDTHxHEIGHT of --png in pixels (default 800x600)");
         sub->footer(std::string("A summary goes to standard error. ") + kOperandNote + "\n" + kPlacementHelp + "\n" +
                     kFormatsNote +
                     "\nExamples:\n  " + c.example + "\n  meshcsg " + c.name +
@@ -127,6 +131,21 @@ int main(int argc, char** argv)
     demo->add_option("DIR", demoDir, "output directory (created when missing)")->capture_default_str();
     demo->footer("Example:\n  meshcsg demo /tmp/meshcsg-demo");
 
+    std::string renderPath, renderPicture;
+    CLI::App* render = app.add_subcommand(
+        "render", "Draw a mesh file into a PNG picture: a shaded view from a stated direction (default an isometric "
+                  "view that fits the whole part), open and non-manifold edges in a strong colour over the shading, "
+                  "and a legend with triangles, volume and closedness.");
+    render->add_option("MESH", renderPath, "mesh file")->required();
+    render->add_option("-o,--output", renderPicture, "the picture (.png)")->required();
+    render->add_option("--view", view, "direction X,Y,Z from the part towards the viewer (default 1,-1,1)");
+    render->add_option("--size", size, "picture size WIDTHxHEIGHT in pixels (default 800x600)");
+    render->footer("Open edges (used by one triangle) are magenta, non-manifold edges (three or more) red, after "
+                   "matching corner positions exactly; faces seen from inside are dull red. The same file gives "
+                   "the same bytes on every run. With --png, a Boolean's result is drawn the same way, the first "
+                   "operand's surface in blue and the others' in orange.\nExample:\n  meshcsg render part.obj -o "
+                   "part.png --view 0,-1,0.3");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForVersion& e) {
@@ -146,6 +165,13 @@ int main(int argc, char** argv)
         return RunCheck(checkPath, checkJson, checkRead);
     if (demo->parsed())
         return RunDemo(demoDir);
+    const std::string badPicture = ParsePictureOptions(view, size, &boolean.picture);
+    if (!badPicture.empty()) {
+        std::fprintf(stderr, "meshcsg: error: %s\n", badPicture.c_str());
+        return kExitUsage;
+    }
+    if (render->parsed())
+        return RunRender(renderPath, renderPicture, boolean.picture);
     const std::string wrong = ResolvePlacements(placement, boolean.operands.size(), &boolean.placements);
     if (!wrong.empty()) {
         std::fprintf(stderr, "meshcsg: error: %s\n", wrong.c_str());

@@ -301,10 +301,13 @@ std::string MergeText(const MergeOutcome& o, double distance)
     return text;
 }
 
-std::string ClosingHint(const SingleMesh& mesh)
+void AddClosingHint(const SingleMesh& mesh, std::vector<std::string>& problems)
 {
-    const double d = ClosingMergeDistance(mesh);
-    if (!(d > 0.0))
-        return std::string();
-    return " that --merge-distance " + distanceText(d) + " closes";
+    for (std::string& p : problems)
+        if (p.find("open edge") != std::string::npos) {
+            const double d = ClosingMergeDistance(mesh);
+            if (d > 0.0)
+                p += " that --merge-distance " + distanceText(d) + " closes";
+            return;
+        }
 }

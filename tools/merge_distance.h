@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <meshcsg/SingleMesh.h>
 
@@ -34,7 +35,7 @@ double ClosingMergeDistance(const SingleMesh& mesh);
 // One sentence on what MergeClosePositions did, for a note.
 std::string MergeText(const MergeOutcome& outcome, double distance);
 
-// To follow "N open edges" in the refusal of an open mesh: " that
-// --merge-distance D closes" with the distance ClosingMergeDistance finds,
-// or "" when there is none.
-std::string ClosingHint(const SingleMesh& mesh);
+// For the refusal of an open mesh: appends " that --merge-distance D
+// closes", with the distance ClosingMergeDistance finds, to the first of
+// `problems` that counts open edges; nothing when there is no such distance.
+void AddClosingHint(const SingleMesh& mesh, std::vector<std::string>& problems);

@@ -27,9 +27,9 @@
 #include "declared_counts.h"
 #include "mesh_writers.h"
 #include "parser_memory.h"
-#include "run_options.h"
 #include "source_check.h"
 #include "tool_error.h"
+#include "weld.h"
 
 namespace {
 
@@ -499,9 +499,21 @@ void ReadMeshFile(const std::string& path, SuperMesh& out, uint64_t maxMemory)
         out.setNull();
         throw;
     }
+    // Formats of one vertex per triangle corner (OBJ as the import library
+    // reads it, STL) come with every corner on its own: the surface's
+    // neighbours are found again by exact match, attributes kept apart where
+    // they differ. An STL file's normals are its facets' own, not the
+    // vertices': they would keep every facet apart, and every writer takes
+    // a facet's normal from its corners anyway.
+    const bool facetNormals = lowerExtension(path) == "stl";
     int64_t triangles = 0;
-    for (uint32_t i = 0; i < out.getSingleMeshNum(); ++i)
-        triangles += out.getSingleMesh(i)->triangleCount();
+    for (uint32_t i = 0; i < out.getSingleMeshNum(); ++i) {
+        SingleMesh* mesh = out.getSingleMesh(i);
+        if (facetNormals)
+            mesh->normalArray.removeAll();
+        *mesh = WeldVertices(*mesh);
+        triangles += mesh->triangleCount();
+    }
     if (triangles == 0) {
         out.setNull();
         throw ToolError(path, "the file holds no triangles");
@@ -527,4 +539,16 @@ void WriteMeshFile(const std::string& path, const SingleMesh& mesh)
         case Writer::k3mf: Write3mf(tempPath, mesh); break;
         }
     });
+}
+
+SingleMesh GatherSolid(const SuperMesh& file)
+{
+    SingleMesh solid("solid");
+    if (file.getSingleMeshNum() == 0)
+        return solid;
+    solid = *file.getSingleMesh(0);
+    for (uint32_t i = 1; i < file.getSingleMeshNum(); ++i)
+        if (file.getSingleMesh(i)->meshType == SingleMesh::kSolidPartType)
+            solid.merge(file.getSingleMesh(i));
+    return solid;
 }

@@ -20,10 +20,12 @@
 //   .glb          yes   binary glTF 2
 //   .3mf          yes   3MF (positions and triangles only)
 //
-// Reading keeps the file's geometry: vertices, triangles and their corner
-// order are taken as they stand; polygons with more than three corners are
-// split into triangles, points and lines are dropped, and nothing is merged,
-// smoothed or generated. Each mesh instance of the file's node tree becomes
+// Reading keeps the file's geometry: triangles and their corner order are
+// taken as they stand; polygons with more than three corners are split into
+// triangles, points and lines are dropped, and nothing is smoothed or
+// generated. Vertices equal in position and in every attribute are merged
+// (WeldVertices) and vertices no triangle uses are dropped, so that the
+// corners a triangle shares with its neighbours are one vertex. Each mesh instance of the file's node tree becomes
 // one SingleMesh, placed by its node's transform. A face cut off (fewer than
 // three corners) or naming a vertex that does not exist is refused.
 
@@ -48,6 +50,11 @@ void CheckWritablePath(const std::string& path);
 // parse. Throws ToolError naming the file: missing, not a regular file,
 // unreadable, unknown format, parse failure, no triangles.
 void ReadMeshFile(const std::string& path, SuperMesh& out, uint64_t maxMemory = 0);
+
+// The solid a file stands for: all of its meshes together, as the
+// super-mesh operation gathers them (the first, then every further one of
+// meshType SingleMesh::kSolidPartType).
+SingleMesh GatherSolid(const SuperMesh& file);
 
 // Writes `mesh` (triangleArray only) with every attribute it has. The file
 // and any companion file are written into a temporary directory beside

@@ -75,3 +75,17 @@ bool LimitThisProcessMemory(uint64_t limit)
     return ::setrlimit(RLIMIT_AS, &as) == 0;
 #endif
 }
+
+std::string MemoryText(uint64_t bytes)
+{
+    const char* units[] = {"bytes", "kB", "MB", "GB", "TB"};
+    double value = double(bytes);
+    int unit = 0;
+    while (value >= 1024.0 && unit < 4) {
+        value /= 1024.0;
+        ++unit;
+    }
+    char buf[32];
+    std::snprintf(buf, sizeof buf, unit == 0 ? "%.0f %s" : "%.3g %s", value, units[unit]);
+    return buf;
+}

@@ -19,3 +19,6 @@ uint64_t ParserMemoryLimit(uint64_t inputBytes, const std::string& lowerExtensio
 // is mapped now. Returns false where that cannot be enforced (builds with
 // the address sanitizer, which maps its shadow memory up front).
 bool LimitThisProcessMemory(uint64_t limit);
+
+// Bytes as a short text: "1.5 GB", "300 MB", "12 kB", "80 bytes" (binary units).
+std::string MemoryText(uint64_t bytes);

@@ -56,20 +56,6 @@ bool ParseMemorySize(const std::string& text, uint64_t* bytes)
     return true;
 }
 
-std::string MemoryText(uint64_t bytes)
-{
-    const char* units[] = {"bytes", "kB", "MB", "GB", "TB"};
-    double value = double(bytes);
-    int unit = 0;
-    while (value >= 1024.0 && unit < 4) {
-        value /= 1024.0;
-        ++unit;
-    }
-    char buf[32];
-    std::snprintf(buf, sizeof buf, unit == 0 ? "%.0f %s" : "%.3g %s", value, units[unit]);
-    return buf;
-}
-
 std::string ResolveReadOptions(ReadOptions& o)
 {
     if (!std::isfinite(o.mergeDistance) || o.mergeDistance < 0.0)

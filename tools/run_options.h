@@ -27,6 +27,3 @@ std::string ResolveReadOptions(ReadOptions& options);
 // "2G", "512M", "64k" or a plain number of bytes (binary units, case does
 // not matter, an optional trailing "B"); false when it is not one.
 bool ParseMemorySize(const std::string& text, uint64_t* bytes);
-
-// Bytes as a short text: "1.5 GB", "300 MB", "12 kB", "80 bytes" (binary units).
-std::string MemoryText(uint64_t bytes);

@@ -17,6 +17,7 @@
 
 #include "log_capture.h"
 #include "mesh_input.h"
+#include "mesh_render.h"
 #include "operation_access.h"
 #include "py_mesh.h"
 
@@ -327,6 +328,8 @@ PYBIND11_MODULE(meshcsg, m)
                 r += ", status " + std::to_string(self.status);
             return r + ">";
         });
+
+    BindMeshRender(m);
 
     py::class_<CheckReport>(m, "CheckResult",
                             "What check(mesh) found: .check (the library's code), .usable, .consistent, .reason, "

@@ -1,0 +1,35 @@
+#include "operation.h"
+
+#include <chrono>
+
+#include <meshcsg/ConformingResult.h>
+
+#include "library_log.h"
+#include "solid_check.h"
+
+OperationOutcome RunOperation(CSG_OperationType kind, const SingleMesh& a, const SingleMesh& b, bool raw,
+                              SingleMesh* result)
+{
+    OperationOutcome out;
+    LibraryLog log;
+    const auto start = std::chrono::steady_clock::now();
+    CSGOperation op;
+    SingleMesh plain("result");
+    // The library works on copies of its own and only reads its inputs.
+    out.status = op.ExecuteCSGOperation(kind, const_cast<SingleMesh*>(&a), const_cast<SingleMesh*>(&b), &plain);
+    out.failed = out.status < 0 || (out.status == 0 && !log.messages().empty());
+    if (!out.failed && !raw) {
+        // On failure the conforming mesh holds a copy of the plain result.
+        SingleMesh conforming("result");
+        out.conformed = MakeConformingResult(op, plain, &conforming) == 1;
+        *result = conforming;
+    } else {
+        *result = plain;
+    }
+    out.milliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    out.messages = log.messages();
+    for (const std::string& told : DescribeLibraryMessages(out.messages))
+        out.log += (out.log.empty() ? "" : "; ") + told;
+    return out;
+}

@@ -1,0 +1,275 @@
+#include "triangle_tree.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <unordered_map>
+
+#include <cmath>
+
+#include <meshcsg/TriTriIntersect.h>
+
+namespace {
+
+struct P3 {
+    double x, y, z;
+};
+
+// Sign of the orientation of d against the plane through a, b, c: +1, -1,
+// or 0 where the double result is within its rounding bound (Shewchuk's
+// static filter), i.e. d may lie on the plane.
+int orientation(const P3& a, const P3& b, const P3& c, const P3& d)
+{
+    const double adx = a.x - d.x, ady = a.y - d.y, adz = a.z - d.z;
+    const double bdx = b.x - d.x, bdy = b.y - d.y, bdz = b.z - d.z;
+    const double cdx = c.x - d.x, cdy = c.y - d.y, cdz = c.z - d.z;
+    const double t1 = bdx * cdy - bdy * cdx, t2 = cdx * ady - cdy * adx, t3 = adx * bdy - ady * bdx;
+    const double det = adz * t1 + bdz * t2 + cdz * t3;
+    const double permanent = (std::fabs(bdx * cdy) + std::fabs(bdy * cdx)) * std::fabs(adz) +
+                             (std::fabs(cdx * ady) + std::fabs(cdy * adx)) * std::fabs(bdz) +
+                             (std::fabs(adx * bdy) + std::fabs(ady * bdx)) * std::fabs(cdz);
+    const double bound = 7.7715611723761027e-16 * permanent;
+    return det > bound ? 1 : det < -bound ? -1 : 0;
+}
+
+// The segment p-q passes through the inside of triangle a, b, c: its ends
+// lie strictly on both sides of the plane, and it passes strictly inside
+// all three edges.
+bool pierces(const P3& p, const P3& q, const P3& a, const P3& b, const P3& c)
+{
+    const int sp = orientation(a, b, c, p), sq = orientation(a, b, c, q);
+    if (sp == 0 || sq == 0 || sp == sq)
+        return false;
+    const int s1 = orientation(p, q, a, b), s2 = orientation(p, q, b, c), s3 = orientation(p, q, c, a);
+    return s1 != 0 && s1 == s2 && s2 == s3;
+}
+
+// Two triangles cross when an edge of one passes through the inside of the
+// other. Contact only at a point or along a line on the boundary (touching),
+// and coplanar overlap, do not count: a crossing is a clear one.
+bool crossing(const P3 t[3], const P3 u[3])
+{
+    for (int k = 0; k < 3; ++k)
+        if (pierces(t[k], t[(k + 1) % 3], u[0], u[1], u[2]) || pierces(u[k], u[(k + 1) % 3], t[0], t[1], t[2]))
+            return true;
+    return false;
+}
+
+// Two triangles that share the edge from s to e, with their third corners a
+// and b, lie folded onto each other: in one plane, a and b on the same side
+// of the edge, so that they overlap.
+bool folded(const P3& s, const P3& e, const P3& a, const P3& b)
+{
+    if (orientation(s, e, a, b) != 0)
+        return false;
+    const P3 d{e.x - s.x, e.y - s.y, e.z - s.z};
+    const P3 da{a.x - s.x, a.y - s.y, a.z - s.z}, db{b.x - s.x, b.y - s.y, b.z - s.z};
+    const P3 na{d.y * da.z - d.z * da.y, d.z * da.x - d.x * da.z, d.x * da.y - d.y * da.x};
+    const P3 nb{d.y * db.z - d.z * db.y, d.z * db.x - d.x * db.z, d.x * db.y - d.y * db.x};
+    return na.x * nb.x + na.y * nb.y + na.z * nb.z > 0.0;
+}
+
+const int32_t kLeafSize = 4;
+
+bool overlap(const double alo[3], const double ahi[3], const double blo[3], const double bhi[3])
+{
+    for (int k = 0; k < 3; ++k)
+        if (ahi[k] < blo[k] || bhi[k] < alo[k])
+            return false;
+    return true;
+}
+
+struct PositionKey {
+    uint32_t bits[3];
+    bool operator==(const PositionKey& o) const { return std::memcmp(bits, o.bits, sizeof bits) == 0; }
+};
+
+struct PositionHash {
+    size_t operator()(const PositionKey& k) const
+    {
+        uint64_t h = 1469598103934665603ull;
+        for (uint32_t b : k.bits)
+            h = (h ^ b) * 1099511628211ull;
+        return size_t(h);
+    }
+};
+
+}  // namespace
+
+std::vector<int64_t> PositionIds(const SingleMesh& mesh)
+{
+    std::unordered_map<PositionKey, int64_t, PositionHash> ids;
+    std::vector<int64_t> out(size_t(mesh.vertexCount()));
+    for (int32_t i = 0; i < mesh.vertexCount(); ++i) {
+        const Vector3& p = mesh.positionArray[i];
+        const float c[3] = {p.x == 0.0f ? 0.0f : p.x, p.y == 0.0f ? 0.0f : p.y, p.z == 0.0f ? 0.0f : p.z};
+        PositionKey k;
+        std::memcpy(k.bits, c, sizeof k.bits);
+        out[size_t(i)] = ids.emplace(k, int64_t(ids.size())).first->second;
+    }
+    return out;
+}
+
+TriangleTree::TriangleTree(const SingleMesh& mesh, const std::vector<int64_t>& positionIds,
+                           std::vector<int32_t> triangles)
+    : mMesh(mesh), mIds(positionIds), mTriangles(std::move(triangles))
+{
+    std::vector<Box> boxes(mTriangles.size());
+    for (size_t i = 0; i < mTriangles.size(); ++i) {
+        const IndexTriple& t = mesh.triangleArray[mTriangles[i]];
+        Box& b = boxes[i];
+        for (int k = 0; k < 3; ++k) {
+            b.lo[k] = b.hi[k] = mesh.positionArray[t[0]][k];
+            for (int c = 1; c < 3; ++c) {
+                const double v = mesh.positionArray[t[c]][k];
+                b.lo[k] = std::min(b.lo[k], v);
+                b.hi[k] = std::max(b.hi[k], v);
+            }
+        }
+    }
+    if (!mTriangles.empty())
+        build(0, int32_t(mTriangles.size()), boxes, 0);
+    mBoxes = std::move(boxes);
+}
+
+int32_t TriangleTree::build(int32_t begin, int32_t end, std::vector<Box>& boxes, int depth)
+{
+    Node node;
+    node.begin = begin;
+    node.end = end;
+    node.box = boxes[size_t(begin)];
+    for (int32_t i = begin + 1; i < end; ++i)
+        for (int k = 0; k < 3; ++k) {
+            node.box.lo[k] = std::min(node.box.lo[k], boxes[size_t(i)].lo[k]);
+            node.box.hi[k] = std::max(node.box.hi[k], boxes[size_t(i)].hi[k]);
+        }
+    const int32_t index = int32_t(mNodes.size());
+    mNodes.push_back(node);
+    if (end - begin <= kLeafSize || depth > 60)
+        return index;
+
+    int axis = 0;
+    for (int k = 1; k < 3; ++k)
+        if (node.box.hi[k] - node.box.lo[k] > node.box.hi[axis] - node.box.lo[axis])
+            axis = k;
+    // Sort the range's entries (triangle and box together) by box centre.
+    std::vector<int32_t> order(size_t(end - begin));
+    std::iota(order.begin(), order.end(), begin);
+    const int32_t mid = begin + (end - begin) / 2;
+    auto centre = [&](int32_t i) { return boxes[size_t(i)].lo[axis] + boxes[size_t(i)].hi[axis]; };
+    std::nth_element(order.begin(), order.begin() + (mid - begin), order.end(),
+                     [&](int32_t a, int32_t b) { return centre(a) < centre(b); });
+    std::vector<int32_t> tris(order.size());
+    std::vector<Box> bs(order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        tris[i] = mTriangles[size_t(order[i])];
+        bs[i] = boxes[size_t(order[i])];
+    }
+    std::copy(tris.begin(), tris.end(), mTriangles.begin() + begin);
+    std::copy(bs.begin(), bs.end(), boxes.begin() + begin);
+
+    const int32_t left = build(begin, mid, boxes, depth + 1);
+    const int32_t right = build(mid, end, boxes, depth + 1);
+    mNodes[size_t(index)].left = left;
+    mNodes[size_t(index)].right = right;
+    return index;
+}
+
+bool TriangleTree::touches(int32_t a, const TriangleTree& other, int32_t b, bool touchingCounts) const
+{
+    const IndexTriple& ta = mMesh.triangleArray[a];
+    const IndexTriple& tb = other.mMesh.triangleArray[b];
+    // Corners the two share (by position), as pairs of corner numbers.
+    int shared = 0, mineAt[3] = {0, 0, 0}, theirsAt[3] = {0, 0, 0};
+    if (&mMesh == &other.mMesh && &mIds == &other.mIds)
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                if (mIds[size_t(ta[i])] == mIds[size_t(tb[j])] && shared < 3) {
+                    mineAt[shared] = i;
+                    theirsAt[shared] = j;
+                    ++shared;
+                }
+    if (touchingCounts && shared > 0)
+        return false;
+    if (touchingCounts) {
+        float p[6][3];
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < 3; ++k) {
+                p[c][k] = mMesh.positionArray[ta[c]][k];
+                p[3 + c][k] = other.mMesh.positionArray[tb[c]][k];
+            }
+        return nodiv_tri_tri_intersect(p[0], p[1], p[2], p[3], p[4], p[5]) != 0;
+    }
+    P3 t[3], u[3];
+    for (int c = 0; c < 3; ++c) {
+        const Vector3& p = mMesh.positionArray[ta[c]];
+        const Vector3& q = other.mMesh.positionArray[tb[c]];
+        t[c] = {p.x, p.y, p.z};
+        u[c] = {q.x, q.y, q.z};
+    }
+    switch (shared) {
+    case 0:
+    case 1:
+        // An edge from a shared corner starts in the other triangle's plane,
+        // so it never counts as passing through; only the edges opposite
+        // the shared corner can, where the two fold through each other.
+        return crossing(t, u);
+    case 2:
+        return folded(t[mineAt[0]], t[mineAt[1]], t[3 - mineAt[0] - mineAt[1]], u[3 - theirsAt[0] - theirsAt[1]]);
+    default:
+        return false;  // the same triangle twice: its edges are non-manifold, told as such
+    }
+}
+
+bool TriangleTree::descend(int32_t na, const TriangleTree& other, int32_t nb, bool self, bool touching,
+                           int32_t* first, int32_t* second) const
+{
+    const Node& a = mNodes[size_t(na)];
+    const Node& b = other.mNodes[size_t(nb)];
+    if (!overlap(a.box.lo, a.box.hi, b.box.lo, b.box.hi))
+        return false;
+    const bool leafA = a.left < 0, leafB = b.left < 0;
+    if (leafA && leafB) {
+        for (int32_t i = a.begin; i < a.end; ++i)
+            for (int32_t j = self && na == nb ? i + 1 : b.begin; j < b.end; ++j) {
+                const Box& ba = mBoxes[size_t(i)];
+                const Box& bb = other.mBoxes[size_t(j)];
+                if (!overlap(ba.lo, ba.hi, bb.lo, bb.hi))
+                    continue;
+                if (touches(mTriangles[size_t(i)], other, other.mTriangles[size_t(j)], touching)) {
+                    *first = mTriangles[size_t(i)];
+                    *second = other.mTriangles[size_t(j)];
+                    return true;
+                }
+            }
+        return false;
+    }
+    if (self && na == nb) {
+        // A node against itself: each child against itself and the two
+        // children against each other.
+        return descend(a.left, other, a.left, true, touching, first, second) ||
+               descend(a.right, other, a.right, true, touching, first, second) ||
+               descend(a.left, other, a.right, false, touching, first, second);
+    }
+    // Split the larger node (a leaf is never split).
+    const bool splitA = !leafA && (leafB || (a.end - a.begin) >= (b.end - b.begin));
+    if (splitA)
+        return descend(a.left, other, nb, false, touching, first, second) ||
+               descend(a.right, other, nb, false, touching, first, second);
+    return descend(na, other, b.left, false, touching, first, second) ||
+           descend(na, other, b.right, false, touching, first, second);
+}
+
+bool TriangleTree::FindSelfContact(int32_t* first, int32_t* second) const
+{
+    if (mNodes.empty())
+        return false;
+    return descend(0, *this, 0, true, false, first, second);
+}
+
+bool TriangleTree::FindContact(const TriangleTree& other, int32_t* mine, int32_t* theirs) const
+{
+    if (mNodes.empty() || other.mNodes.empty())
+        return false;
+    return descend(0, other, 0, false, true, mine, theirs);
+}
