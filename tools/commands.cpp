@@ -9,10 +9,12 @@
 #include <meshcsg/SuperMesh.h>
 
 #include "face_normals.h"
+#include "merge_distance.h"
 #include "mesh_io.h"
 #include "mesh_stats.h"
 #include "operation.h"
 #include "solid_check.h"
+#include "strict_refusal.h"
 #include "summary.h"
 #include "tool_error.h"
 #include "weld.h"
@@ -39,14 +41,26 @@ void note(const std::string& kind, const std::string& subject, const std::string
     list->push_back(subject + ": " + text);
 }
 
-// Reads, places, checks and prepares one operand.
-Operand loadOperand(const std::string& path, const Placement* placement, bool force, BooleanSummary& s)
+std::string joinedFaults(const std::vector<std::string>& faults)
+{
+    std::string all;
+    for (const std::string& f : faults)
+        all += (all.empty() ? "" : "; ") + f;
+    return all;
+}
+
+// Reads, merges close positions, places, checks and prepares one operand.
+Operand loadOperand(const std::string& path, const Placement* placement, const BooleanOptions& o,
+                    BooleanSummary& s)
 {
     Operand op;
     op.path = path;
     SuperMesh file;
-    ReadMeshFile(path, file);
+    ReadMeshFile(path, file, o.read.maxMemory);
     SingleMesh solid = GatherSolid(file);
+    if (o.read.mergeDistance > 0.0)
+        note("note", path, MergeText(MergeClosePositions(solid, o.read.mergeDistance), o.read.mergeDistance),
+             &s.notes);
     if (placement)
         ApplyPlacement(*placement, solid);
     op.summary.file = path;
@@ -54,17 +68,22 @@ Operand loadOperand(const std::string& path, const Placement* placement, bool fo
     op.summary.triangles = solid.triangleCount();
     op.summary.vertices = solid.vertexCount();
 
-    PreparedSolid prepared = PrepareOperand(solid);
-    op.summary.parts = prepared.parts;
-    if (!prepared.faults.empty()) {
-        const std::string unfit = UnfitText(prepared.faults);
-        if (!force)
-            throw ToolError(path, unfit + " (run 'meshcsg check " + path + "' for details, or --force to run anyway)");
-        note("warning", path, unfit + "; running anyway (--force), the result may be wrong", &s.warnings);
+    if (o.force) {
+        op.mesh = solid;
+    } else {
+        PreparedSolid prepared = PrepareOperand(solid);
+        op.summary.parts = prepared.parts;
+        if (!prepared.faults.empty()) {
+            AddClosingHint(solid, prepared.faults);
+            throw ToolError(path, UnfitText(prepared.faults) + " (run 'meshcsg check " + path +
+                                      "' for details, or --force to run anyway)");
+        }
+        if (o.strict && !prepared.notes.empty())
+            throw StrictRefusal(path, "--strict: it needs a repair: " + joinedFaults(prepared.notes));
+        for (const std::string& n : prepared.notes)
+            note("note", path, n, &s.notes);
+        op.mesh = prepared.mesh;
     }
-    for (const std::string& n : prepared.notes)
-        note("note", path, n, &s.notes);
-    op.mesh = prepared.mesh;
 
     CSGOperation check;
     const int32_t verdict = check.CheckSingleMesh(&op.mesh);
@@ -128,9 +147,12 @@ int RunBoolean(const BooleanOptions& o)
         BooleanSummary s;
         s.operation = o.command;
         s.oneSided = o.kind == CSG_AinB || o.kind == CSG_AoutB;
+        if (o.force)
+            note("warning", "--force", "the operands are used as they are, neither checked nor repaired; the result "
+                 "may be wrong", &s.warnings);
         std::vector<Operand> operands;
         for (size_t i = 0; i < o.operands.size(); ++i) {
-            operands.push_back(loadOperand(o.operands[i], i < o.placements.size() ? &o.placements[i] : nullptr, o.force, s));
+            operands.push_back(loadOperand(o.operands[i], i < o.placements.size() ? &o.placements[i] : nullptr, o, s));
             s.operands.push_back(operands.back().summary);
         }
         std::vector<SingleMesh*> meshes;
@@ -167,6 +189,12 @@ int RunBoolean(const BooleanOptions& o)
             written = &welded;
         }
         s.result = ComputeMeshStats(*written);
+        if (o.strict) {
+            const std::vector<std::string> faults = ResultProblems(*written, s.result, s.oneSided);
+            if (!faults.empty())
+                throw StrictRefusal(o.output, "--strict: the result is not a sound solid: " + joinedFaults(faults) +
+                                                  "; nothing written");
+        }
         s.welded = o.weld;
         s.output = o.output;
         if (written->triangleCount() == 0)
@@ -186,18 +214,24 @@ int RunBoolean(const BooleanOptions& o)
         if (o.json)
             std::printf("%s\n", BooleanJson(s).c_str());
         return kExitOk;
+    } catch (const StrictRefusal& e) {
+        std::fprintf(stderr, "meshcsg: error: %s\n", e.what());
+        return kExitNotSound;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "meshcsg: error: %s\n", e.what());
         return kExitFailure;
     }
 }
 
-int RunCheck(const std::string& path, bool json)
+int RunCheck(const std::string& path, bool json, const ReadOptions& read)
 {
     try {
         SuperMesh file;
-        ReadMeshFile(path, file);
+        ReadMeshFile(path, file, read.maxMemory);
         SingleMesh solid = GatherSolid(file);
+        if (read.mergeDistance > 0.0)
+            std::fprintf(stderr, "meshcsg: note: %s: %s\n", path.c_str(),
+                         MergeText(MergeClosePositions(solid, read.mergeDistance), read.mergeDistance).c_str());
 
         CheckSummary s;
         s.file = path;
@@ -206,6 +240,7 @@ int RunCheck(const std::string& path, bool json)
         s.verdict = verdict.libraryVerdict;
         s.stats = verdict.stats;
         s.problems = std::move(verdict.problems);
+        AddClosingHint(solid, s.problems);
         PrintCheckText(json ? stderr : stdout, s);
         if (json)
             std::printf("%s\n", CheckJson(s).c_str());
