@@ -12,6 +12,7 @@
 
 #include "commands.h"
 #include "demo.h"
+#include "model_command.h"
 
 #ifndef MESHCSG_TOOL_VERSION
 #define MESHCSG_TOOL_VERSION "unknown"
@@ -119,6 +120,9 @@ int main(int argc, char** argv)
     demo->add_option("DIR", demoDir, "output directory (created when missing)")->capture_default_str();
     demo->footer("Example:\n  meshcsg demo /tmp/meshcsg-demo");
 
+    ModelCommands models;
+    AddModelCommands(app, &models);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForVersion& e) {
@@ -133,6 +137,8 @@ int main(int argc, char** argv)
         return RunCheck(checkPath, checkJson);
     if (demo->parsed())
         return RunDemo(demoDir);
+    if (const int rc = RunModelCommands(models); rc >= 0)
+        return rc;
     const std::string wrong = ParsePlacement(move, rotate, about, scale, &boolean.placement);
     if (!wrong.empty()) {
         std::fprintf(stderr, "meshcsg: error: %s\n", wrong.c_str());
