@@ -74,7 +74,6 @@ Operand loadOperand(const std::string& path, const Placement* placement, const B
         PreparedSolid prepared = PrepareOperand(solid);
         op.summary.parts = prepared.parts;
         if (!prepared.faults.empty()) {
-            AddClosingHint(solid, prepared.faults);
             throw ToolError(path, UnfitText(prepared.faults) + " (run 'meshcsg check " + path +
                                       "' for details, or --force to run anyway)");
         }
@@ -240,7 +239,6 @@ int RunCheck(const std::string& path, bool json, const ReadOptions& read)
         s.verdict = verdict.libraryVerdict;
         s.stats = verdict.stats;
         s.problems = std::move(verdict.problems);
-        AddClosingHint(solid, s.problems);
         PrintCheckText(json ? stderr : stdout, s);
         if (json)
             std::printf("%s\n", CheckJson(s).c_str());

@@ -13,6 +13,7 @@
 #include "commands.h"
 #include "demo.h"
 #include "placement_options.h"
+#include "model_command.h"
 
 #ifndef MESHCSG_TOOL_VERSION
 #define MESHCSG_TOOL_VERSION "unknown"
@@ -146,6 +147,9 @@ int main(int argc, char** argv)
                    "operand's surface in blue and the others' in orange.\nExample:\n  meshcsg render part.obj -o "
                    "part.png --view 0,-1,0.3");
 
+    ModelCommands models;
+    AddModelCommands(app, &models);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForVersion& e) {
@@ -172,6 +176,8 @@ int main(int argc, char** argv)
     }
     if (render->parsed())
         return RunRender(renderPath, renderPicture, boolean.picture);
+    if (const int rc = RunModelCommands(models); rc >= 0)
+        return rc;
     const std::string wrong = ResolvePlacements(placement, boolean.operands.size(), &boolean.placements);
     if (!wrong.empty()) {
         std::fprintf(stderr, "meshcsg: error: %s\n", wrong.c_str());
