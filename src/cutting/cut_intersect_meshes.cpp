@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "cutting/cut_trace.h"
 #include "cutting/seam_cut.h"
 #include "geometry/plane_side.h"
 #include "geometry/tolerances.h"
@@ -14,6 +15,23 @@
 #include "mesh/tri_tri_contact.h"
 #include "mesh/triangle_access.h"
 #include "splitter/tri_splitter.h"
+
+#ifdef MESHCSG_CUT_TRACE
+#include <cstdio>
+
+CutTrace& TheCutTrace()
+{
+    static CutTrace trace;
+    return trace;
+}
+
+void ReportCutTrace()
+{
+    const CutTrace& t = TheCutTrace();
+    std::fprintf(stderr, "cut trace: %lld along seams, %lld by planes, %lld coplanar\n", (long long)t.alongSeams,
+                 (long long)t.byPlanes, (long long)t.coplanar);
+}
+#endif
 
 namespace {
 
@@ -301,6 +319,7 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
             ownFaces();
             const int32_t first = int32_t(out.size());
             if (CutAlongSeams(wholeTri, sourceFirst ? 0 : 1, s.seams, out, s.seamScratch)) {
+                MESHCSG_TRACE_CUT(alongSeams);
                 // Each piece names the first piece of its face.
                 if (faces) {
                     std::vector<int32_t>& firstOf = s.faceFirst;
@@ -335,6 +354,8 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
             c.box = TriangleBox(cutter, j, pad);
             s.cutters.push_back(c);
         }
+        if (i < tailFrom && !s.cutters.empty())
+            MESHCSG_TRACE_CUT(byPlanes);
         const TrianglePlane home(wholeTri.vertex[0], wholeTri.vertex[1], wholeTri.vertex[2]);
         if (s.cutters.size() > kSpatialFrom) {
             if (!CutSpatially(wholeTri, pad, out, s))
@@ -407,6 +428,7 @@ int32_t CutBoth(SingleMesh* x, SingleMesh* y, int32_t* tailX, int32_t* tailY, bo
     y->setNull();
     CTriSplitter::AddTriangleList(outX, x);
     CTriSplitter::AddTriangleList(outY, y);
+    MESHCSG_REPORT_CUT_TRACE();
     return 1;
 }
 
