@@ -267,8 +267,10 @@ bool SeamsOf(const CTriangle& whole, const SingleMesh& cutter, bool sourceFirst,
         SeamSegment seg;
         const Meeting m = sourceFirst ? MeetTriangles(whole.vertex, other, band, nearlyParallel, &seg)
                                       : MeetTriangles(other, whole.vertex, band, nearlyParallel, &seg);
-        if (m == Meeting::kUnclear)
+        if (m == Meeting::kUnclear) {
+
             return false;
+        }
         if (m == Meeting::kSegment)
             s.seams.push_back(seg);
     }
