@@ -257,20 +257,17 @@ bool CutSpatially(const CTriangle& whole, float pad, TriangleList& out, Scratch&
 // triangles `candidates`, into s.seams; false where one of them cannot be
 // told (in its plane, or meeting it at a small angle), so that the triangle
 // is cut by planes.
-bool SeamsOf(const CTriangle& whole, const SingleMesh& cutter, bool sourceFirst, double band, double nearlyParallel,
-             Scratch& s)
+bool SeamsOf(const CTriangle& whole, const SingleMesh& cutter, bool sourceFirst, double band, Scratch& s)
 {
     s.seams.clear();
     for (int32_t j : s.candidates) {
         const IndexTriple& t = cutter.triangleArray[j];
         const Vector3 other[3] = {cutter.positionArray[t[0]], cutter.positionArray[t[1]], cutter.positionArray[t[2]]};
         SeamSegment seg;
-        const Meeting m = sourceFirst ? MeetTriangles(whole.vertex, other, band, nearlyParallel, &seg)
-                                      : MeetTriangles(other, whole.vertex, band, nearlyParallel, &seg);
-        if (m == Meeting::kUnclear) {
-
+        const Meeting m = sourceFirst ? MeetTriangles(whole.vertex, other, band, &seg)
+                                      : MeetTriangles(other, whole.vertex, band, &seg);
+        if (m == Meeting::kUnclear || m == Meeting::kCoplanar)
             return false;
-        }
         if (m == Meeting::kSegment)
             s.seams.push_back(seg);
     }
@@ -313,7 +310,7 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
         cutterTree.QuerySorted(TriangleBox(source, i, pad), s.candidates);
         // The uncovered pieces of coplanar triangles (the tail) meet their
         // partners in their own plane: they are cut by planes.
-        if (bySeams && i < tailFrom && SeamsOf(wholeTri, cutter, sourceFirst, band, nearlyParallel, s)) {
+        if (bySeams && i < tailFrom && SeamsOf(wholeTri, cutter, sourceFirst, 0.0, s)) {
             if (s.seams.empty()) {
                 out.push_back(wholeTri);
                 continue;
