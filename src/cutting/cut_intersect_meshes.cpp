@@ -310,7 +310,7 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
         cutterTree.QuerySorted(TriangleBox(source, i, pad), s.candidates);
         // The uncovered pieces of coplanar triangles (the tail) meet their
         // partners in their own plane: they are cut by planes.
-        if (bySeams && i < tailFrom && SeamsOf(wholeTri, cutter, sourceFirst, 0.0, s)) {
+        if (bySeams && i < tailFrom && SeamsOf(wholeTri, cutter, sourceFirst, crossingBand, s)) {
             if (s.seams.empty()) {
                 out.push_back(wholeTri);
                 continue;
