@@ -56,7 +56,7 @@ Operand loadOperand(const std::string& path, const Placement* placement, const B
     Operand op;
     op.path = path;
     SuperMesh file;
-    ReadMeshFile(path, file, o.read.maxMemory);
+    const bool any = ReadMeshFileOrEmpty(path, file, o.read.maxMemory);
     SingleMesh solid = GatherSolid(file);
     if (o.read.mergeDistance > 0.0)
         note("note", path, MergeText(MergeClosePositions(solid, o.read.mergeDistance), o.read.mergeDistance),
@@ -68,6 +68,13 @@ Operand loadOperand(const std::string& path, const Placement* placement, const B
     op.summary.triangles = solid.triangleCount();
     op.summary.vertices = solid.vertexCount();
 
+    if (!any) {
+        // A file of no triangles is the empty solid: the union gives the
+        // other operands, the intersection nothing, A minus it A.
+        note("note", path, "holds no triangles: it is the empty solid", &s.notes);
+        op.mesh = SingleMesh(path);
+        return op;
+    }
     if (o.force) {
         op.mesh = solid;
     } else {
@@ -112,7 +119,10 @@ SingleMesh combine(CSG_OperationType kind, const SingleMesh& a, const SingleMesh
 }
 
 // Balanced fold: neighbours first, then pairs of those, so that no operand
-// waits through a long chain of growing intermediate results.
+// waits through a long chain of growing intermediate results. Each result
+// that goes on to the next step is taken as a file of it would be read back
+// (its equal vertices merged, in the order its triangles use them), so that
+// one call over n operands gives what n - 1 calls through files give.
 SingleMesh foldBalanced(CSG_OperationType kind, std::vector<SingleMesh> level, std::vector<std::string> names,
                         bool raw, BooleanSummary& s)
 {
@@ -120,7 +130,8 @@ SingleMesh foldBalanced(CSG_OperationType kind, std::vector<SingleMesh> level, s
         std::vector<SingleMesh> next;
         std::vector<std::string> nextNames;
         for (size_t i = 0; i + 1 < level.size(); i += 2) {
-            next.push_back(combine(kind, level[i], level[i + 1], names[i] + " and " + names[i + 1], raw, s));
+            const SingleMesh step = combine(kind, level[i], level[i + 1], names[i] + " and " + names[i + 1], raw, s);
+            next.push_back(level.size() > 2 ? WeldVertices(step) : step);
             nextNames.push_back("(" + names[i] + " and " + names[i + 1] + ")");
         }
         if (level.size() % 2 == 1) {

@@ -27,6 +27,7 @@
 #include "declared_counts.h"
 #include "mesh_writers.h"
 #include "parser_memory.h"
+#include "declared_empty.h"
 #include "source_check.h"
 #include "tool_error.h"
 #include "weld.h"
@@ -470,7 +471,11 @@ void CheckWritablePath(const std::string& path)
         throw ToolError(path, "cannot write: it is a directory");
 }
 
-void ReadMeshFile(const std::string& path, SuperMesh& out, uint64_t maxMemory)
+namespace {
+
+// ReadMeshFile; with `mayBeEmpty`, a file holding no triangles leaves `out`
+// empty and gives false instead of an error.
+bool readMeshFile(const std::string& path, SuperMesh& out, uint64_t maxMemory, bool mayBeEmpty)
 {
     out.setNull();
     struct stat st;
@@ -492,6 +497,9 @@ void ReadMeshFile(const std::string& path, SuperMesh& out, uint64_t maxMemory)
     const std::string ext = lowerExtension(path);
     CheckMeshSource(path, ext);
     CheckDeclaredCounts(path, ext, uint64_t(st.st_size));
+    // The import library refuses some formats' empty files outright.
+    if (mayBeEmpty && DeclaresNoTriangles(path, ext))
+        return false;
     const uint64_t memoryLimit = ParserMemoryLimit(ParserInputBytes(path, ext, uint64_t(st.st_size)), ext, maxMemory);
     try {
         decodeMeshes(path, importIsolated(path, st.st_size, memoryLimit), memoryLimit, out);
@@ -516,8 +524,23 @@ void ReadMeshFile(const std::string& path, SuperMesh& out, uint64_t maxMemory)
     }
     if (triangles == 0) {
         out.setNull();
+        if (mayBeEmpty)
+            return false;
         throw ToolError(path, "the file holds no triangles");
     }
+    return true;
+}
+
+}  // namespace
+
+void ReadMeshFile(const std::string& path, SuperMesh& out, uint64_t maxMemory)
+{
+    readMeshFile(path, out, maxMemory, false);
+}
+
+bool ReadMeshFileOrEmpty(const std::string& path, SuperMesh& out, uint64_t maxMemory)
+{
+    return readMeshFile(path, out, maxMemory, true);
 }
 
 void WriteMeshFile(const std::string& path, const SingleMesh& mesh)

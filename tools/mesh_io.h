@@ -51,6 +51,11 @@ void CheckWritablePath(const std::string& path);
 // unreadable, unknown format, parse failure, no triangles.
 void ReadMeshFile(const std::string& path, SuperMesh& out, uint64_t maxMemory = 0);
 
+// The same for an operand, which may be the empty solid: a file that holds
+// no triangles (an empty result written by the tool, say) leaves `out` empty
+// and gives false; every other fault throws as above.
+bool ReadMeshFileOrEmpty(const std::string& path, SuperMesh& out, uint64_t maxMemory = 0);
+
 // The solid a file stands for: all of its meshes together, as the
 // super-mesh operation gathers them (the first, then every further one of
 // meshType SingleMesh::kSolidPartType).
