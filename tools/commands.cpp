@@ -56,7 +56,8 @@ Operand loadOperand(const std::string& path, const Placement* placement, const B
     Operand op;
     op.path = path;
     SuperMesh file;
-    const bool any = ReadMeshFileOrEmpty(path, file, o.read.maxMemory);
+    bool closedByIndex = false;
+    const bool any = ReadMeshFileOrEmpty(path, file, o.read.maxMemory, &closedByIndex);
     SingleMesh solid = GatherSolid(file);
     if (o.read.mergeDistance > 0.0)
         note("note", path, MergeText(MergeClosePositions(solid, o.read.mergeDistance), o.read.mergeDistance),
@@ -78,7 +79,7 @@ Operand loadOperand(const std::string& path, const Placement* placement, const B
     if (o.force) {
         op.mesh = solid;
     } else {
-        PreparedSolid prepared = PrepareOperand(solid);
+        PreparedSolid prepared = PrepareOperand(solid, closedByIndex);
         op.summary.parts = prepared.parts;
         if (!prepared.faults.empty()) {
             throw ToolError(path, UnfitText(prepared.faults) + " (run 'meshcsg check " + path +
@@ -237,7 +238,8 @@ int RunCheck(const std::string& path, bool json, const ReadOptions& read)
 {
     try {
         SuperMesh file;
-        ReadMeshFile(path, file, read.maxMemory);
+        bool closedByIndex = false;
+        ReadMeshFile(path, file, read.maxMemory, &closedByIndex);
         SingleMesh solid = GatherSolid(file);
         if (read.mergeDistance > 0.0)
             std::fprintf(stderr, "meshcsg: note: %s: %s\n", path.c_str(),
@@ -246,7 +248,7 @@ int RunCheck(const std::string& path, bool json, const ReadOptions& read)
         CheckSummary s;
         s.file = path;
         s.meshes = file.getSingleMeshNum();
-        SolidVerdict verdict = CheckSolid(solid);
+        SolidVerdict verdict = CheckSolid(solid, closedByIndex);
         s.verdict = verdict.libraryVerdict;
         s.stats = verdict.stats;
         s.problems = std::move(verdict.problems);

@@ -475,9 +475,11 @@ namespace {
 
 // ReadMeshFile; with `mayBeEmpty`, a file holding no triangles leaves `out`
 // empty and gives false instead of an error.
-bool readMeshFile(const std::string& path, SuperMesh& out, uint64_t maxMemory, bool mayBeEmpty)
+bool readMeshFile(const std::string& path, SuperMesh& out, uint64_t maxMemory, bool mayBeEmpty, bool* closedByIndex)
 {
     out.setNull();
+    if (closedByIndex)
+        *closedByIndex = false;
     struct stat st;
     if (::stat(path.c_str(), &st) != 0)
         throw ToolError(path, errno == ENOENT ? std::string("no such file") : std::string(std::strerror(errno)));
@@ -495,7 +497,7 @@ bool readMeshFile(const std::string& path, SuperMesh& out, uint64_t maxMemory, b
         throw ToolError(path, "the file is empty");
 
     const std::string ext = lowerExtension(path);
-    CheckMeshSource(path, ext);
+    const bool indexedClosed = CheckMeshSource(path, ext);
     CheckDeclaredCounts(path, ext, uint64_t(st.st_size));
     // The import library refuses some formats' empty files outright.
     if (mayBeEmpty && DeclaresNoTriangles(path, ext))
@@ -528,19 +530,21 @@ bool readMeshFile(const std::string& path, SuperMesh& out, uint64_t maxMemory, b
             return false;
         throw ToolError(path, "the file holds no triangles");
     }
+    if (closedByIndex)
+        *closedByIndex = indexedClosed;
     return true;
 }
 
 }  // namespace
 
-void ReadMeshFile(const std::string& path, SuperMesh& out, uint64_t maxMemory)
+void ReadMeshFile(const std::string& path, SuperMesh& out, uint64_t maxMemory, bool* closedByIndex)
 {
-    readMeshFile(path, out, maxMemory, false);
+    readMeshFile(path, out, maxMemory, false, closedByIndex);
 }
 
-bool ReadMeshFileOrEmpty(const std::string& path, SuperMesh& out, uint64_t maxMemory)
+bool ReadMeshFileOrEmpty(const std::string& path, SuperMesh& out, uint64_t maxMemory, bool* closedByIndex)
 {
-    return readMeshFile(path, out, maxMemory, true);
+    return readMeshFile(path, out, maxMemory, true, closedByIndex);
 }
 
 void WriteMeshFile(const std::string& path, const SingleMesh& mesh)
