@@ -8,7 +8,7 @@
 #include "solid_check.h"
 
 OperationOutcome RunOperation(CSG_OperationType kind, const SingleMesh& a, const SingleMesh& b, bool raw,
-                              SingleMesh* result)
+                              SingleMesh* result, const std::function<void()>& conforming)
 {
     OperationOutcome out;
     LibraryLog log;
@@ -20,9 +20,11 @@ OperationOutcome RunOperation(CSG_OperationType kind, const SingleMesh& a, const
     out.failed = out.status < 0 || (out.status == 0 && !log.messages().empty());
     if (!out.failed && !raw) {
         // On failure the conforming mesh holds a copy of the plain result.
-        SingleMesh conforming("result");
-        out.conformed = MakeConformingResult(op, plain, &conforming) == 1;
-        *result = conforming;
+        if (conforming)
+            conforming();
+        SingleMesh shared("result");
+        out.conformed = MakeConformingResult(op, plain, &shared) == 1;
+        *result = shared;
     } else {
         *result = plain;
     }
