@@ -272,7 +272,12 @@ int RunCheck(const std::string& path, bool json, const ReadOptions& read)
         s.verdict = verdict.libraryVerdict;
         s.stats = verdict.stats;
         s.problems = std::move(verdict.problems);
-        AddClosingHint(solid, s.problems);
+        // The verdict stays the shared one; how to close the mesh is a note of the tool's.
+        if (s.stats.openEdges > 0) {
+            const double closing = ClosingMergeDistance(solid);
+            if (closing > 0.0)
+                std::fprintf(stderr, "meshcsg: note: %s: %s\n", path.c_str(), ClosingNote(closing).c_str());
+        }
         progress.finish();
         PrintCheckText(json ? stderr : stdout, s);
         if (json)

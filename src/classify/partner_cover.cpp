@@ -32,6 +32,8 @@ constexpr size_t kGridFrom = 16;
 // divide evenly.
 constexpr size_t kBalanceFrom = 8;
 constexpr int kMaxGrid = 512;
+// Look-ups of the covering partner made without the grid, per triangle.
+constexpr size_t kLinearLookups = 8;
 
 }  // namespace
 
@@ -60,7 +62,10 @@ void PartnerCover::Split(const CTriangle& t, const TriangleList& partners, const
     for (int32_t c = 0; c < int32_t(mCutLines.size()); ++c)
         if (Crosses(t, c))
             mPool.push_back(c);
-    BuildGrid(t, partners);
+    // The grid pays for itself only over many look-ups: a few go through
+    // the partners in order (the same first partner either way).
+    mGrid = 0;
+    size_t lookups = 0;
     mStack.push_back(Pending{t, 0, mPool.size()});
 
     LinePieces cut;
@@ -76,6 +81,8 @@ void PartnerCover::Split(const CTriangle& t, const TriangleList& partners, const
                 centre.x += q.x / 3.0;
                 centre.y += q.y / 3.0;
             }
+            if (mGrid == 0 && partners.size() > kGridFrom && ++lookups > kLinearLookups)
+                BuildGrid(t, partners);
             const int32_t k = CoveringPartner(centre);
             TriangleList* to = k < 0 ? &uncovered : (opposite[size_t(k)] ? coveredOpposite : coveredSame);
             if (to)

@@ -1,6 +1,8 @@
 #include "operation.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 #include <meshcsg/ConformingResult.h>
 
@@ -8,7 +10,7 @@
 #include "solid_check.h"
 
 OperationOutcome RunOperation(CSG_OperationType kind, const SingleMesh& a, const SingleMesh& b, bool raw,
-                              SingleMesh* result, const std::function<void()>& conforming)
+                              SingleMesh* result, const std::function<void()>& onConforming)
 {
     OperationOutcome out;
     LibraryLog log;
@@ -20,11 +22,22 @@ OperationOutcome RunOperation(CSG_OperationType kind, const SingleMesh& a, const
     out.failed = out.status < 0 || (out.status == 0 && !log.messages().empty());
     if (!out.failed && !raw) {
         // On failure the conforming mesh holds a copy of the plain result.
-        if (conforming)
-            conforming();
-        SingleMesh shared("result");
-        out.conformed = MakeConformingResult(op, plain, &shared) == 1;
-        *result = shared;
+        if (onConforming)
+            onConforming();
+        SingleMesh conforming("result");
+        // MESHCSG_CONFORMING_TRACE set: one line per pass on standard error
+        // saying how often each of its repairs and fallbacks acted.
+        ConformingTrace trace;
+        const bool traced = std::getenv("MESHCSG_CONFORMING_TRACE") != nullptr;
+        out.conformed = MakeConformingResult(op, plain, &conforming, traced ? &trace : nullptr) == 1;
+        if (traced) {
+            std::fprintf(stderr, "conforming trace:");
+            ForEachConformingCounter(trace, [](const char* name, int64_t n) {
+                std::fprintf(stderr, " %s=%lld", name, static_cast<long long>(n));
+            });
+            std::fprintf(stderr, "\n");
+        }
+        *result = conforming;
     } else {
         *result = plain;
     }

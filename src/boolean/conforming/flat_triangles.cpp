@@ -364,6 +364,7 @@ void FlipSliversOffDoubledEdges(const Surface& s, Triangles* tris)
             if (q.pos != a && q.pos != b)
                 cc = q;
         // The quad a, c, b, m with the diagonal c - m for a - b.
+        ++s.trace->sliversFlipped;
         (*tris)[size_t(t)] = {ca, cc, cm};
         (*tris)[size_t(pick)] = {cc, cb, cm};
         changed[size_t(t)] = changed[size_t(pick)] = 1;

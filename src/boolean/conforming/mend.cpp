@@ -187,6 +187,7 @@ void MendUnmatchedEdges(Surface* s, Triangles* tris)
         if (!fits || coverArea > placeArea + gap * rimLength ||
             std::fabs(between) > gap * std::max(placeArea, coverArea))
             continue;
+        ++s->trace->placesMended;
         for (size_t q = first; q < j; ++q)
             drop[size_t(places[q].second)] = 1;
         added.insert(added.end(), cover.begin(), cover.end());

@@ -44,7 +44,12 @@ void CutPolygon(const Surface& s, const Corner* c, int32_t n, Triangles* out)
     std::vector<std::array<int32_t, 3>> local;
     // A polygon too thin for ears of the snap distance's height is cut by
     // exact turns instead.
-    if (TriangulatePolygon(pts, outer, {}, s.snap, &local) || TriangulatePolygon(pts, outer, {}, 0.0, &local)) {
+    bool cut = TriangulatePolygon(pts, outer, {}, s.snap, &local);
+    if (!cut && TriangulatePolygon(pts, outer, {}, 0.0, &local)) {
+        ++s.trace->earsByExactTurns;
+        cut = true;
+    }
+    if (cut) {
         for (const auto& t : local)
             out->push_back({c[t[0]], c[t[1]], c[t[2]]});
         return;
@@ -54,6 +59,7 @@ void CutPolygon(const Surface& s, const Corner* c, int32_t n, Triangles* out)
     // corner still walks every edge of it once, so its neighbours stay
     // closed; only fan triangles with two corners in one position, or none
     // of area, are left out (the flat ones are mended afterwards).
+    ++s.trace->polygonsFanned;
     for (int32_t k = 1; k + 1 < n; ++k) {
         const Corner &c0 = c[0], &c1 = c[k], &c2 = c[k + 1];
         if (c0.pos == c1.pos || c1.pos == c2.pos || c2.pos == c0.pos)

@@ -20,9 +20,4 @@ namespace conforming {
 // Loops that are wide, long or not such two paths are left as they are.
 void CloseSeamGaps(Surface* s, double width, Triangles* tris);
 
-// Removes repeated triangles: of several with the same three positions in
-// the same turn one is kept; a triangle and one with the same positions in
-// the opposite turn (a sheet of no volume) both go.
-void RemoveRepeatedTriangles(Triangles* tris);
-
 }  // namespace conforming

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include <meshcsg/ConformingTrace.h>
 #include <meshcsg/SingleMesh.h>
 
 #include "geometry/dominant_axis.h"
@@ -366,6 +367,8 @@ struct Surface {
     std::vector<char> moved;
     double rounding = 0.0;
     bool withAttrs = false;
+    // What the steps did, counted as they go (never null while the pass runs).
+    ConformingTrace* trace = nullptr;
 };
 
 // Newell's normal of the polygon with corners c[0] .. c[n - 1] (its length

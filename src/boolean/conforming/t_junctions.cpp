@@ -1,18 +1,15 @@
-// Seams of a result: the snap makes the two cut points of one seam one
-// position; a polygon edge that no polygon walks back (a T-junction, or the
-// long side of a flat triangle left out) takes every position that lies on
-// it, found among the ends of the other unmatched edges through a grid.
+// T-junctions: a polygon edge that no polygon walks back (a T-junction, or
+// the long side of a flat triangle left out) takes every position that lies
+// on it, found among the ends of the other unmatched edges through a grid.
 
-#include "boolean/conforming/seams.h"
+#include "boolean/conforming/t_junctions.h"
 
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <cmath>
 #include <vector>
 
 #include "geometry/box_grid.h"
-#include "geometry/position_snap.h"
 #include "geometry/tolerances.h"
 
 namespace conforming {
@@ -30,217 +27,6 @@ constexpr double kTJunctionCellsPerEnd = 8.0;
 constexpr double kTJunctionCellsAtLeast = 512.0;
 
 }  // namespace
-
-void ReadTriangles(const SingleMesh& m, const std::vector<int32_t>& refs, const Presence& has, double snap,
-                   Surface* s)
-{
-    const int32_t nv = m.positionArray.size();
-    const int32_t nt = m.triangleArray.size();
-    s->snap = snap;
-    s->onEdge = tol::kOnEdgeOfSnap * s->snap;
-
-    // Cut pieces have vertices of their own; a triangle whose every vertex
-    // another triangle uses as well is one that no cut touched. Such a
-    // triangle whose three neighbours (by vertex index) are untouched too
-    // lies away from every seam: it goes out as it is, and its positions
-    // that no other triangle uses need no snapping.
-    std::vector<char> untouched(size_t(nt), 0);
-    for (int32_t t = 0; t < nt; ++t) {
-        const IndexTriple& tri = m.triangleArray[t];
-        untouched[size_t(t)] =
-            refs[size_t(tri[0])] > 1 && refs[size_t(tri[1])] > 1 && refs[size_t(tri[2])] > 1 &&
-            IsTriangle(ToD(m.positionArray[tri[0]]), ToD(m.positionArray[tri[1]]), ToD(m.positionArray[tri[2]]),
-                       s->onEdge);
-    }
-    // The untouched triangles at each vertex index. Around vertex a, every
-    // edge that ends at a is the edge into a of one of these triangles, so
-    // with those edges' starts counted, the edge a -> b of each is walked
-    // back by untouched triangles as often as b was counted.
-    std::vector<int32_t> atStart(size_t(nv) + 1, 0);
-    for (int32_t t = 0; t < nt; ++t)
-        if (untouched[size_t(t)])
-            for (int k = 0; k < 3; ++k)
-                ++atStart[size_t(m.triangleArray[t][k]) + 1];
-    for (size_t v = 0; v < size_t(nv); ++v)
-        atStart[v + 1] += atStart[v];
-    // Each untouched triangle at a vertex: the vertex its edge into the
-    // vertex starts at, and the one its edge out of it ends at.
-    struct At {
-        int32_t t, before, after;
-    };
-    std::vector<At> at(static_cast<size_t>(atStart[size_t(nv)]));
-    {
-        // Each list's start serves as its cursor; once filled, each holds
-        // the next list's start, and the starts move back up by one.
-        int32_t* cursor = atStart.data();
-        for (int32_t t = 0; t < nt; ++t)
-            if (untouched[size_t(t)]) {
-                const IndexTriple& tri = m.triangleArray[t];
-                at[size_t(cursor[tri[0]]++)] = At{t, tri[2], tri[1]};
-                at[size_t(cursor[tri[1]]++)] = At{t, tri[0], tri[2]};
-                at[size_t(cursor[tri[2]]++)] = At{t, tri[1], tri[0]};
-            }
-        for (int32_t v = nv; v > 0; --v)
-            cursor[v] = cursor[v - 1];
-        cursor[0] = 0;
-    }
-    // A kept triangle: untouched, and each of its edges walked back by
-    // exactly one untouched triangle.
-    std::vector<char>& kept = untouched;  // from here on
-    {
-        std::vector<int32_t> into(size_t(nv), 0);  // edges into the vertex, by start
-        for (int32_t a = 0; a < nv; ++a) {
-            const At* b = at.data() + atStart[size_t(a)];
-            const At* e = at.data() + atStart[size_t(a) + 1];
-            for (const At* i = b; i != e; ++i)
-                ++into[size_t(i->before)];
-            for (const At* i = b; i != e; ++i)
-                if (into[size_t(i->after)] != 1)
-                    kept[size_t(i->t)] = 0;
-            for (const At* i = b; i != e; ++i)
-                into[size_t(i->before)] = 0;
-        }
-    }
-
-    // Positions: those of the other triangles snapped, in the order of
-    // first use; then those that kept triangles alone use, each its own.
-    // Their vertices are numbered in that order too: the number names the
-    // vertex's attributes.
-    std::vector<int32_t>& used = s->vertexAttr;
-    used.assign(size_t(nv), -1);
-    std::vector<Vector3> usedPos;
-    std::vector<int32_t> usedVertex;
-    for (int32_t t = 0; t < nt; ++t)
-        if (!kept[size_t(t)])
-            for (int k = 0; k < 3; ++k) {
-                const int32_t v = m.triangleArray[t][k];
-                if (used[size_t(v)] < 0) {
-                    used[size_t(v)] = int32_t(usedPos.size());
-                    usedPos.push_back(m.positionArray[v]);
-                    usedVertex.push_back(v);
-                }
-            }
-    std::vector<int32_t> reps;
-    const std::vector<int32_t> snappedId = SnapPositions(usedPos, s->snap, &reps);
-    std::vector<int32_t>& id = s->vertexPos;
-    id.assign(size_t(nv), -1);
-    for (int32_t v = 0; v < nv; ++v)
-        if (used[size_t(v)] >= 0)
-            id[size_t(v)] = snappedId[size_t(used[size_t(v)])];
-    s->moved.assign(reps.size(), 0);
-    double maxAbs = 0.0;
-    for (size_t i = 0; i < usedPos.size(); ++i) {
-        const Vector3& p = usedPos[i];
-        const Vector3& q = usedPos[size_t(reps[size_t(snappedId[i])])];
-        if (!(p.x == q.x && p.y == q.y && p.z == q.z))
-            s->moved[size_t(snappedId[i])] = 1;
-        maxAbs = std::max(maxAbs, double(tol::MaxAbsCoord(p)));
-    }
-    s->rounding = tol::kPlaneRoundings * tol::kFloatRounding * maxAbs;
-    s->pos.reserve(reps.size());
-    s->posD.reserve(reps.size());
-    for (int32_t r : reps) {
-        s->pos.push_back(usedPos[size_t(r)]);
-        s->posD.push_back(ToD(usedPos[size_t(r)]));
-    }
-    const int32_t cutCount = int32_t(s->pos.size());
-
-    // Without attributes every corner shares one empty set: the result's
-    // own corners name entry 0, points put on edges entry 1. Kept triangles'
-    // corners that no polygon shares are read when written out.
-    s->withAttrs = has.any();
-    if (s->withAttrs) {
-        s->attrs.reserve(usedVertex.size() * 2);
-        for (int32_t v : usedVertex)
-            s->attrs.push_back(ReadAttr(m, v, has));
-    } else {
-        s->attrs.assign(2, ReadAttr(m, 0, has));
-    }
-
-    size_t keptCount = 0;
-    for (char k : kept)
-        keptCount += size_t(k);
-    s->kept.reserve(keptCount);
-    s->polys.corners.reserve((size_t(nt) - keptCount) * 3);
-    s->polys.start.reserve(size_t(nt) - keptCount + 1);
-    s->pinned.assign(s->pos.size(), 0);
-    // Kept triangles that reach a position the polygons use.
-    std::vector<int32_t> atCut;
-    // Each triangle's snapped corners, and whether it is still a triangle:
-    // two corners in one position, or a corner on the line of the other
-    // two, leave it out (its neighbours cover its edges once T-junctions are
-    // split). A kept triangle is one already, and its corners are numbered
-    // on first use.
-    for (int32_t t = 0; t < nt; ++t) {
-        const IndexTriple& tri = m.triangleArray[t];
-        if (kept[size_t(t)]) {
-            int32_t c[3];
-            for (int k = 0; k < 3; ++k) {
-                int32_t& p = id[size_t(tri[k])];
-                if (p < 0)
-                    p = cutCount + s->keptOnlyPositions++;
-                c[k] = p;
-            }
-            // Two corners snapped into one position.
-            if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0])
-                continue;
-            bool reaches = false;
-            for (int k = 0; k < 3; ++k)
-                if (c[k] < cutCount) {
-                    s->pinned[size_t(c[k])] = 1;
-                    reaches = true;
-                }
-            if (reaches)
-                atCut.push_back(t);
-            s->kept.push_back(t);
-            continue;
-        }
-        const int32_t c[3] = {id[size_t(tri[0])], id[size_t(tri[1])], id[size_t(tri[2])]};
-        if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0])
-            continue;
-        if (!IsTriangle(s->posD[size_t(c[0])], s->posD[size_t(c[1])], s->posD[size_t(c[2])], s->onEdge))
-            continue;
-        for (int k = 0; k < 3; ++k)
-            s->polys.corners.push_back(Corner{c[k], s->withAttrs ? used[size_t(tri[k])] : 0});
-        s->polys.close();
-    }
-
-    // The kept triangles' edges at positions the polygons use too: those
-    // edges of the polygons are matched.
-    if (s->kept.empty() || s->polys.corners.empty())
-        return;
-    std::vector<char> active(s->pos.size(), 0);
-    for (const Corner& c : s->polys.corners)
-        active[size_t(c.pos)] = 1;
-    auto both = [&](int32_t u, int32_t v) {
-        return u < cutCount && v < cutCount && active[size_t(u)] && active[size_t(v)];
-    };
-    KeptEdges& ke = s->keptEdges;
-    ke.outStart.assign(s->pos.size() + 1, 0);
-    size_t ring = 0;
-    for (int32_t t : atCut)
-        for (int k = 0; k < 3; ++k) {
-            const int32_t u = id[size_t(m.triangleArray[t][k])], v = id[size_t(m.triangleArray[t][(k + 1) % 3])];
-            if (both(u, v)) {
-                ++ke.outStart[size_t(u) + 1];
-                ++ring;
-            }
-        }
-    if (ring == 0) {
-        ke.outStart.clear();
-        return;
-    }
-    ke.sumLengths();
-    std::vector<int32_t> fill(ke.outStart.begin(), ke.outStart.end() - 1);
-    for (int32_t t : atCut)
-        for (int k = 0; k < 3; ++k) {
-            const int32_t u = id[size_t(m.triangleArray[t][k])], v = id[size_t(m.triangleArray[t][(k + 1) % 3])];
-            if (both(u, v))
-                ke.outTo[size_t(fill[size_t(u)]++)] = v;
-        }
-    ke.sortLong();
-}
-
 namespace {
 
 struct Hit {
@@ -467,6 +253,7 @@ void SplitTJunctions(Surface* s)
                 } else {
                     out.corners.push_back(Corner{h.w, 1});
                 }
+                ++s->trace->tJunctionPoints;
             }
         }
         out.close();
