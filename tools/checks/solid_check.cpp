@@ -87,7 +87,6 @@ SolidVerdict CheckSolid(const SingleMesh& mesh)
     const MeshStats& m = v.stats;
     if (m.misorientedEdges == 0 && m.closed() && std::isfinite(m.volume) && !(m.volume > 0.0))
         v.problems.push_back("wound inward (signed volume " + signedVolumeText(m.volume) + ")");
-    AddClosingHint(mesh, v.problems);
     return v;
 }
 
