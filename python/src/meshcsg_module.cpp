@@ -17,6 +17,7 @@
 
 #include "log_capture.h"
 #include "mesh_input.h"
+#include "model_bindings.h"
 #include "operation_access.h"
 #include "py_mesh.h"
 
@@ -382,6 +383,7 @@ PYBIND11_MODULE(meshcsg, m)
     }
 
     m.def("check", &Check, py::arg("mesh"), kCheckDoc);
+    AddModelBindings(m);
 
     m.def(
         "_library_text", [](py::bytes gbk) { return GbkToUtf8(gbk.cast<std::string>()); }, py::arg("gbk"),
