@@ -55,7 +55,7 @@ std::string VerdictMeaning(int32_t verdict)
     case 1: return "usable";
     case 0: return "no mesh";
     case -1: return "no positions or no triangles";
-    case -2: return "a triangle has no normal (collinear or coinciding corners)";
+    case -2: return "a triangle has no normal (collinear or coinciding corners, or a corner farther than 1e9 from zero)";
     default: return "unknown verdict";
     }
 }
