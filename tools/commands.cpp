@@ -8,10 +8,13 @@
 
 #include <meshcsg/SuperMesh.h>
 
-#include "input_solid.h"
+#include "face_normals.h"
+#include "merge_distance.h"
 #include "mesh_io.h"
 #include "mesh_stats.h"
 #include "operation.h"
+#include "solid_check.h"
+#include "strict_refusal.h"
 #include "summary.h"
 #include "tool_error.h"
 #include "weld.h"
@@ -23,32 +26,6 @@ using Clock = std::chrono::steady_clock;
 double millisecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// The solid a file stands for: all of its meshes together, as the
-// super-mesh operation gathers them.
-SingleMesh gatherSolid(const SuperMesh& file)
-{
-    SingleMesh solid("solid");
-    if (file.getSingleMeshNum() == 0)
-        return solid;
-    solid = *file.getSingleMesh(0);
-    for (uint32_t i = 1; i < file.getSingleMeshNum(); ++i)
-        if (file.getSingleMesh(i)->meshType == SingleMesh::kSolidPartType)
-            solid.merge(file.getSingleMesh(i));
-    return solid;
-}
-
-// Overlapping parts of one operand are united with the same pass as the
-// operation itself, conforming, so that the operand stays a closed surface.
-bool uniteParts(const SingleMesh& a, const SingleMesh& b, SingleMesh* united, std::string* why)
-{
-    const OperationOutcome o = RunOperation(CSG_Union, a, b, false, united);
-    if (o.status < 0) {
-        *why = o.log.empty() ? "the library refused" : o.log;
-        return false;
-    }
-    return true;
 }
 
 struct Operand {
@@ -72,14 +49,18 @@ std::string joinedFaults(const std::vector<std::string>& faults)
     return all;
 }
 
-// Reads, places, checks and prepares one operand.
-Operand loadOperand(const std::string& path, const Placement* placement, bool force, BooleanSummary& s)
+// Reads, merges close positions, places, checks and prepares one operand.
+Operand loadOperand(const std::string& path, const Placement* placement, const BooleanOptions& o,
+                    BooleanSummary& s)
 {
     Operand op;
     op.path = path;
     SuperMesh file;
-    ReadMeshFile(path, file);
-    SingleMesh solid = gatherSolid(file);
+    ReadMeshFile(path, file, o.read.maxMemory);
+    SingleMesh solid = GatherSolid(file);
+    if (o.read.mergeDistance > 0.0)
+        note("note", path, MergeText(MergeClosePositions(solid, o.read.mergeDistance), o.read.mergeDistance),
+             &s.notes);
     if (placement)
         ApplyPlacement(*placement, solid);
     op.summary.file = path;
@@ -87,25 +68,26 @@ Operand loadOperand(const std::string& path, const Placement* placement, bool fo
     op.summary.triangles = solid.triangleCount();
     op.summary.vertices = solid.vertexCount();
 
-    PreparedSolid prepared = PrepareSolid(solid, uniteParts);
-    op.summary.parts = prepared.parts;
-    if (!prepared.faults.empty()) {
-        const std::string faults = joinedFaults(prepared.faults);
-        if (!force)
-            throw ToolError(path, "unfit as a solid: " + faults + " (run 'meshcsg check " + path +
+    if (o.force) {
+        op.mesh = solid;
+    } else {
+        PreparedSolid prepared = PrepareOperand(solid);
+        op.summary.parts = prepared.parts;
+        if (!prepared.faults.empty()) {
+            throw ToolError(path, UnfitText(prepared.faults) + " (run 'meshcsg check " + path +
                                       "' for details, or --force to run anyway)");
-        note("warning", path, "unfit as a solid: " + faults + "; running anyway (--force), the result may be wrong",
-             &s.warnings);
+        }
+        if (o.strict && !prepared.notes.empty())
+            throw StrictRefusal(path, "--strict: it needs a repair: " + joinedFaults(prepared.notes));
+        for (const std::string& n : prepared.notes)
+            note("note", path, n, &s.notes);
+        op.mesh = prepared.mesh;
     }
-    for (const std::string& n : prepared.notes)
-        note("note", path, n, &s.notes);
-    op.mesh = prepared.mesh;
 
     CSGOperation check;
     const int32_t verdict = check.CheckSingleMesh(&op.mesh);
     if (verdict != 1)
-        throw ToolError(path, "the library rejects this mesh: " + VerdictMeaning(verdict) + " (run 'meshcsg check " +
-                                  path + "' for details)");
+        throw ToolError(path, LibraryRejectText(verdict) + " (run 'meshcsg check " + path + "' for details)");
     return op;
 }
 
@@ -118,7 +100,7 @@ SingleMesh combine(CSG_OperationType kind, const SingleMesh& a, const SingleMesh
     s.operationMs += o.milliseconds;
     s.status = o.status;
     s.conforming = o.conformed;
-    if (o.status < 0)
+    if (o.failed)
         throw ToolError(what, "the library rejected the input (status " + std::to_string(o.status) +
                                   (o.log.empty() ? ")" : "): " + o.log));
     if (!raw && !o.conformed)
@@ -164,11 +146,20 @@ int RunBoolean(const BooleanOptions& o)
         BooleanSummary s;
         s.operation = o.command;
         s.oneSided = o.kind == CSG_AinB || o.kind == CSG_AoutB;
+        if (o.force)
+            note("warning", "--force", "the operands are used as they are, neither checked nor repaired; the result "
+                 "may be wrong", &s.warnings);
         std::vector<Operand> operands;
         for (size_t i = 0; i < o.operands.size(); ++i) {
-            operands.push_back(loadOperand(o.operands[i], i == 1 ? &o.placement : nullptr, o.force, s));
+            operands.push_back(loadOperand(o.operands[i], i < o.placements.size() ? &o.placements[i] : nullptr, o, s));
             s.operands.push_back(operands.back().summary);
         }
+        std::vector<SingleMesh*> meshes;
+        for (Operand& op : operands)
+            meshes.push_back(&op.mesh);
+        for (size_t i : GiveMissingNormals(meshes))
+            note("note", operands[i].path, "has no normals, unlike the others: each triangle gets its face normal",
+                 &s.notes);
 
         SingleMesh result("result");
         if (operands.size() == 2) {
@@ -197,6 +188,12 @@ int RunBoolean(const BooleanOptions& o)
             written = &welded;
         }
         s.result = ComputeMeshStats(*written);
+        if (o.strict) {
+            const std::vector<std::string> faults = ResultProblems(*written, s.result, s.oneSided);
+            if (!faults.empty())
+                throw StrictRefusal(o.output, "--strict: the result is not a sound solid: " + joinedFaults(faults) +
+                                                  "; nothing written");
+        }
         s.welded = o.weld;
         s.output = o.output;
         if (written->triangleCount() == 0)
@@ -216,53 +213,32 @@ int RunBoolean(const BooleanOptions& o)
         if (o.json)
             std::printf("%s\n", BooleanJson(s).c_str());
         return kExitOk;
+    } catch (const StrictRefusal& e) {
+        std::fprintf(stderr, "meshcsg: error: %s\n", e.what());
+        return kExitNotSound;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "meshcsg: error: %s\n", e.what());
         return kExitFailure;
     }
 }
 
-int RunCheck(const std::string& path, bool json)
+int RunCheck(const std::string& path, bool json, const ReadOptions& read)
 {
     try {
         SuperMesh file;
-        ReadMeshFile(path, file);
-        SingleMesh solid = gatherSolid(file);
+        ReadMeshFile(path, file, read.maxMemory);
+        SingleMesh solid = GatherSolid(file);
+        if (read.mergeDistance > 0.0)
+            std::fprintf(stderr, "meshcsg: note: %s: %s\n", path.c_str(),
+                         MergeText(MergeClosePositions(solid, read.mergeDistance), read.mergeDistance).c_str());
 
         CheckSummary s;
         s.file = path;
         s.meshes = file.getSingleMeshNum();
-        {
-            CSGOperation op;
-            s.verdict = op.CheckSingleMesh(&solid);
-        }
-        s.stats = ComputeMeshStats(solid);
-        const MeshStats& m = s.stats;
-        if (s.verdict != 1)
-            s.problems.push_back("the library rejects it (" + VerdictMeaning(s.verdict) + ")");
-        if (m.openEdges > 0)
-            s.problems.push_back(std::to_string(m.openEdges) + " open edges");
-        if (m.nonManifoldEdges > 0)
-            s.problems.push_back(std::to_string(m.nonManifoldEdges) + " non-manifold edges");
-        if (m.misorientedEdges > 0)
-            s.problems.push_back("inconsistent orientation (" + std::to_string(m.misorientedEdges) + " edges)");
-        else if (m.closed() && std::isfinite(m.volume) && !(m.volume > 0.0))
-            s.problems.push_back("wound inward (signed volume " + std::to_string(m.volume) + ")");
-        if (m.degenerateTriangles > 0)
-            s.problems.push_back(std::to_string(m.degenerateTriangles) + " degenerate triangles");
-        for (int32_t i = 0; i < solid.vertexCount(); ++i) {
-            const Vector3& p = solid.positionArray[i];
-            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
-                s.problems.push_back("positions that are not finite numbers");
-                break;
-            }
-        }
-        if (s.problems.empty()) {
-            // Crossings are looked for only on a surface that is otherwise sound.
-            const PreparedSolid checked = PrepareSolid(solid, nullptr);
-            for (const std::string& f : checked.faults)
-                s.problems.push_back(f);
-        }
+        SolidVerdict verdict = CheckSolid(solid);
+        s.verdict = verdict.libraryVerdict;
+        s.stats = verdict.stats;
+        s.problems = std::move(verdict.problems);
         PrintCheckText(json ? stderr : stdout, s);
         if (json)
             std::printf("%s\n", CheckJson(s).c_str());

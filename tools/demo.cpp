@@ -72,7 +72,7 @@ int RunDemo(const std::string& dir)
                 std::printf("%-16s %-13s %9lld %11s %11.5f %7s %7d %9.2f\n", name.c_str(), k.name,
                             (long long)st.triangles, volume, st.area, st.closed() ? "yes" : "no", status,
                             o.milliseconds);
-                if (status < 0) {
+                if (o.failed) {
                     ++failures;
                     continue;
                 }

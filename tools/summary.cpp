@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "solid_check.h"
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -40,17 +42,6 @@ std::string StatusMeaning(int32_t status)
     case 0: return "bounding boxes disjoint, or no such operation";
     case -1: return "an input mesh was rejected";
     default: return "unknown status";
-    }
-}
-
-std::string VerdictMeaning(int32_t verdict)
-{
-    switch (verdict) {
-    case 1: return "usable";
-    case 0: return "no mesh";
-    case -1: return "no positions or no triangles";
-    case -2: return "a triangle has no normal (collinear or coinciding corners)";
-    default: return "unknown verdict";
     }
 }
 

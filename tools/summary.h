@@ -44,9 +44,9 @@ struct CheckSummary {
     bool fit() const { return problems.empty(); }
 };
 
-// What ExecuteCSGOperation's and CheckSingleMesh's codes mean, in a few words.
+// What ExecuteCSGOperation's codes mean, in a few words (CheckSingleMesh's:
+// VerdictMeaning in solid_check.h).
 std::string StatusMeaning(int32_t status);
-std::string VerdictMeaning(int32_t verdict);
 
 void PrintBooleanText(std::FILE* to, const BooleanSummary& s);
 std::string BooleanJson(const BooleanSummary& s);

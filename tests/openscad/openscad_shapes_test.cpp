@@ -139,7 +139,7 @@ TEST(OpenScadShapes, LinearExtrusions)
 {
     // An L outline (not convex) of area 5.
     const Path2 ell = {{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 2}, {0, 2}};
-    const double area = 0.5 * TwiceArea(ell);
+    const double area = 0.5 * OutlineTwiceArea(ell);
     ASSERT_DOUBLE_EQ(area, 5.0);
     const struct {
         double twist;
@@ -248,11 +248,11 @@ TEST(OpenScadShapes, TriangulatesOutlinesThatAreNotConvex)
         ASSERT_EQ(tris.size(), p.size() - 2);
         double sum = 0.0;
         for (const auto& t : tris) {
-            const double a = 0.5 * TwiceArea({p[size_t(t[0])], p[size_t(t[1])], p[size_t(t[2])]});
+            const double a = 0.5 * OutlineTwiceArea({p[size_t(t[0])], p[size_t(t[1])], p[size_t(t[2])]});
             EXPECT_GT(a, 0.0);
             sum += a;
         }
-        EXPECT_NEAR(sum, 0.5 * TwiceArea(p), 1e-12);
+        EXPECT_NEAR(sum, 0.5 * OutlineTwiceArea(p), 1e-12);
     }
 }
 

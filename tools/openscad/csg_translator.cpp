@@ -359,7 +359,7 @@ private:
         (void)c;
         if (clean.size() < 3)
             return;
-        const double area = TwiceArea(clean);
+        const double area = OutlineTwiceArea(clean);
         if (area == 0.0)
             return;
         if (area < 0.0)

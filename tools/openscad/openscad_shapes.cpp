@@ -216,7 +216,7 @@ Path2 CirclePath(double radius, int fragments)
     return p;
 }
 
-double TwiceArea(const Path2& p)
+double OutlineTwiceArea(const Path2& p)
 {
     double a = 0.0;
     for (size_t i = 0; i < p.size(); ++i) {

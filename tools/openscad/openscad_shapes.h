@@ -97,4 +97,4 @@ SolidMesh ExtrudeRotationally(const Path2& profile, const RotateExtrusion& e);
 std::vector<std::array<int32_t, 3>> TriangulatePolygon(const Path2& outline);
 
 // Twice the signed area of an outline: positive when counter-clockwise.
-double TwiceArea(const Path2& outline);
+double OutlineTwiceArea(const Path2& outline);
