@@ -90,6 +90,7 @@ int32_t Build(const SingleMesh& result, const tol::Scale& scale, bool oneSided, 
 {
     const int32_t nv = result.positionArray.size();
     std::vector<int32_t> refs(size_t(nv), 0);  // triangles at each vertex
+    double maxAbs = 0.0;                       // over the positions the triangles use
     for (int32_t t = 0; t < result.triangleArray.size(); ++t)
         for (int k = 0; k < 3; ++k) {
             const int32_t v = result.triangleArray[t][k];
@@ -98,15 +99,14 @@ int32_t Build(const SingleMesh& result, const tol::Scale& scale, bool oneSided, 
                 return 0;
             }
             // Each position is looked at when first used.
-            if (refs[size_t(v)]++ == 0 && !IsFinite(result.positionArray[v])) {
-                LogFormat(msg::kConformingPositionNotFinite, int(v));
-                return 0;
+            if (refs[size_t(v)]++ == 0) {
+                if (!IsFinite(result.positionArray[v])) {
+                    LogFormat(msg::kConformingPositionNotFinite, int(v));
+                    return 0;
+                }
+                maxAbs = std::max(maxAbs, double(tol::MaxAbsCoord(result.positionArray[v])));
             }
         }
-    double maxAbs = 0.0;  // over the positions the triangles use
-    for (int32_t v = 0; v < nv; ++v)
-        if (refs[size_t(v)] > 0)
-            maxAbs = std::max(maxAbs, double(tol::MaxAbsCoord(result.positionArray[v])));
     Presence has;
     has.normals = result.hasNormals();
     has.colours1 = result.hasColours1();
