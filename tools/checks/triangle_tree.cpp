@@ -127,21 +127,29 @@ TriangleTree::TriangleTree(const SingleMesh& mesh, const std::vector<int64_t>& p
             }
         }
     }
-    if (!mTriangles.empty())
-        build(0, int32_t(mTriangles.size()), boxes, 0);
+    // Triangles and boxes are sorted together while the tree is built.
+    std::vector<Entry> entries(mTriangles.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        entries[i] = {boxes[i], mTriangles[i]};
+    if (!entries.empty())
+        build(0, int32_t(entries.size()), entries, 0);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        boxes[i] = entries[i].box;
+        mTriangles[i] = entries[i].triangle;
+    }
     mBoxes = std::move(boxes);
 }
 
-int32_t TriangleTree::build(int32_t begin, int32_t end, std::vector<Box>& boxes, int depth)
+int32_t TriangleTree::build(int32_t begin, int32_t end, std::vector<Entry>& entries, int depth)
 {
     Node node;
     node.begin = begin;
     node.end = end;
-    node.box = boxes[size_t(begin)];
+    node.box = entries[size_t(begin)].box;
     for (int32_t i = begin + 1; i < end; ++i)
         for (int k = 0; k < 3; ++k) {
-            node.box.lo[k] = std::min(node.box.lo[k], boxes[size_t(i)].lo[k]);
-            node.box.hi[k] = std::max(node.box.hi[k], boxes[size_t(i)].hi[k]);
+            node.box.lo[k] = std::min(node.box.lo[k], entries[size_t(i)].box.lo[k]);
+            node.box.hi[k] = std::max(node.box.hi[k], entries[size_t(i)].box.hi[k]);
         }
     const int32_t index = int32_t(mNodes.size());
     mNodes.push_back(node);
@@ -152,24 +160,15 @@ int32_t TriangleTree::build(int32_t begin, int32_t end, std::vector<Box>& boxes,
     for (int k = 1; k < 3; ++k)
         if (node.box.hi[k] - node.box.lo[k] > node.box.hi[axis] - node.box.lo[axis])
             axis = k;
-    // Sort the range's entries (triangle and box together) by box centre.
-    std::vector<int32_t> order(size_t(end - begin));
-    std::iota(order.begin(), order.end(), begin);
+    // The range split at the median of the box centres along that axis.
     const int32_t mid = begin + (end - begin) / 2;
-    auto centre = [&](int32_t i) { return boxes[size_t(i)].lo[axis] + boxes[size_t(i)].hi[axis]; };
-    std::nth_element(order.begin(), order.begin() + (mid - begin), order.end(),
-                     [&](int32_t a, int32_t b) { return centre(a) < centre(b); });
-    std::vector<int32_t> tris(order.size());
-    std::vector<Box> bs(order.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-        tris[i] = mTriangles[size_t(order[i])];
-        bs[i] = boxes[size_t(order[i])];
-    }
-    std::copy(tris.begin(), tris.end(), mTriangles.begin() + begin);
-    std::copy(bs.begin(), bs.end(), boxes.begin() + begin);
+    std::nth_element(entries.begin() + begin, entries.begin() + mid, entries.begin() + end,
+                     [axis](const Entry& a, const Entry& b) {
+                         return a.box.lo[axis] + a.box.hi[axis] < b.box.lo[axis] + b.box.hi[axis];
+                     });
 
-    const int32_t left = build(begin, mid, boxes, depth + 1);
-    const int32_t right = build(mid, end, boxes, depth + 1);
+    const int32_t left = build(begin, mid, entries, depth + 1);
+    const int32_t right = build(mid, end, entries, depth + 1);
     mNodes[size_t(index)].left = left;
     mNodes[size_t(index)].right = right;
     return index;
@@ -209,11 +208,15 @@ bool TriangleTree::touches(int32_t a, const TriangleTree& other, int32_t b, bool
     }
     switch (shared) {
     case 0:
-    case 1:
-        // An edge from a shared corner starts in the other triangle's plane,
-        // so it never counts as passing through; only the edges opposite
-        // the shared corner can, where the two fold through each other.
         return crossing(t, u);
+    case 1: {
+        // An edge from the shared corner starts in the other triangle's
+        // plane, so it never passes through it; only the edges opposite the
+        // shared corner can, where the two fold through each other.
+        const int i = mineAt[0], j = theirsAt[0];
+        return pierces(t[(i + 1) % 3], t[(i + 2) % 3], u[0], u[1], u[2]) ||
+               pierces(u[(j + 1) % 3], u[(j + 2) % 3], t[0], t[1], t[2]);
+    }
     case 2:
         return folded(t[mineAt[0]], t[mineAt[1]], t[3 - mineAt[0] - mineAt[1]], u[3 - theirsAt[0] - theirsAt[1]]);
     default:

@@ -48,7 +48,12 @@ private:
         int32_t left = -1, right = -1;
     };
 
-    int32_t build(int32_t begin, int32_t end, std::vector<Box>& boxes, int depth);
+    struct Entry {
+        Box box;
+        int32_t triangle;
+    };
+
+    int32_t build(int32_t begin, int32_t end, std::vector<Entry>& entries, int depth);
     bool touches(int32_t a, const TriangleTree& other, int32_t b, bool touchingCounts) const;
     bool descend(int32_t na, const TriangleTree& other, int32_t nb, bool self, bool touching, int32_t* first,
                  int32_t* second) const;
