@@ -96,7 +96,6 @@ Operand loadOperand(const std::string& path, const Placement* placement, const B
         PreparedSolid prepared = PrepareOperand(solid);
         op.summary.parts = prepared.parts;
         if (!prepared.faults.empty()) {
-            AddClosingHint(solid, prepared.faults);
             throw ToolError(path, UnfitText(prepared.faults) + " (run 'meshcsg check " + path +
                                       "' for details, or --force to run anyway)");
         }

@@ -1,5 +1,7 @@
 #include "solid_check.h"
 
+#include "merge_distance.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -53,7 +55,7 @@ std::string VerdictMeaning(int32_t verdict)
     case 1: return "usable";
     case 0: return "no mesh";
     case -1: return "no positions or no triangles";
-    case -2: return "a triangle has no normal (collinear or coinciding corners)";
+    case -2: return "a triangle has no normal (collinear or coinciding corners, or a corner farther than 1e9 from zero)";
     default: return "unknown verdict";
     }
 }
@@ -138,7 +140,12 @@ bool UniteWithLibrary(const SingleMesh& a, const SingleMesh& b, SingleMesh* unit
     return true;
 }
 
-PreparedSolid PrepareOperand(const SingleMesh& solid) { return PrepareSolid(solid, UniteWithLibrary); }
+PreparedSolid PrepareOperand(const SingleMesh& solid)
+{
+    PreparedSolid prepared = PrepareSolid(solid, UniteWithLibrary);
+    AddClosingHint(solid, prepared.faults);
+    return prepared;
+}
 
 std::vector<std::string> DescribeLibraryMessages(const std::vector<std::string>& messages)
 {
