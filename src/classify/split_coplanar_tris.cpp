@@ -150,6 +150,7 @@ void SplitPass(const SingleMesh& mine, const SingleMesh& theirs, float pad, doub
         }
         s.candidates.resize(kept);
         std::sort(s.candidates.begin(), s.candidates.end());
+        const CoplanarTest inPlaneOfT(t.vertex);
         for (int32_t j : s.candidates) {
             for (int c = 0; c < 3; ++c)
                 u.vertex[c] = theirs.positionArray[theirs.triangleArray[j][c]];
@@ -157,7 +158,7 @@ void SplitPass(const SingleMesh& mine, const SingleMesh& theirs, float pad, doub
             // height, a face meeting t at an angle) is no partner: it cannot
             // cover any of t. The test is the call's coplanarity rule, the
             // one the contact search sorted the pair by.
-            if (!CoplanarPair(t.vertex, u.vertex, band))
+            if (!inPlaneOfT.With(u.vertex, band))
                 continue;
             u.SetFromMesh(&theirs, j);
             s.partners.tris.push_back(u);
