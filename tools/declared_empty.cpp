@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -36,36 +37,7 @@ bool stlEmpty(std::ifstream& in)
     return count == 0;
 }
 
-// The words of the next line with content (comments from '#' on dropped).
-bool nextWords(std::istream& in, std::vector<std::string>& words)
-{
-    std::string line;
-    while (std::getline(in, line)) {
-        const size_t hash = line.find('#');
-        if (hash != std::string::npos)
-            line.resize(hash);
-        std::istringstream ws(line);
-        words.clear();
-        for (std::string w; ws >> w;)
-            words.push_back(w);
-        if (!words.empty())
-            return true;
-    }
-    return false;
-}
-
 bool isZero(const std::string& w) { return w.find_first_not_of('0') == std::string::npos && !w.empty(); }
-
-bool offEmpty(std::ifstream& in)
-{
-    std::vector<std::string> words;
-    if (!nextWords(in, words) || (words[0] != "OFF" && words[0] != "COFF"))
-        return false;
-    std::vector<std::string> counts(words.begin() + 1, words.end());
-    if (counts.empty() && !nextWords(in, counts))
-        return false;
-    return counts.size() >= 2 && isZero(counts[1]);
-}
 
 bool plyEmpty(std::ifstream& in)
 {
@@ -100,8 +72,6 @@ bool DeclaresNoTriangles(const std::string& path, const std::string& ext)
         return false;
     if (ext == "stl")
         return stlEmpty(in);
-    if (ext == "off")
-        return offEmpty(in);
     if (ext == "ply")
         return plyEmpty(in);
     return false;

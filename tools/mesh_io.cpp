@@ -498,10 +498,11 @@ bool readMeshFile(const std::string& path, SuperMesh& out, uint64_t maxMemory, b
         throw ToolError(path, "the file is empty");
 
     const std::string ext = lowerExtension(path);
-    const bool indexedClosed = CheckMeshSource(path, ext);
+    const MeshSource source = CheckMeshSource(path, ext);
+    const bool indexedClosed = source.closedByIndex;
     CheckDeclaredCounts(path, ext, uint64_t(st.st_size));
     // The import library refuses some formats' empty files outright.
-    if (mayBeEmpty && DeclaresNoTriangles(path, ext))
+    if (mayBeEmpty && (source.noFaces || DeclaresNoTriangles(path, ext)))
         return false;
     const uint64_t memoryLimit = ParserMemoryLimit(ParserInputBytes(path, ext, uint64_t(st.st_size)), ext, maxMemory);
     try {

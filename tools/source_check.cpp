@@ -75,6 +75,7 @@ public:
         for (size_t k = 0; k < corners.size(); ++k)
             mEdges.emplace_back(corners[k], corners[(k + 1) % corners.size()]);
     }
+    bool Empty() const { return mEdges.empty(); }
     bool ClosedManifold()
     {
         if (mEdges.empty())
@@ -196,19 +197,20 @@ bool nextContent(std::istream& in, long& number, std::vector<std::string>& words
     return false;
 }
 
-void checkOff(const std::string& path, std::istream& in, IndexedEdges& edges)
+// True when the file is a text OFF this reads (its faces then in `edges`).
+bool checkOff(const std::string& path, std::istream& in, IndexedEdges& edges)
 {
     long number = 0;
     std::vector<std::string> words;
     if (!nextContent(in, number, words))
-        return;
+        return false;
     // Plain and coloured OFF in text; other variants go to the import library as they are.
     std::string head = words[0];
     if (head != "OFF" && head != "COFF")
-        return;
+        return false;
     for (const std::string& w : words)
         if (w == "BINARY")
-            return;
+            return false;
     std::vector<std::string> counts(words.begin() + 1, words.end());
     if (counts.empty() && !nextContent(in, number, counts))
         refuse(path, number, "the vertex and face counts are missing");
@@ -243,21 +245,25 @@ void checkOff(const std::string& path, std::istream& in, IndexedEdges& edges)
         }
         edges.AddFace(corners);
     }
+    return true;
 }
 
 }  // namespace
 
-bool CheckMeshSource(const std::string& path, const std::string& ext)
+MeshSource CheckMeshSource(const std::string& path, const std::string& ext)
 {
+    MeshSource out;
     if (ext != "obj" && ext != "off")
-        return false;
+        return out;
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        return false;  // the reader reports why it cannot open the file
+        return out;  // the reader reports why it cannot open the file
     IndexedEdges edges;
     if (ext == "obj")
         checkObj(path, in, edges);
-    else
-        checkOff(path, in, edges);
-    return edges.ClosedManifold();
+    else if (!checkOff(path, in, edges))
+        return out;  // not a text OFF this check reads
+    out.noFaces = edges.Empty();
+    out.closedByIndex = edges.ClosedManifold();
+    return out;
 }
