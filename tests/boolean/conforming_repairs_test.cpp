@@ -105,6 +105,13 @@ struct Fixture {
     int32_t vertices = 8;           // the cube's corners, and any point the repair keeps
 };
 
+SingleMesh TJunction()
+{
+    SingleMesh m = PlainCube();
+    CutEdgeAt(m, {0, 0, 1}, {1, 0, 1}, {0.5f, 0, 1});
+    return m;
+}
+
 // The snap distance for a unit cube is about 3e-5, a point closer than half
 // of it to an edge lies on it, and a seam gap is up to 1.2e-4 wide.
 std::vector<Fixture> HandBuilt()
@@ -131,25 +138,10 @@ std::vector<Fixture> HandBuilt()
          }},
         // The top face cut at the middle of its front edge, the front face
         // not: a T-junction, whose point both faces then walk straight
-        // through.
-        {"tJunctionPoints",
-         [] {
-             SingleMesh m = PlainCube();
-             CutEdgeAt(m, {0, 0, 1}, {1, 0, 1}, {0.5f, 0, 1});
-             return m;
-         }},
-        {"straightPointsDropped",
-         [] {
-             SingleMesh m = PlainCube();
-             CutEdgeAt(m, {0, 0, 1}, {1, 0, 1}, {0.5f, 0, 1});
-             return m;
-         }},
-        {"facesRetriangulated",
-         [] {
-             SingleMesh m = PlainCube();
-             CutEdgeAt(m, {0, 0, 1}, {1, 0, 1}, {0.5f, 0, 1});
-             return m;
-         }},
+        // through, and a face cut anew without it.
+        {"tJunctionPoints", TJunction},
+        {"straightPointsDropped", TJunction},
+        {"facesRetriangulated", TJunction},
         // The two sides of one edge with points of their own, each 6e-5 off
         // the other side: a narrow loop of unmatched edges.
         {"seamGapsZipped",
