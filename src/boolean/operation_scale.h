@@ -20,4 +20,9 @@ struct CSGOperationScale {
     // (Where the staged pieces of B are empty, a closed kind gives the same
     // mesh, and the answer holds for it as well.)
     static bool IsOneSidedResult(const CSGOperation& op, const SingleMesh& result);
+
+    // Whether `result` holds the last call's inputs as they were: the solids'
+    // boxes lay apart, and the result is the whole copy of A, with or
+    // without the whole copy of B (or nothing).
+    static bool IsWholeInputsResult(const CSGOperation& op, const SingleMesh& result);
 };
