@@ -13,6 +13,11 @@
 //   spheres     two 81,920-triangle icospheres, union
 //   spheres_diff  the same, difference
 //   sphere_box  an 81,920-triangle icosphere united with a box
+//   boss        a 1,024-sided prism with fan caps standing on a box
+//   fans        a 1,024-sided prism with fan caps united with itself turned
+//               by 7 degrees (fans lying on each other)
+//   boxes       a box with every face a 32 x 32 grid united with itself moved
+//               by a quarter of its width
 //
 //   meshcsg_bench --benchmark_filter=BM_Part
 //
@@ -47,8 +52,11 @@ namespace {
 using namespace meshtest;
 using namespace benchparts;
 
-enum Case { kGear, kHinge, kRelief, kBracket, kFandisk, kSpheres, kSpheresDiff, kSphereBox, kCaseCount };
-const char* kCaseName[] = {"gear", "hinge", "relief", "bracket", "fandisk", "spheres", "spheres_diff", "sphere_box"};
+enum Case {
+    kGear, kHinge, kRelief, kBracket, kFandisk, kSpheres, kSpheresDiff, kSphereBox, kBoss, kFans, kBoxes, kCaseCount
+};
+const char* kCaseName[] = {"gear",    "hinge",        "relief",     "bracket", "fandisk", "spheres",
+                           "spheres_diff", "sphere_box", "boss",    "fans",    "boxes"};
 
 CSG_OperationType KindOf(int c) { return c == kSpheresDiff ? CSG_Difference : CSG_Union; }
 
@@ -84,6 +92,16 @@ std::pair<SingleMesh, SingleMesh> MakeCase(int c)
             return {};
         const SingleMesh f = ReadObjSample(std::string(dir) + "/good/cgal-fandisk.obj");
         return {f, ShiftedAlongX(f, 0.25f)};
+    }
+    case kBoss:
+        return {MakeBox({-2, -2, -1}, {2, 2, 0}), MakeCylinder({0.1f, 0.05f, 0}, {0.1f, 0.05f, 1}, 1.0f, 1024)};
+    case kFans: {
+        const SingleMesh p = MakeCylinder({0, 0, 0}, {0, 0, 1}, 1.0f, 1024);
+        return {p, Transformed(p, Affine::Rotation({0, 0, 1}, 7.0 * kPi / 180.0))};
+    }
+    case kBoxes: {
+        const SingleMesh b = MakeTessellatedBox({0, 0, 0}, {1, 1, 1}, 32);
+        return {b, Translated(b, {0.25f, 0, 0})};
     }
     case kSphereBox:
         return {MakeIcosphere({0, 0, 0}, 1.0f, 6), MakeBox({0.2f, 0.1f, -0.3f}, {1.7f, 1.3f, 1.1f})};

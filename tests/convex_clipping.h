@@ -1,9 +1,9 @@
 #pragma once
 
 // Volumes of convex solids computed in double, independently of the library:
-// a solid as its triangles over positions given in double, clipped by the
-// face planes of another convex solid. The intersection volume of two convex
-// solids is the volume of one clipped by every face plane of the other.
+// a solid as its triangles over positions given in double. The intersection
+// of two convex solids is bounded by the faces of each clipped by every face
+// plane of the other.
 
 #include <algorithm>
 #include <array>
@@ -79,64 +79,53 @@ inline std::vector<HalfSpace> PlanesOf(const Polyhedron& solid)
 
 inline std::vector<HalfSpace> PlanesOf(const Exact& m) { return PlanesOf(FacesOf(m)); }
 
-// The part of `solid` inside the half-space, closed by a cap in its plane.
-inline Polyhedron Clip(const Polyhedron& solid, const HalfSpace& h, double eps)
+// The part of polygon f inside the half-space (distance at most eps beyond
+// its plane counts as inside), by Sutherland and Hodgman.
+inline Polygon ClipPolygon(const Polygon& f, const HalfSpace& h, double eps)
 {
-    bool anyOutside = false;
-    for (const Polygon& f : solid)
-        for (const P3& v : f)
-            anyOutside |= Dot3(h.n, v) - h.d > eps;
-    if (!anyOutside)
-        return solid;
-    Polyhedron out;
-    std::vector<P3> onPlane;
-    for (const Polygon& f : solid) {
-        Polygon kept;
-        bool allOn = true;
-        for (size_t i = 0; i < f.size(); ++i) {
-            const P3& a = f[i];
-            const P3& b = f[(i + 1) % f.size()];
-            double sa = Dot3(h.n, a) - h.d, sb = Dot3(h.n, b) - h.d;
-            if (std::fabs(sa) <= eps)
-                sa = 0.0;
-            if (std::fabs(sb) <= eps)
-                sb = 0.0;
-            allOn &= sa == 0.0;
-            if (sa <= 0.0)
-                kept.push_back(a);
-            if (sa == 0.0)
-                onPlane.push_back(a);
-            if ((sa < 0.0 && sb > 0.0) || (sa > 0.0 && sb < 0.0)) {
-                const double s = sa / (sa - sb);
-                const P3 x = {a[0] + (b[0] - a[0]) * s, a[1] + (b[1] - a[1]) * s, a[2] + (b[2] - a[2]) * s};
-                kept.push_back(x);
-                onPlane.push_back(x);
-            }
+    Polygon kept;
+    for (size_t i = 0; i < f.size(); ++i) {
+        const P3& a = f[i];
+        const P3& b = f[(i + 1) % f.size()];
+        double sa = Dot3(h.n, a) - h.d, sb = Dot3(h.n, b) - h.d;
+        if (std::fabs(sa) <= eps)
+            sa = 0.0;
+        if (std::fabs(sb) <= eps)
+            sb = 0.0;
+        if (sa <= 0.0)
+            kept.push_back(a);
+        if ((sa < 0.0 && sb > 0.0) || (sa > 0.0 && sb < 0.0)) {
+            const double t = sa / (sa - sb);
+            kept.push_back({a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t});
         }
-        // A face lying in the plane stays when it faces away from the cap
-        // (the solid is then flat there); one facing the cap's way is the cap.
-        bool keep = !allOn;
-        if (allOn && f.size() >= 3)
-            keep = Dot3(Cross3(Sub3(f[1], f[0]), Sub3(f[2], f[0])), h.n) < 0.0;
-        if (keep && kept.size() >= 3)
-            out.push_back(kept);
     }
-    if (onPlane.size() >= 3) {
-        P3 c = {0, 0, 0};
-        for (const P3& p : onPlane)
-            for (int k = 0; k < 3; ++k)
-                c[k] += p[k] / double(onPlane.size());
-        // u, v span the plane with u x v = n: counter-clockwise about n, the
-        // cap's outward normal.
-        P3 u = std::fabs(h.n[0]) < 0.9 ? Cross3(h.n, P3{1, 0, 0}) : Cross3(h.n, P3{0, 1, 0});
-        const double lu = std::sqrt(Dot3(u, u));
-        u = {u[0] / lu, u[1] / lu, u[2] / lu};
-        const P3 v = Cross3(h.n, u);
-        std::sort(onPlane.begin(), onPlane.end(), [&](const P3& p, const P3& q) {
-            const P3 dp = Sub3(p, c), dq = Sub3(q, c);
-            return std::atan2(Dot3(dp, v), Dot3(dp, u)) < std::atan2(Dot3(dq, v), Dot3(dq, u));
-        });
-        out.push_back(onPlane);
+    return kept.size() >= 3 ? kept : Polygon();
+}
+
+// The faces of `solid` inside every half-space of `planes`. A face lying in
+// one of the planes is kept only when `keepShared` and it faces the plane's
+// way: where the two solids share a face, one of them gives it.
+inline Polyhedron FacesInside(const Polyhedron& solid, const std::vector<HalfSpace>& planes, double eps,
+                              bool keepShared)
+{
+    Polyhedron out;
+    for (Polygon f : solid) {
+        for (const HalfSpace& h : planes) {
+            bool on = true;
+            for (const P3& v : f)
+                on = on && std::fabs(Dot3(h.n, v) - h.d) <= eps;
+            if (on) {
+                const bool same = f.size() >= 3 && Dot3(Cross3(Sub3(f[1], f[0]), Sub3(f[2], f[0])), h.n) > 0.0;
+                if (!(keepShared && same))
+                    f.clear();
+            } else {
+                f = ClipPolygon(f, h, eps);
+            }
+            if (f.empty())
+                break;
+        }
+        if (!f.empty())
+            out.push_back(f);
     }
     return out;
 }
@@ -150,22 +139,18 @@ inline double VolumeOf(const Polyhedron& solid, const P3& ref)
     return v;
 }
 
-// Volume of the part of convex `a` inside every half-space of `planes`.
-inline double IntersectionVolume(const Polyhedron& a, const std::vector<HalfSpace>& planes, const P3& ref,
-                                 double size)
+// Volume of the intersection of convex solids a and b: its surface is the
+// part of a's surface inside b and the part of b's inside a.
+inline double IntersectionVolume(const Polyhedron& a, const Polyhedron& b, const P3& ref, double size)
 {
-    Polyhedron solid = a;
-    for (const HalfSpace& h : planes) {
-        solid = Clip(solid, h, 1e-12 * size);
-        if (solid.empty())
-            return 0.0;
-    }
-    return VolumeOf(solid, ref);
+    const double eps = 1e-12 * size;
+    return VolumeOf(FacesInside(a, PlanesOf(b), eps, true), ref) +
+           VolumeOf(FacesInside(b, PlanesOf(a), eps, false), ref);
 }
 
 inline double IntersectionVolume(const Exact& a, const Exact& b, const P3& ref, double size)
 {
-    return IntersectionVolume(FacesOf(a), PlanesOf(b), ref, size);
+    return IntersectionVolume(FacesOf(a), FacesOf(b), ref, size);
 }
 
 }  // namespace meshtest

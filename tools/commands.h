@@ -7,6 +7,7 @@
 
 #include "picture_output.h"
 #include "placement.h"
+#include "run_options.h"
 
 // Exit codes of every command.
 enum ExitCode {
@@ -14,6 +15,9 @@ enum ExitCode {
     kExitFailure = 1,  // a file could not be read or written, an operand is unfit, or the library refused
     kExitUsage = 2,    // the command line was wrong
     kExitUnfit = 3,    // check: the mesh is not fit as a solid
+    // --strict: an operand needed a repair, or the result is not a sound
+    // solid. Shares its code with usage errors; the message tells which.
+    kExitNotSound = 2,
 };
 
 struct BooleanOptions {
@@ -24,8 +28,11 @@ struct BooleanOptions {
     std::vector<Placement> placements;  // per operand, in order; missing ones stay in place
     bool weld = false;
     bool json = false;
-    bool force = false;  // run on unfit operands, with a warning
+    bool force = false;  // use the operands as they are: no checks, no repairs (one warning)
     bool raw = false;    // write the library's plain form, not the conforming one
+    bool strict = false;    // a repair, or a result that is not a sound solid, is kExitNotSound
+    bool progress = false;  // the progress line from the start, not only after a second
+    ReadOptions read;
     std::string png;     // also draw the result into this picture, when given
     PictureOptions picture;
 };
@@ -35,11 +42,11 @@ struct BooleanOptions {
 // intersection pair neighbours level by level; difference takes A minus the
 // union of the others), writes the result and reports it (text on standard
 // error, and with `json` one object on standard output). Every failure is
-// one line on standard error naming the file, kExitFailure, and no output
-// file written.
+// one line on standard error naming the file, kExitFailure (kExitNotSound
+// for a --strict refusal), and no output file written.
 int RunBoolean(const BooleanOptions& options);
 
 // Reads one mesh file and reports whether it is fit as a solid for a
 // Boolean: kExitOk when it is, kExitUnfit when not, kExitFailure when it
 // cannot be read.
-int RunCheck(const std::string& path, bool json);
+int RunCheck(const std::string& path, bool json, const ReadOptions& read = ReadOptions());

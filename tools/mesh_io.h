@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include <meshcsg/SingleMesh.h>
@@ -43,9 +44,12 @@ void CheckWritablePath(const std::string& path);
 // sets are carried; an attribute that the file lacks stays absent.
 // The file is parsed in a child process, so that a file that makes the
 // import library crash or spin yields an error instead of taking the tool
-// down. Throws ToolError naming the file: missing, not a regular file,
+// down; the child's memory is limited to `maxMemory` bytes, or when that is
+// 0 to a limit derived from the file's size (parser_memory.h), and a header
+// announcing more elements than the file can hold is refused before the
+// parse. Throws ToolError naming the file: missing, not a regular file,
 // unreadable, unknown format, parse failure, no triangles.
-void ReadMeshFile(const std::string& path, SuperMesh& out);
+void ReadMeshFile(const std::string& path, SuperMesh& out, uint64_t maxMemory = 0);
 
 // The solid a file stands for: all of its meshes together, as the
 // super-mesh operation gathers them (the first, then every further one of

@@ -133,3 +133,46 @@ void ApplyPlacement(const Placement& pl, SingleMesh& mesh)
         for (IndexTriple& tri : mesh.triangleArray)
             std::swap(tri[0], tri[2]);
 }
+
+std::string ApplyTransform(const double m[4][4], SingleMesh& mesh)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (!std::isfinite(m[r][c]))
+                return "the matrix holds a value that is not a finite number";
+    if (m[3][0] != 0.0 || m[3][1] != 0.0 || m[3][2] != 0.0 || m[3][3] != 1.0)
+        return "the matrix is not affine (its last row must be 0, 0, 0, 1)";
+    // Cofactors of the linear part: its inverse transpose times the determinant.
+    double cof[3][3];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            const int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
+            cof[r][c] = m[r1][c1] * m[r2][c2] - m[r1][c2] * m[r2][c1];
+        }
+    const double det = m[0][0] * cof[0][0] + m[0][1] * cof[0][1] + m[0][2] * cof[0][2];
+    if (!(std::fabs(det) > 0.0) || !std::isfinite(det))
+        return "the matrix flattens the solid (its determinant is 0)";
+    for (int32_t i = 0; i < mesh.vertexCount(); ++i) {
+        Vector3& p = mesh.positionArray[i];
+        const double q[3] = {p.x, p.y, p.z};
+        for (int k = 0; k < 3; ++k)
+            p[k] = float(m[k][0] * q[0] + m[k][1] * q[1] + m[k][2] * q[2] + m[k][3]);
+    }
+    if (mesh.hasNormals())
+        for (int32_t i = 0; i < mesh.vertexCount(); ++i) {
+            Vector3& n = mesh.normalArray[i];
+            double t[3];
+            for (int k = 0; k < 3; ++k)
+                t[k] = cof[k][0] * n.x + cof[k][1] * n.y + cof[k][2] * n.z;
+            const double len = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
+            // The cofactors carry the determinant's sign: a mirror would turn the normal inward.
+            const double unit = det < 0.0 ? -len : len;
+            if (len > 0.0 && std::isfinite(len))
+                for (int k = 0; k < 3; ++k)
+                    n[k] = float(t[k] / unit);
+        }
+    if (det < 0.0)
+        for (IndexTriple& tri : mesh.triangleArray)
+            std::swap(tri[0], tri[2]);
+    return std::string();
+}

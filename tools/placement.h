@@ -34,3 +34,11 @@ std::string ParseAbout(const std::string& option, const std::string& text, Place
 std::string ParseScale(const std::string& option, const std::string& text, Placement* out);
 
 void ApplyPlacement(const Placement& placement, SingleMesh& mesh);
+
+// The affine map p -> M p + t of a 4x4 matrix whose last row is 0, 0, 0, 1,
+// in double precision, rounded to float once per coordinate; normals go by
+// the inverse transpose, and a mirroring map (negative determinant) reverses
+// every triangle so the solid stays outward. Returns an empty string on
+// success, else what is wrong with the matrix (not finite, not affine, or
+// flattening); the mesh is then unchanged.
+std::string ApplyTransform(const double matrix[4][4], SingleMesh& mesh);

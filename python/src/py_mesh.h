@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <pybind11/pybind11.h>
+
 #include <meshcsg/SingleMesh.h>
 
 struct PyMesh {
@@ -19,6 +21,14 @@ struct PyMesh {
     // The result is in the conforming form (shared seam vertices, no
     // T-junctions), not the plain form with vertices of its own per piece.
     bool conforming = false;
-    // The library's diagnostics during the operation, in UTF-8.
+    // What the operation noted: repairs of the operands and the library's
+    // diagnostics, as English sentences (the same as the warnings).
     std::vector<std::string> messages;
 };
+
+// A Python Mesh holding `mesh`, without status.
+std::shared_ptr<PyMesh> WrapMesh(std::shared_ptr<SingleMesh> mesh);
+
+// The Python class meshcsg.Mesh, for adding methods in the files of their concepts.
+using MeshClass = pybind11::class_<PyMesh, std::shared_ptr<PyMesh>>;
+MeshClass MeshClassOf(pybind11::module_& m);

@@ -71,3 +71,23 @@ def open_edges(mesh):
 @pytest.fixture
 def cube():
     return box((0, 0, 0), (1, 1, 1))
+
+
+def torus(major, minor, around, across, closed=True):
+    """(vertices, faces) of a torus about the z axis, `around` x `across` quads cut in two.
+
+    closed=False leaves out the last ring of quads around the tube's length,
+    so `across` edges are open on each of its two rims.
+    """
+    u = 2 * np.pi * np.arange(around) / around
+    w = 2 * np.pi * np.arange(across) / across
+    uu, ww = np.meshgrid(u, w, indexing="ij")
+    r = major + minor * np.cos(ww)
+    v = np.stack([r * np.cos(uu), r * np.sin(uu), minor * np.sin(ww)], axis=-1).reshape(-1, 3)
+    faces = []
+    for i in range(around if closed else around - 1):
+        for j in range(across):
+            a, b = i * across + j, ((i + 1) % around) * across + j
+            c, d = ((i + 1) % around) * across + (j + 1) % across, i * across + (j + 1) % across
+            faces += [[a, b, c], [a, c, d]]
+    return v.astype(np.float32), np.asarray(faces, np.int32)

@@ -32,13 +32,13 @@ BAD_OPERANDS = [
     ("vertices None", bad_vertices(None), "vertices"),
     ("faces float", bad_faces(F.astype(np.float64)), "faces must hold integers, not float64"),
     ("faces (m, 4)", bad_faces(np.zeros((3, 4), np.int32)), "faces must have shape (n, 3)"),
-    ("face index too large", bad_faces(F + 8), "mesh A: triangle 0 names vertex 8, but the mesh has 8 vertices"),
+    ("face index too large", bad_faces(F + 8), "triangle 0 names vertex 8, but the mesh has 8 vertices"),
     ("face index negative", bad_faces(F - 1), "names vertex -1"),
     ("face index beyond 32 bits", bad_faces(F.astype(np.int64) + 2**32), "does not fit in 32 bits"),
     ("unsigned index beyond 32 bits", bad_faces(F.astype(np.uint64) + 2**31), "does not fit in 32 bits"),
-    ("position NaN", bad_vertices(np.where(np.arange(8)[:, None] == 3, np.nan, V)), "position 3 is not finite"),
-    ("position inf", bad_vertices(V - np.inf), "position 0 is not finite"),
-    ("position beyond float32", bad_vertices(V.astype(np.float64) * 1e39), "is not finite"),
+    ("position NaN", bad_vertices(np.where(np.arange(8)[:, None] == 3, np.nan, V)), "vertex 3 has a position that is not a finite number"),
+    ("position inf", bad_vertices(V - np.inf), "vertex 0 has a position that is not a finite number"),
+    ("position beyond float32", bad_vertices(V.astype(np.float64) * 1e39), "is not a finite number"),
     ("uv rows", {"vertices": V, "faces": F, "uv": np.zeros((7, 2))}, "uv has 7 rows, but vertices has 8"),
     ("normals columns", {"vertices": V, "faces": F, "normals": np.zeros((8, 2))}, "normals must have shape (n, 3)"),
     ("colors columns", {"vertices": V, "faces": F, "colors": np.zeros((8, 5))}, "(n, 3) or (n, 4)"),
@@ -56,14 +56,31 @@ def test_bad_operand_raises_value_error(operand, message):
     with pytest.raises(ValueError) as as_a:
         meshcsg.union(operand, GOOD)
     assert message in str(as_a.value)
-    assert str(as_a.value).startswith(("mesh A: ", "CSGOperation::ExecuteCSGOperation: mesh A: "))
+    assert str(as_a.value).startswith("mesh A: ")
     with pytest.raises(ValueError) as as_b:
         meshcsg.intersection(GOOD, operand)
     assert message.replace("mesh A", "mesh B") in str(as_b.value)
+    assert str(as_b.value).startswith("mesh B: ")
+
+
+# Without the checks the library's own refusals name the mesh and the fault in English.
+UNCHECKED = [
+    ("face index too large", bad_faces(F + 8), "mesh B: triangle 0 names vertex 8, but the mesh has 8 vertices"),
+    ("face index negative", bad_faces(F - 1), "mesh B: triangle 0 names vertex -1"),
+    ("position NaN", bad_vertices(np.where(np.arange(8)[:, None] == 3, np.nan, V)), "mesh B: position 3 is not finite"),
+]
+
+
+@pytest.mark.parametrize("operand,message", [pytest.param(o, m, id=n) for n, o, m in UNCHECKED])
+def test_unchecked_operand_is_refused_by_the_library_in_english(operand, message):
+    with pytest.raises(ValueError) as e:
+        meshcsg.union(GOOD, operand, check=False)
+    assert str(e.value).startswith(message)
+    assert "::" not in str(e.value)
 
 
 @pytest.mark.parametrize("operand,message", [pytest.param(o, m, id=n) for n, o, m in BAD_OPERANDS
-                                             if "names vertex" not in m and "not finite" not in m])
+                                             if "names vertex" not in m and "finite" not in m])
 def test_bad_arrays_raise_in_the_mesh_constructor_and_check(operand, message):
     with pytest.raises(ValueError, match="^mesh: "):
         meshcsg.check(operand)
@@ -110,8 +127,9 @@ def test_error_messages_stay_with_their_thread():
     for t in threads:
         t.join()
     for i in range(8):
-        assert errors[i] == (f"CSGOperation::ExecuteCSGOperation: mesh B: triangle 0 names vertex {8 + i}, "
-                             "but the mesh has 8 vertices")
+        assert errors[i] == (f"mesh B: unfit as a solid: triangle 0 names vertex {8 + i}, but the mesh has 8 "
+                             "vertices (meshcsg.check(mesh) tells more; check=False runs anyway, the result may be "
+                             "wrong)")
 
 
 def test_random_triangle_soups_give_a_mesh_or_value_error():

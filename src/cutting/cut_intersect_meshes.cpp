@@ -5,15 +5,34 @@
 #include <utility>
 #include <vector>
 
+#include "cutting/cut_trace.h"
 #include "cutting/seam_cut.h"
 #include "geometry/plane_side.h"
 #include "geometry/tolerances.h"
 #include "geometry/tri_plane.h"
 #include "geometry/triangle.h"
+#include "mesh/repeated_triangles.h"
 #include "mesh/tri_box_tree.h"
 #include "mesh/tri_tri_contact.h"
 #include "mesh/triangle_access.h"
 #include "splitter/tri_splitter.h"
+
+#ifdef MESHCSG_CUT_TRACE
+#include <cstdio>
+
+CutTrace& TheCutTrace()
+{
+    static CutTrace trace;
+    return trace;
+}
+
+void ReportCutTrace()
+{
+    const CutTrace& t = TheCutTrace();
+    std::fprintf(stderr, "cut trace: %lld along seams, %lld by planes, %lld coplanar\n", (long long)t.alongSeams,
+                 (long long)t.byPlanes, (long long)t.coplanar);
+}
+#endif
 
 namespace {
 
@@ -239,17 +258,16 @@ bool CutSpatially(const CTriangle& whole, float pad, TriangleList& out, Scratch&
 // triangles `candidates`, into s.seams; false where one of them cannot be
 // told (in its plane, or meeting it at a small angle), so that the triangle
 // is cut by planes.
-bool SeamsOf(const CTriangle& whole, const SingleMesh& cutter, bool sourceFirst, double band, double nearlyParallel,
-             Scratch& s)
+bool SeamsOf(const CTriangle& whole, const SingleMesh& cutter, bool sourceFirst, double band, Scratch& s)
 {
     s.seams.clear();
     for (int32_t j : s.candidates) {
         const IndexTriple& t = cutter.triangleArray[j];
         const Vector3 other[3] = {cutter.positionArray[t[0]], cutter.positionArray[t[1]], cutter.positionArray[t[2]]};
         SeamSegment seg;
-        const Meeting m = sourceFirst ? MeetTriangles(whole.vertex, other, band, nearlyParallel, &seg)
-                                      : MeetTriangles(other, whole.vertex, band, nearlyParallel, &seg);
-        if (m == Meeting::kUnclear)
+        const Meeting m = sourceFirst ? MeetTriangles(whole.vertex, other, band, &seg)
+                                      : MeetTriangles(other, whole.vertex, band, &seg);
+        if (m == Meeting::kUnclear || m == Meeting::kCoplanar)
             return false;
         if (m == Meeting::kSegment)
             s.seams.push_back(seg);
@@ -275,6 +293,8 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
         *tail = -1;
     TriBoxTree cutterTree;
     cutterTree.Build(cutter, pad);
+    // Copies of one cutter cut along the same segments: one of them does.
+    const std::vector<int32_t> firstOf = FirstOfRepeats(cutter);
     float whole[3][3];
     float piece[3][3];
     CTriangle wholeTri;
@@ -291,9 +311,10 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
         s.working.clear();
         s.candidates.clear();
         cutterTree.QuerySorted(TriangleBox(source, i, pad), s.candidates);
+        DropRepeats(firstOf, s.candidates);
         // The uncovered pieces of coplanar triangles (the tail) meet their
         // partners in their own plane: they are cut by planes.
-        if (bySeams && i < tailFrom && SeamsOf(wholeTri, cutter, sourceFirst, band, nearlyParallel, s)) {
+        if (bySeams && i < tailFrom && SeamsOf(wholeTri, cutter, sourceFirst, crossingBand, s)) {
             if (s.seams.empty()) {
                 out.push_back(wholeTri);
                 continue;
@@ -301,6 +322,7 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
             ownFaces();
             const int32_t first = int32_t(out.size());
             if (CutAlongSeams(wholeTri, sourceFirst ? 0 : 1, s.seams, out, s.seamScratch)) {
+                MESHCSG_TRACE_CUT(alongSeams);
                 // Each piece names the first piece of its face.
                 if (faces) {
                     std::vector<int32_t>& firstOf = s.faceFirst;
@@ -335,6 +357,8 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
             c.box = TriangleBox(cutter, j, pad);
             s.cutters.push_back(c);
         }
+        if (i < tailFrom && !s.cutters.empty())
+            MESHCSG_TRACE_CUT(byPlanes);
         const TrianglePlane home(wholeTri.vertex[0], wholeTri.vertex[1], wholeTri.vertex[2]);
         if (s.cutters.size() > kSpatialFrom) {
             if (!CutSpatially(wholeTri, pad, out, s))
@@ -407,6 +431,7 @@ int32_t CutBoth(SingleMesh* x, SingleMesh* y, int32_t* tailX, int32_t* tailY, bo
     y->setNull();
     CTriSplitter::AddTriangleList(outX, x);
     CTriSplitter::AddTriangleList(outY, y);
+    MESHCSG_REPORT_CUT_TRACE();
     return 1;
 }
 

@@ -1,5 +1,7 @@
 #include "mesh/tri_box_tree.h"
 
+#include "mesh/radix_sort.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -109,7 +111,8 @@ void TriBoxTree::Build(const SingleMesh& mesh, float pad)
         }
         keyed.emplace_back(code, i);
     }
-    std::sort(keyed.begin(), keyed.end());
+    // By code, and by triangle index among equal codes (keyed rises by index).
+    RadixSortByKey(keyed);
     for (size_t e = 0; e < keyed.size(); ++e)
         mOrder[e] = keyed[e].second;
 

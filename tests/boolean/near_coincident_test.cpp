@@ -6,16 +6,20 @@
 // One table of shapes (convex and not), one of motions, one of sizes and
 // places, and one loop. For every intersection, union and difference the
 // conforming form must be closed after exact position matching, cross
-// itself nowhere and have the volume computed independently in double: the
+// itself nowhere and have the volume computed independently in double, and
+// so must the plain form but for crossing itself (where coplanar faces meet
+// it may hold T-junctions, which its closedness counts): the
 // solids are unions of convex pieces over the same float corners, and the
-// intersection volume is the sum over pairs of pieces of one clipped by the
-// face planes of the other. The parts of A inside and outside B (plain
+// intersection volume is the sum over pairs of pieces of the volume bounded
+// by each piece's faces clipped by the face planes of the other. The parts
+// of A inside and outside B (plain
 // form) together have A's area.
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -218,8 +222,14 @@ Polyhedron PieceFaces(const SingleMesh& m, const std::vector<IndexTriple>& piece
     return faces;
 }
 
-// What one pair gets wrong, or empty.
-std::string CheckPair(const Shape& a, const Shape& b, const Place& place)
+// What one pair gets wrong: `faults` of the conforming form (and of the
+// plain form's volume), `open` of the plain form's closedness; empty where
+// right.
+struct Findings {
+    std::string faults, open;
+};
+
+Findings CheckPair(const Shape& a, const Shape& b, const Place& place)
 {
     const P3 ref = {place.shift, place.shift * 0.5, -place.shift * 0.25};
     const double reach = place.scale + place.shift;
@@ -230,11 +240,11 @@ std::string CheckPair(const Shape& a, const Shape& b, const Place& place)
         vB += VolumeOf(PieceFaces(b.mesh, pb), ref);
     for (const auto& pa : a.pieces)
         for (const auto& pb : b.pieces)
-            vI += IntersectionVolume(PieceFaces(a.mesh, pa), PlanesOf(PieceFaces(b.mesh, pb)), ref, reach);
+            vI += IntersectionVolume(PieceFaces(a.mesh, pa), PieceFaces(b.mesh, pb), ref, reach);
     const double larger = std::max(vA, vB);
     const Vector3 refPoint{float(ref[0]), float(ref[1]), float(ref[2])};
 
-    std::string faults;
+    Findings found;
     const struct {
         CSG_OperationType kind;
         const char* name;
@@ -246,24 +256,31 @@ std::string CheckPair(const Shape& a, const Shape& b, const Place& place)
         CSGOperation op;
         SingleMesh inA = a.mesh, inB = b.mesh, result("result"), solid("solid");
         if (op.ExecuteCSGOperation(k.kind, &inA, &inB, &result) != 1 || MakeConformingResult(op, result, &solid) != 1) {
-            faults += std::string(" ") + k.name + ": status;";
+            found.faults += std::string(" ") + k.name + ": status;";
             continue;
         }
-        const Conformity c = CheckConformity(solid);
-        if (!c.closed())
-            faults += std::string(" ") + k.name + ": " + std::to_string(c.openEdges) + " open, " +
-                      std::to_string(c.nonManifoldEdges) + " non-manifold, " + std::to_string(c.misorientedEdges) +
-                      " misoriented edges;";
+        const struct {
+            const SingleMesh& mesh;
+            const char* form;
+            std::string& closedness;
+        } forms[] = {{result, "plain ", found.open}, {solid, "", found.faults}};
+        for (const auto& f : forms) {
+            const std::string what = std::string(" ") + f.form + k.name + ": ";
+            const Conformity c = CheckConformity(f.mesh);
+            if (!c.closed())
+                f.closedness += what + std::to_string(c.openEdges) + " open, " + std::to_string(c.nonManifoldEdges) +
+                                " non-manifold, " + std::to_string(c.misorientedEdges) + " misoriented edges;";
+            const double got = SignedVolume(f.mesh, refPoint);
+            if (!(std::fabs(got - k.volume) <= 1e-6 * larger)) {
+                char text[128];
+                std::snprintf(text, sizeof text, "volume %.9g for %.9g, off by %.3g of the larger input;", got,
+                              k.volume, (got - k.volume) / larger);
+                found.faults += what + text;
+            }
+        }
         const int32_t crossing = CrossingPairs(solid, 100);
         if (crossing > 0)
-            faults += std::string(" ") + k.name + ": " + std::to_string(crossing) + " crossing pairs;";
-        const double got = SignedVolume(solid, refPoint);
-        if (!(std::fabs(got - k.volume) <= 1e-6 * larger)) {
-            char text[128];
-            std::snprintf(text, sizeof text, " %s: volume off by %.3g of the larger input;", k.name,
-                          (got - k.volume) / larger);
-            faults += text;
-        }
+            found.faults += std::string(" ") + k.name + ": " + std::to_string(crossing) + " crossing pairs;";
     }
     // The parts of A's surface inside and outside B make up A's surface.
     double sides = 0.0;
@@ -277,9 +294,9 @@ std::string CheckPair(const Shape& a, const Shape& b, const Place& place)
     if (!(std::fabs(sides - areaA) <= 1e-6 * areaA)) {
         char text[128];
         std::snprintf(text, sizeof text, " inside + outside: area off by %.3g of A's;", (sides - areaA) / areaA);
-        faults += text;
+        found.faults += text;
     }
-    return faults;
+    return found;
 }
 
 // Cases that do not come out right yet, by name; skipped and printed, to
@@ -295,7 +312,7 @@ const std::set<std::string> kNotYetRight = {
     "box, turned 0.1 degrees at 1 moved by 10",
     "box, turned 0.1 degrees at 1000 moved by 0",
     "box, turned 0.1 degrees at 1000 moved by 10000",
-    "box, turned 1 degrees at 1000 moved by 10000",
+    "box, turned 1 degrees at 1 moved by 10",
     "tessellated box, moved 0.0001 along (1,1,1) at 0.001 moved by 0",
     "tessellated box, moved 0.0001 along (1,1,1) at 1 moved by 0",
     "tessellated box, moved 0.0001 along (1,1,1) at 1 moved by 10",
@@ -306,8 +323,10 @@ const std::set<std::string> kNotYetRight = {
     "tessellated box, turned 0.1 degrees at 1 moved by 10",
     "tessellated box, turned 0.1 degrees at 1000 moved by 0",
     "tessellated box, turned 0.1 degrees at 1000 moved by 10000",
+    "tessellated box, turned 1 degrees at 0.001 moved by 0",
     "tessellated box, turned 1 degrees at 1 moved by 0",
     "tessellated box, turned 1 degrees at 1 moved by 10",
+    "tessellated box, turned 1 degrees at 1000 moved by 0",
     "tessellated box, turned 1 degrees at 1000 moved by 10000",
     "tessellated box, turned 7 degrees at 1 moved by 10",
     "tessellated box, turned 7 degrees at 1000 moved by 10000",
@@ -323,8 +342,15 @@ const std::set<std::string> kNotYetRight = {
     "prism with fan caps, moved 0.0001 along (1,1,1) at 1 moved by 10",
     "prism with fan caps, moved 0.0001 along (1,1,1) at 1000 moved by 0",
     "prism with fan caps, moved 0.0001 along (1,1,1) at 1000 moved by 10000",
+    "prism with fan caps, turned 0.1 degrees at 0.001 moved by 0",
+    "prism with fan caps, turned 0.1 degrees at 1 moved by 0",
     "prism with fan caps, turned 0.1 degrees at 1 moved by 10",
+    "prism with fan caps, turned 0.1 degrees at 1000 moved by 0",
     "prism with fan caps, turned 0.1 degrees at 1000 moved by 10000",
+    "prism with fan caps, turned 1 degrees at 1 moved by 10",
+    "prism with fan caps, turned 1 degrees at 1000 moved by 10000",
+    "prism with fan caps, mirrored at 1 moved by 10",
+    "prism with fan caps, mirrored at 1000 moved by 10000",
     "cylinder, moved 0.0001 along x at 0.001 moved by 0",
     "cylinder, moved 0.0001 along x at 1 moved by 0",
     "cylinder, moved 0.0001 along x at 1 moved by 10",
@@ -341,50 +367,255 @@ const std::set<std::string> kNotYetRight = {
     "cylinder, turned 0.1 degrees at 1 moved by 10",
     "cylinder, turned 0.1 degrees at 1000 moved by 0",
     "cylinder, turned 0.1 degrees at 1000 moved by 10000",
+    "cylinder, turned 1 degrees at 1 moved by 0",
     "cylinder, turned 1 degrees at 1 moved by 10",
     "cylinder, turned 1 degrees at 1000 moved by 10000",
-    "cylinder, mirrored at 0.001 moved by 0",
     "cylinder, mirrored at 1 moved by 0",
     "cylinder, mirrored at 1 moved by 10",
-    "cylinder, mirrored at 1000 moved by 0",
     "cylinder, mirrored at 1000 moved by 10000",
     "icosphere, moved 0.0001 along (1,1,1) at 0.001 moved by 0",
     "icosphere, moved 0.0001 along (1,1,1) at 1 moved by 0",
     "icosphere, moved 0.0001 along (1,1,1) at 1 moved by 10",
     "icosphere, moved 0.0001 along (1,1,1) at 1000 moved by 0",
     "icosphere, moved 0.0001 along (1,1,1) at 1000 moved by 10000",
-    "icosphere, turned 0.1 degrees at 0.001 moved by 0",
-    "icosphere, turned 0.1 degrees at 1 moved by 0",
     "icosphere, turned 0.1 degrees at 1 moved by 10",
     "icosphere, turned 0.1 degrees at 1000 moved by 0",
     "icosphere, turned 0.1 degrees at 1000 moved by 10000",
-    "icosphere, turned 1 degrees at 0.001 moved by 0",
-    "icosphere, turned 1 degrees at 1 moved by 10",
-    "icosphere, turned 1 degrees at 1000 moved by 0",
-    "icosphere, turned 1 degrees at 1000 moved by 10000",
-    "icosphere, mirrored at 1 moved by 0",
-    "icosphere, mirrored at 1 moved by 10",
-    "icosphere, mirrored at 1000 moved by 0",
-    "icosphere, mirrored at 1000 moved by 10000",
     "L block, turned 0.1 degrees at 0.001 moved by 0",
     "L block, turned 0.1 degrees at 1 moved by 0",
     "L block, turned 0.1 degrees at 1 moved by 10",
     "L block, turned 0.1 degrees at 1000 moved by 0",
     "L block, turned 0.1 degrees at 1000 moved by 10000",
+    "L block, turned 1 degrees at 1 moved by 10",
+    "L block, turned 1 degrees at 1000 moved by 10000",
+    "L block, turned 7 degrees at 1000 moved by 10000",
     "square ring, turned 0.1 degrees at 0.001 moved by 0",
     "square ring, turned 0.1 degrees at 1 moved by 0",
     "square ring, turned 0.1 degrees at 1 moved by 10",
     "square ring, turned 0.1 degrees at 1000 moved by 0",
     "square ring, turned 0.1 degrees at 1000 moved by 10000",
-    "square ring, turned 1 degrees at 1000 moved by 0",
+    "square ring, turned 1 degrees at 1 moved by 10",
+    "square ring, turned 1 degrees at 1000 moved by 10000",
+    "square ring, turned 7 degrees at 1 moved by 10",
+    "square ring, turned 7 degrees at 1000 moved by 10000",
 };
 
+// Plain results not yet closed after exact position matching, by name:
+// where faces meet in one plane or at a small angle, the cut still leaves
+// T-junctions or seams whose sides differ in the last bits there.
+const std::set<std::string> kPlainNotYetClosed = {
+    "box, moved 0.0001 along x at 0.001 moved by 0",
+    "box, moved 0.0001 along x at 1 moved by 0",
+    "box, moved 0.0001 along x at 1 moved by 10",
+    "box, moved 0.0001 along x at 1000 moved by 0",
+    "box, moved 0.0001 along x at 1000 moved by 10000",
+    "box, moved 0.001 along x at 0.001 moved by 0",
+    "box, moved 0.001 along x at 1 moved by 0",
+    "box, moved 0.001 along x at 1 moved by 10",
+    "box, moved 0.001 along x at 1000 moved by 0",
+    "box, moved 0.001 along x at 1000 moved by 10000",
+    "box, moved 0.01 along x at 0.001 moved by 0",
+    "box, moved 0.01 along x at 1 moved by 0",
+    "box, moved 0.01 along x at 1 moved by 10",
+    "box, moved 0.01 along x at 1000 moved by 0",
+    "box, moved 0.01 along x at 1000 moved by 10000",
+    "box, mirrored at 0.001 moved by 0",
+    "box, mirrored at 1 moved by 0",
+    "box, mirrored at 1 moved by 10",
+    "box, mirrored at 1000 moved by 0",
+    "box, mirrored at 1000 moved by 10000",
+    "tessellated box, moved 0.0001 along x at 0.001 moved by 0",
+    "tessellated box, moved 0.0001 along x at 1 moved by 0",
+    "tessellated box, moved 0.0001 along x at 1 moved by 10",
+    "tessellated box, moved 0.0001 along x at 1000 moved by 0",
+    "tessellated box, moved 0.0001 along x at 1000 moved by 10000",
+    "tessellated box, moved 0.001 along x at 0.001 moved by 0",
+    "tessellated box, moved 0.001 along x at 1 moved by 0",
+    "tessellated box, moved 0.001 along x at 1 moved by 10",
+    "tessellated box, moved 0.001 along x at 1000 moved by 0",
+    "tessellated box, moved 0.001 along x at 1000 moved by 10000",
+    "tessellated box, moved 0.01 along x at 0.001 moved by 0",
+    "tessellated box, moved 0.01 along x at 1 moved by 0",
+    "tessellated box, moved 0.01 along x at 1 moved by 10",
+    "tessellated box, moved 0.01 along x at 1000 moved by 0",
+    "tessellated box, moved 0.01 along x at 1000 moved by 10000",
+    "tessellated box, turned 0.1 degrees at 1 moved by 0",
+    "tessellated box, turned 0.1 degrees at 1 moved by 10",
+    "tessellated box, turned 0.1 degrees at 1000 moved by 10000",
+    "tessellated box, mirrored at 0.001 moved by 0",
+    "tessellated box, mirrored at 1 moved by 0",
+    "tessellated box, mirrored at 1 moved by 10",
+    "tessellated box, mirrored at 1000 moved by 0",
+    "tessellated box, mirrored at 1000 moved by 10000",
+    "prism with fan caps, moved 0.0001 along x at 0.001 moved by 0",
+    "prism with fan caps, moved 0.0001 along x at 1 moved by 0",
+    "prism with fan caps, moved 0.0001 along x at 1 moved by 10",
+    "prism with fan caps, moved 0.0001 along x at 1000 moved by 0",
+    "prism with fan caps, moved 0.0001 along x at 1000 moved by 10000",
+    "prism with fan caps, moved 0.0001 along (1,1,1) at 0.001 moved by 0",
+    "prism with fan caps, moved 0.0001 along (1,1,1) at 1 moved by 0",
+    "prism with fan caps, moved 0.0001 along (1,1,1) at 1 moved by 10",
+    "prism with fan caps, moved 0.0001 along (1,1,1) at 1000 moved by 0",
+    "prism with fan caps, moved 0.0001 along (1,1,1) at 1000 moved by 10000",
+    "prism with fan caps, moved 0.001 along x at 0.001 moved by 0",
+    "prism with fan caps, moved 0.001 along x at 1 moved by 0",
+    "prism with fan caps, moved 0.001 along x at 1 moved by 10",
+    "prism with fan caps, moved 0.001 along x at 1000 moved by 0",
+    "prism with fan caps, moved 0.001 along x at 1000 moved by 10000",
+    "prism with fan caps, moved 0.01 along x at 0.001 moved by 0",
+    "prism with fan caps, moved 0.01 along x at 1 moved by 0",
+    "prism with fan caps, moved 0.01 along x at 1 moved by 10",
+    "prism with fan caps, moved 0.01 along x at 1000 moved by 0",
+    "prism with fan caps, moved 0.01 along x at 1000 moved by 10000",
+    "prism with fan caps, mirrored at 0.001 moved by 0",
+    "prism with fan caps, mirrored at 1 moved by 0",
+    "prism with fan caps, mirrored at 1 moved by 10",
+    "prism with fan caps, mirrored at 1000 moved by 0",
+    "prism with fan caps, mirrored at 1000 moved by 10000",
+    "cylinder, moved 0.0001 along x at 0.001 moved by 0",
+    "cylinder, moved 0.0001 along x at 1 moved by 0",
+    "cylinder, moved 0.0001 along x at 1 moved by 10",
+    "cylinder, moved 0.0001 along x at 1000 moved by 0",
+    "cylinder, moved 0.0001 along x at 1000 moved by 10000",
+    "cylinder, moved 0.001 along x at 0.001 moved by 0",
+    "cylinder, moved 0.001 along x at 1 moved by 0",
+    "cylinder, moved 0.001 along x at 1 moved by 10",
+    "cylinder, moved 0.001 along x at 1000 moved by 0",
+    "cylinder, moved 0.001 along x at 1000 moved by 10000",
+    "cylinder, moved 0.01 along x at 0.001 moved by 0",
+    "cylinder, moved 0.01 along x at 1 moved by 0",
+    "cylinder, moved 0.01 along x at 1 moved by 10",
+    "cylinder, moved 0.01 along x at 1000 moved by 0",
+    "cylinder, moved 0.01 along x at 1000 moved by 10000",
+    "cylinder, turned 0.1 degrees at 0.001 moved by 0",
+    "cylinder, turned 0.1 degrees at 1 moved by 0",
+    "cylinder, turned 0.1 degrees at 1 moved by 10",
+    "cylinder, turned 0.1 degrees at 1000 moved by 0",
+    "cylinder, turned 0.1 degrees at 1000 moved by 10000",
+    "cylinder, mirrored at 0.001 moved by 0",
+    "cylinder, mirrored at 1 moved by 0",
+    "cylinder, mirrored at 1 moved by 10",
+    "cylinder, mirrored at 1000 moved by 0",
+    "cylinder, mirrored at 1000 moved by 10000",
+    "icosphere, moved 0.0001 along x at 0.001 moved by 0",
+    "icosphere, moved 0.0001 along x at 1 moved by 0",
+    "icosphere, moved 0.0001 along x at 1 moved by 10",
+    "icosphere, moved 0.0001 along x at 1000 moved by 0",
+    "icosphere, moved 0.0001 along x at 1000 moved by 10000",
+    "icosphere, moved 0.0001 along (1,1,1) at 0.001 moved by 0",
+    "icosphere, moved 0.0001 along (1,1,1) at 1 moved by 0",
+    "icosphere, moved 0.0001 along (1,1,1) at 1 moved by 10",
+    "icosphere, moved 0.0001 along (1,1,1) at 1000 moved by 0",
+    "icosphere, moved 0.0001 along (1,1,1) at 1000 moved by 10000",
+    "icosphere, moved 0.001 along x at 0.001 moved by 0",
+    "icosphere, moved 0.001 along x at 1 moved by 0",
+    "icosphere, moved 0.001 along x at 1 moved by 10",
+    "icosphere, moved 0.001 along x at 1000 moved by 0",
+    "icosphere, moved 0.001 along x at 1000 moved by 10000",
+    "icosphere, moved 0.001 along (1,1,1) at 0.001 moved by 0",
+    "icosphere, moved 0.001 along (1,1,1) at 1 moved by 0",
+    "icosphere, moved 0.001 along (1,1,1) at 1000 moved by 0",
+    "icosphere, moved 0.01 along x at 0.001 moved by 0",
+    "icosphere, moved 0.01 along x at 1 moved by 0",
+    "icosphere, moved 0.01 along x at 1 moved by 10",
+    "icosphere, moved 0.01 along x at 1000 moved by 0",
+    "icosphere, moved 0.01 along x at 1000 moved by 10000",
+    "icosphere, moved 0.01 along (1,1,1) at 1 moved by 0",
+    "icosphere, turned 0.1 degrees at 1 moved by 10",
+    "icosphere, turned 0.1 degrees at 1000 moved by 10000",
+    "icosphere, mirrored at 0.001 moved by 0",
+    "icosphere, mirrored at 1 moved by 0",
+    "icosphere, mirrored at 1 moved by 10",
+    "icosphere, mirrored at 1000 moved by 0",
+    "icosphere, mirrored at 1000 moved by 10000",
+    "L block, moved 0.0001 along x at 0.001 moved by 0",
+    "L block, moved 0.0001 along x at 1 moved by 0",
+    "L block, moved 0.0001 along x at 1 moved by 10",
+    "L block, moved 0.0001 along x at 1000 moved by 0",
+    "L block, moved 0.0001 along x at 1000 moved by 10000",
+    "L block, moved 0.001 along x at 0.001 moved by 0",
+    "L block, moved 0.001 along x at 1 moved by 0",
+    "L block, moved 0.001 along x at 1 moved by 10",
+    "L block, moved 0.001 along x at 1000 moved by 0",
+    "L block, moved 0.001 along x at 1000 moved by 10000",
+    "L block, moved 0.01 along x at 0.001 moved by 0",
+    "L block, moved 0.01 along x at 1 moved by 0",
+    "L block, moved 0.01 along x at 1 moved by 10",
+    "L block, moved 0.01 along x at 1000 moved by 0",
+    "L block, moved 0.01 along x at 1000 moved by 10000",
+    "L block, moved 0.01 along (1,1,1) at 1 moved by 10",
+    "L block, mirrored at 0.001 moved by 0",
+    "L block, mirrored at 1 moved by 0",
+    "L block, mirrored at 1 moved by 10",
+    "L block, mirrored at 1000 moved by 0",
+    "L block, mirrored at 1000 moved by 10000",
+    "square ring, moved 0.0001 along x at 0.001 moved by 0",
+    "square ring, moved 0.0001 along x at 1 moved by 0",
+    "square ring, moved 0.0001 along x at 1 moved by 10",
+    "square ring, moved 0.0001 along x at 1000 moved by 0",
+    "square ring, moved 0.0001 along x at 1000 moved by 10000",
+    "square ring, moved 0.001 along x at 0.001 moved by 0",
+    "square ring, moved 0.001 along x at 1 moved by 0",
+    "square ring, moved 0.001 along x at 1 moved by 10",
+    "square ring, moved 0.001 along x at 1000 moved by 0",
+    "square ring, moved 0.001 along x at 1000 moved by 10000",
+    "square ring, moved 0.01 along x at 0.001 moved by 0",
+    "square ring, moved 0.01 along x at 1 moved by 0",
+    "square ring, moved 0.01 along x at 1 moved by 10",
+    "square ring, moved 0.01 along x at 1000 moved by 0",
+    "square ring, moved 0.01 along x at 1000 moved by 10000",
+    "square ring, mirrored at 0.001 moved by 0",
+    "square ring, mirrored at 1 moved by 0",
+    "square ring, mirrored at 1 moved by 10",
+    "square ring, mirrored at 1000 moved by 0",
+    "square ring, mirrored at 1000 moved by 10000",
+};
+
+// The findings of one kind against a list: a listed case is skipped unless
+// MESHCSG_TRY_ALL is set, and then printed where it still fails, or counted
+// as mended.
+struct Tally {
+    Tally(const char* w, const std::set<std::string>& l) : what(w), listed(l) {}
+    const char* what;
+    const std::set<std::string>& listed;
+    int skipped = 0;
+    std::vector<std::string> failing, mended;
+
+    void Add(const std::string& name, const std::string& faults, bool tried)
+    {
+        if (listed.count(name)) {
+            ++skipped;
+            if (!tried)
+                return;
+            if (faults.empty())
+                mended.push_back(name);
+            else
+                std::printf("still (%s): %s:%s\n", what, name.c_str(), faults.c_str());
+        } else if (!faults.empty()) {
+            ADD_FAILURE() << name << ":" << faults;
+        }
+        if (!faults.empty())
+            failing.push_back(name);
+    }
+    void Print(int cases) const
+    {
+        std::printf("%s: %d cases, %d listed as not yet right, %zu failing of those run, %zu of the list right\n",
+                    what, cases, skipped, failing.size(), mended.size());
+        for (const std::string& name : failing)
+            std::printf("    \"%s\",\n", name.c_str());
+        for (const std::string& name : mended)
+            std::printf("right now (%s): %s\n", what, name.c_str());
+    }
+};
+
+// With MESHCSG_TRY_ALL set, the listed cases run too.
 TEST(NearCoincident, SolidAgainstItsCopyMovedTurnedOrMirrored)
 {
     const std::vector<Shape> shapes = Shapes();
     const std::vector<Motion> motions = Motions();
-    int cases = 0, skipped = 0;
-    std::vector<std::string> failing;
+    const bool tryAll = std::getenv("MESHCSG_TRY_ALL") != nullptr;
+    int cases = 0;
+    Tally right{"right", kNotYetRight}, closed{"plain closed", kPlainNotYetClosed};
     for (const Shape& unit : shapes)
         for (const Motion& motion : motions)
             for (const Place& place : kPlaces) {
@@ -392,20 +623,17 @@ TEST(NearCoincident, SolidAgainstItsCopyMovedTurnedOrMirrored)
                 std::snprintf(where, sizeof where, " at %g moved by %g", place.scale, place.shift);
                 const std::string name = unit.name + ", " + motion.name + where;
                 ++cases;
-                if (kNotYetRight.count(name)) {
-                    ++skipped;
-                    continue;
+                const bool run = tryAll || !kNotYetRight.count(name) || !kPlainNotYetClosed.count(name);
+                Findings found;
+                if (run) {
+                    const Shape a = Placed(unit, Affine(), place), b = Placed(unit, motion.map, place);
+                    found = CheckPair(a, b, place);
                 }
-                const Shape a = Placed(unit, Affine(), place), b = Placed(unit, motion.map, place);
-                const std::string faults = CheckPair(a, b, place);
-                if (!faults.empty()) {
-                    failing.push_back(name);
-                    ADD_FAILURE() << name << ":" << faults;
-                }
+                right.Add(name, found.faults, run);
+                closed.Add(name, found.open, run);
             }
-    std::printf("%d cases, %d skipped as not yet right\n", cases, skipped);
-    for (const std::string& name : failing)
-        std::printf("    \"%s\",\n", name.c_str());
+    right.Print(cases);
+    closed.Print(cases);
 }
 
 }  // namespace

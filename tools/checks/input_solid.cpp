@@ -154,7 +154,7 @@ std::string plural(int64_t n, const char* one, const char* many)
 std::string CrossingText(int32_t first, int32_t second)
 {
     return "the surface crosses itself (triangles " + std::to_string(first) + " and " + std::to_string(second) +
-           " pass through each other)";
+           " pass through or lie on each other)";
 }
 
 PreparedSolid PrepareSolid(const SingleMesh& solid, UniteParts unite)
@@ -177,7 +177,9 @@ PreparedSolid PrepareSolid(const SingleMesh& solid, UniteParts unite)
                 return out;
             }
         }
-    const MeshStats stats = ComputeMeshStats(solid);
+    out.stats = ComputeMeshStats(solid);
+    out.hasStats = true;
+    const MeshStats& stats = out.stats;
     if (stats.degenerateTriangles > 0)
         out.faults.push_back(plural(stats.degenerateTriangles, "degenerate triangle", "degenerate triangles") +
                              " (zero area, or two corners at one position)");
@@ -189,7 +191,7 @@ PreparedSolid PrepareSolid(const SingleMesh& solid, UniteParts unite)
     if (stats.misorientedEdges > 0)
         out.faults.push_back("inconsistent orientation: " +
                              plural(stats.misorientedEdges, "edge runs", "edges run") +
-                             " the same way in both of its triangles");
+                             " the same way in both triangles");
     if (!out.faults.empty())
         return out;
 

@@ -17,7 +17,8 @@
 // share a corner position are neighbours on the surface, yet they may still
 // fold through each other: sharing one corner, they cross where an edge
 // opposite it passes through the other; sharing an edge, where they lie in
-// one plane on the same side of it, folded onto each other.
+// one plane on the same side of it, folded onto each other; on the same
+// three corners, always.
 class TriangleTree {
 public:
     // `triangles` are indices into mesh.triangleArray, each naming three
@@ -47,8 +48,14 @@ private:
         int32_t left = -1, right = -1;
     };
 
-    int32_t build(int32_t begin, int32_t end, std::vector<Box>& boxes, int depth);
-    bool touches(int32_t a, const TriangleTree& other, int32_t b, bool touchingCounts) const;
+    struct Entry {
+        Box box;
+        int32_t triangle;
+    };
+
+    int32_t build(int32_t begin, int32_t end, std::vector<Entry>& entries, int depth);
+    // Entries ea of this tree and eb of `other`.
+    bool touches(int32_t ea, const TriangleTree& other, int32_t eb, bool touchingCounts) const;
     bool descend(int32_t na, const TriangleTree& other, int32_t nb, bool self, bool touching, int32_t* first,
                  int32_t* second) const;
 
@@ -56,6 +63,7 @@ private:
     const std::vector<int64_t>& mIds;
     std::vector<int32_t> mTriangles;
     std::vector<Box> mBoxes;  // per entry of mTriangles
+    std::vector<int64_t> mCornerIds;  // the position ids of each entry's three corners
     std::vector<Node> mNodes;
 };
 

@@ -197,7 +197,7 @@ int32_t MakeConformingResult(const CSGOperation& operation, const SingleMesh& re
         SingleMesh* target = conforming == &result ? &scratch : conforming;
         Made made;
         made.oneSided = CSGOperationScale::IsOneSidedResult(operation, result);
-        made.wholeInputs = CSGOperationScale::IsWholeInputsResult(operation, result);
+        made.wholeInputs = CSGOperationScale::IsUncutResult(operation, result);
         if (Build(result, scale, made, target, &counts) == 1) {
             if (trace)
                 *trace = counts;
