@@ -21,12 +21,19 @@ bool AssembledFrom(const SingleMesh& result, const SingleMesh* first, const Sing
 {
     if (!first || !onFaces)
         return false;
+    const SingleMesh* parts[] = {first, second, onFaces};
     int64_t triangles = 0, vertices = 0;
-    for (const SingleMesh* part : {first, second, onFaces}) {
+    for (const SingleMesh* part : parts)
+        if (part) {
+            triangles += part->triangleArray.size();
+            vertices += part->positionArray.size();
+        }
+    if (triangles != result.triangleArray.size() || vertices != result.positionArray.size())
+        return false;
+    triangles = vertices = 0;
+    for (const SingleMesh* part : parts) {
         if (!part)
             continue;
-        if (triangles + part->triangleArray.size() > result.triangleArray.size())
-            return false;
         for (int32_t t = 0; t < part->triangleArray.size(); ++t)
             for (int k = 0; k < 3; ++k)
                 if (int64_t(result.triangleArray[int32_t(triangles) + t][k]) !=
@@ -35,7 +42,7 @@ bool AssembledFrom(const SingleMesh& result, const SingleMesh* first, const Sing
         triangles += part->triangleArray.size();
         vertices += part->positionArray.size();
     }
-    return triangles == result.triangleArray.size() && vertices == result.positionArray.size();
+    return true;
 }
 
 }  // namespace

@@ -156,10 +156,11 @@ void ReadTriangles(const SingleMesh& m, const std::vector<int32_t>& refs, const 
             int32_t c[3];
             for (int k = 0; k < 3; ++k) {
                 int32_t& p = id[size_t(tri[k])];
-                if (p < 0) {
-                    const int32_t fresh = cutCount + s->keptOnlyPositions;
-                    p = wholeInputs ? sameVertex.at(tri[k], fresh) : fresh;
-                    if (p == fresh)
+                if (p < 0 && !wholeInputs) {
+                    p = cutCount + s->keptOnlyPositions++;
+                } else if (p < 0) {
+                    p = sameVertex.at(tri[k], cutCount + s->keptOnlyPositions);
+                    if (p == cutCount + s->keptOnlyPositions)
                         ++s->keptOnlyPositions;
                 }
                 c[k] = p;
