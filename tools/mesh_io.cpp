@@ -27,6 +27,8 @@
 #include "declared_counts.h"
 #include "mesh_writers.h"
 #include "parser_memory.h"
+#include "declared_empty.h"
+#include "obj_coordinates.h"
 #include "source_check.h"
 #include "tool_error.h"
 #include "weld.h"
@@ -470,9 +472,15 @@ void CheckWritablePath(const std::string& path)
         throw ToolError(path, "cannot write: it is a directory");
 }
 
-void ReadMeshFile(const std::string& path, SuperMesh& out, uint64_t maxMemory)
+namespace {
+
+// ReadMeshFile; with `mayBeEmpty`, a file holding no triangles leaves `out`
+// empty and gives false instead of an error.
+bool readMeshFile(const std::string& path, SuperMesh& out, uint64_t maxMemory, bool mayBeEmpty, bool* closedByIndex)
 {
     out.setNull();
+    if (closedByIndex)
+        *closedByIndex = false;
     struct stat st;
     if (::stat(path.c_str(), &st) != 0)
         throw ToolError(path, errno == ENOENT ? std::string("no such file") : std::string(std::strerror(errno)));
@@ -490,8 +498,12 @@ void ReadMeshFile(const std::string& path, SuperMesh& out, uint64_t maxMemory)
         throw ToolError(path, "the file is empty");
 
     const std::string ext = lowerExtension(path);
-    CheckMeshSource(path, ext);
+    const MeshSource source = CheckMeshSource(path, ext);
+    const bool indexedClosed = source.closedByIndex;
     CheckDeclaredCounts(path, ext, uint64_t(st.st_size));
+    // The import library refuses some formats' empty files outright.
+    if (mayBeEmpty && (source.noFaces || DeclaresNoTriangles(path, ext)))
+        return false;
     const uint64_t memoryLimit = ParserMemoryLimit(ParserInputBytes(path, ext, uint64_t(st.st_size)), ext, maxMemory);
     try {
         decodeMeshes(path, importIsolated(path, st.st_size, memoryLimit), memoryLimit, out);
@@ -505,6 +517,8 @@ void ReadMeshFile(const std::string& path, SuperMesh& out, uint64_t maxMemory)
     // they differ. An STL file's normals are its facets' own, not the
     // vertices': they would keep every facet apart, and every writer takes
     // a facet's normal from its corners anyway.
+    if (ext == "obj")
+        RestoreObjCoordinates(path, out);
     const bool facetNormals = lowerExtension(path) == "stl";
     int64_t triangles = 0;
     for (uint32_t i = 0; i < out.getSingleMeshNum(); ++i) {
@@ -516,8 +530,25 @@ void ReadMeshFile(const std::string& path, SuperMesh& out, uint64_t maxMemory)
     }
     if (triangles == 0) {
         out.setNull();
+        if (mayBeEmpty)
+            return false;
         throw ToolError(path, "the file holds no triangles");
     }
+    if (closedByIndex)
+        *closedByIndex = indexedClosed;
+    return true;
+}
+
+}  // namespace
+
+void ReadMeshFile(const std::string& path, SuperMesh& out, uint64_t maxMemory, bool* closedByIndex)
+{
+    readMeshFile(path, out, maxMemory, false, closedByIndex);
+}
+
+bool ReadMeshFileOrEmpty(const std::string& path, SuperMesh& out, uint64_t maxMemory, bool* closedByIndex)
+{
+    return readMeshFile(path, out, maxMemory, true, closedByIndex);
 }
 
 void WriteMeshFile(const std::string& path, const SingleMesh& mesh)

@@ -49,7 +49,17 @@ void CheckWritablePath(const std::string& path);
 // announcing more elements than the file can hold is refused before the
 // parse. Throws ToolError naming the file: missing, not a regular file,
 // unreadable, unknown format, parse failure, no triangles.
-void ReadMeshFile(const std::string& path, SuperMesh& out, uint64_t maxMemory = 0);
+// `closedByIndex`, when given, tells whether the file's faces by its own
+// vertex numbers make a closed manifold (OBJ and text OFF; false for other
+// formats): the reader merges vertices at one position, which makes a solid
+// that touches itself along an edge look non-manifold afterwards.
+void ReadMeshFile(const std::string& path, SuperMesh& out, uint64_t maxMemory = 0, bool* closedByIndex = nullptr);
+
+// The same for an operand, which may be the empty solid: a file that holds
+// no triangles (an empty result written by the tool, say) leaves `out` empty
+// and gives false; every other fault throws as above.
+bool ReadMeshFileOrEmpty(const std::string& path, SuperMesh& out, uint64_t maxMemory = 0,
+                         bool* closedByIndex = nullptr);
 
 // The solid a file stands for: all of its meshes together, as the
 // super-mesh operation gathers them (the first, then every further one of
