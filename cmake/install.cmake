@@ -43,7 +43,9 @@ install(FILES ${PROJECT_BINARY_DIR}/meshcsgConfig.cmake ${PROJECT_BINARY_DIR}/me
   DESTINATION ${MESHCSG_CMAKE_DIR})
 
 # The .pc file names its prefix relative to its own place, so that an
-# installation moved elsewhere (cmake --install --prefix) stays usable.
+# installation moved elsewhere (cmake --install --prefix) stays usable. Its
+# run path comes from the same response file: a '$' in the flags themselves
+# would be expanded by whatever shell runs the link (make's among them).
 file(RELATIVE_PATH MESHCSG_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/meshcsg.pc.in ${PROJECT_BINARY_DIR}/meshcsg.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/meshcsg.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -8,10 +8,13 @@
 
 #include <meshcsg/SuperMesh.h>
 
+#include "face_normals.h"
+#include "merge_distance.h"
 #include "mesh_io.h"
 #include "mesh_stats.h"
 #include "operation.h"
 #include "solid_check.h"
+#include "strict_refusal.h"
 #include "summary.h"
 #include "tool_error.h"
 #include "weld.h"
@@ -38,14 +41,26 @@ void note(const std::string& kind, const std::string& subject, const std::string
     list->push_back(subject + ": " + text);
 }
 
-// Reads, places, checks and prepares one operand.
-Operand loadOperand(const std::string& path, const Placement* placement, bool force, BooleanSummary& s)
+std::string joinedFaults(const std::vector<std::string>& faults)
+{
+    std::string all;
+    for (const std::string& f : faults)
+        all += (all.empty() ? "" : "; ") + f;
+    return all;
+}
+
+// Reads, merges close positions, places, checks and prepares one operand.
+Operand loadOperand(const std::string& path, const Placement* placement, const BooleanOptions& o,
+                    BooleanSummary& s)
 {
     Operand op;
     op.path = path;
     SuperMesh file;
-    ReadMeshFile(path, file);
+    ReadMeshFile(path, file, o.read.maxMemory);
     SingleMesh solid = GatherSolid(file);
+    if (o.read.mergeDistance > 0.0)
+        note("note", path, MergeText(MergeClosePositions(solid, o.read.mergeDistance), o.read.mergeDistance),
+             &s.notes);
     if (placement)
         ApplyPlacement(*placement, solid);
     op.summary.file = path;
@@ -53,17 +68,21 @@ Operand loadOperand(const std::string& path, const Placement* placement, bool fo
     op.summary.triangles = solid.triangleCount();
     op.summary.vertices = solid.vertexCount();
 
-    PreparedSolid prepared = PrepareOperand(solid);
-    op.summary.parts = prepared.parts;
-    if (!prepared.faults.empty()) {
-        const std::string unfit = UnfitText(prepared.faults);
-        if (!force)
-            throw ToolError(path, unfit + " (run 'meshcsg check " + path + "' for details, or --force to run anyway)");
-        note("warning", path, unfit + "; running anyway (--force), the result may be wrong", &s.warnings);
+    if (o.force) {
+        op.mesh = solid;
+    } else {
+        PreparedSolid prepared = PrepareOperand(solid);
+        op.summary.parts = prepared.parts;
+        if (!prepared.faults.empty()) {
+            throw ToolError(path, UnfitText(prepared.faults) + " (run 'meshcsg check " + path +
+                                      "' for details, or --force to run anyway)");
+        }
+        if (o.strict && !prepared.notes.empty())
+            throw StrictRefusal(path, "--strict: it needs a repair: " + joinedFaults(prepared.notes));
+        for (const std::string& n : prepared.notes)
+            note("note", path, n, &s.notes);
+        op.mesh = prepared.mesh;
     }
-    for (const std::string& n : prepared.notes)
-        note("note", path, n, &s.notes);
-    op.mesh = prepared.mesh;
 
     CSGOperation check;
     const int32_t verdict = check.CheckSingleMesh(&op.mesh);
@@ -121,15 +140,26 @@ int RunBoolean(const BooleanOptions& o)
     const Clock::time_point start = Clock::now();
     try {
         CheckWritablePath(o.output);
+        if (!o.png.empty())
+            CheckPicturePath(o.png);
 
         BooleanSummary s;
         s.operation = o.command;
         s.oneSided = o.kind == CSG_AinB || o.kind == CSG_AoutB;
+        if (o.force)
+            note("warning", "--force", "the operands are used as they are, neither checked nor repaired; the result "
+                 "may be wrong", &s.warnings);
         std::vector<Operand> operands;
         for (size_t i = 0; i < o.operands.size(); ++i) {
-            operands.push_back(loadOperand(o.operands[i], i == 1 ? &o.placement : nullptr, o.force, s));
+            operands.push_back(loadOperand(o.operands[i], i < o.placements.size() ? &o.placements[i] : nullptr, o, s));
             s.operands.push_back(operands.back().summary);
         }
+        std::vector<SingleMesh*> meshes;
+        for (Operand& op : operands)
+            meshes.push_back(&op.mesh);
+        for (size_t i : GiveMissingNormals(meshes))
+            note("note", operands[i].path, "has no normals, unlike the others: each triangle gets its face normal",
+                 &s.notes);
 
         SingleMesh result("result");
         if (operands.size() == 2) {
@@ -158,29 +188,49 @@ int RunBoolean(const BooleanOptions& o)
             written = &welded;
         }
         s.result = ComputeMeshStats(*written);
+        if (o.strict) {
+            const std::vector<std::string> faults = ResultProblems(*written, s.result, s.oneSided);
+            if (!faults.empty())
+                throw StrictRefusal(o.output, "--strict: the result is not a sound solid: " + joinedFaults(faults) +
+                                                  "; nothing written");
+        }
         s.welded = o.weld;
         s.output = o.output;
         if (written->triangleCount() == 0)
             note("warning", o.output, "the result is empty (no triangles): the operands do not produce any surface",
                  &s.warnings);
         WriteMeshFile(o.output, *written);
+        if (!o.png.empty()) {
+            std::vector<const SingleMesh*> sources;
+            for (const Operand& op : operands)
+                sources.push_back(&op.mesh);
+            PictureOptions picture = o.picture;
+            picture.title = o.output;
+            WriteResultPicture(o.png, *written, sources, o.operands, picture);
+        }
         s.totalMs = millisecondsSince(start);
         PrintBooleanText(stderr, s);
         if (o.json)
             std::printf("%s\n", BooleanJson(s).c_str());
         return kExitOk;
+    } catch (const StrictRefusal& e) {
+        std::fprintf(stderr, "meshcsg: error: %s\n", e.what());
+        return kExitNotSound;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "meshcsg: error: %s\n", e.what());
         return kExitFailure;
     }
 }
 
-int RunCheck(const std::string& path, bool json)
+int RunCheck(const std::string& path, bool json, const ReadOptions& read)
 {
     try {
         SuperMesh file;
-        ReadMeshFile(path, file);
+        ReadMeshFile(path, file, read.maxMemory);
         SingleMesh solid = GatherSolid(file);
+        if (read.mergeDistance > 0.0)
+            std::fprintf(stderr, "meshcsg: note: %s: %s\n", path.c_str(),
+                         MergeText(MergeClosePositions(solid, read.mergeDistance), read.mergeDistance).c_str());
 
         CheckSummary s;
         s.file = path;

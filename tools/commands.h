@@ -5,7 +5,9 @@
 
 #include <meshcsg/CSGOperation.h>
 
+#include "picture_output.h"
 #include "placement.h"
+#include "run_options.h"
 
 // Exit codes of every command.
 enum ExitCode {
@@ -13,6 +15,9 @@ enum ExitCode {
     kExitFailure = 1,  // a file could not be read or written, an operand is unfit, or the library refused
     kExitUsage = 2,    // the command line was wrong
     kExitUnfit = 3,    // check: the mesh is not fit as a solid
+    // --strict: an operand needed a repair, or the result is not a sound
+    // solid. Shares its code with usage errors; the message tells which.
+    kExitNotSound = 2,
 };
 
 struct BooleanOptions {
@@ -20,11 +25,16 @@ struct BooleanOptions {
     std::string command;                // the name the user typed: union, inside, ...
     std::vector<std::string> operands;  // A, B, and for union, intersection and difference any further ones
     std::string output;
-    Placement placement;                // applied to B, the second operand
+    std::vector<Placement> placements;  // per operand, in order; missing ones stay in place
     bool weld = false;
     bool json = false;
-    bool force = false;  // run on unfit operands, with a warning
+    bool force = false;  // use the operands as they are: no checks, no repairs (one warning)
     bool raw = false;    // write the library's plain form, not the conforming one
+    bool strict = false;    // a repair, or a result that is not a sound solid, is kExitNotSound
+    bool progress = false;  // the progress line from the start, not only after a second
+    ReadOptions read;
+    std::string png;     // also draw the result into this picture, when given
+    PictureOptions picture;
 };
 
 // Reads the operands, checks and prepares each (see input_solid.h), runs the
@@ -39,4 +49,4 @@ int RunBoolean(const BooleanOptions& options);
 // Reads one mesh file and reports whether it is fit as a solid for a
 // Boolean: kExitOk when it is, kExitUnfit when not, kExitFailure when it
 // cannot be read.
-int RunCheck(const std::string& path, bool json);
+int RunCheck(const std::string& path, bool json, const ReadOptions& read = ReadOptions());

@@ -6,6 +6,7 @@
 #include "mesh_writers.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +26,24 @@ using Json = nlohmann::ordered_json;
 const int kFloat = 5126, kUnsignedInt = 5125;
 const int kArrayBuffer = 34962, kElementArrayBuffer = 34963;
 const int kTriangles = 4;
+
+// glTF normals must have unit length: each is scaled to it in double
+// precision. A normal without a direction (zero, or not a finite number) has
+// no unit form, and then the mesh is written without normals at all: readers
+// compute their own for the whole mesh, where a few made-up ones would shade
+// wrongly.
+bool unitNormals(const SingleMesh& m, std::vector<float>& out)
+{
+    out.clear();
+    out.reserve(size_t(m.vertexCount()) * 3);
+    for (const Vector3& n : m.normalArray) {
+        const double len = std::sqrt(double(n.x) * n.x + double(n.y) * n.y + double(n.z) * n.z);
+        if (!(len > 0.0) || !std::isfinite(len))
+            return false;
+        out.insert(out.end(), {float(n.x / len), float(n.y / len), float(n.z / len)});
+    }
+    return true;
+}
 
 class GltfBuilder {
 public:
@@ -60,12 +79,9 @@ public:
             mDoc["accessors"][size_t(a)]["max"] = {hi[0], hi[1], hi[2]};
             attributes["POSITION"] = a;
         }
-        if (m.hasNormals()) {
-            std::vector<float> v;
-            for (const Vector3& n : m.normalArray)
-                v.insert(v.end(), {n.x, n.y, n.z});
-            attributes["NORMAL"] = addAccessor(v.data(), v.size() * 4, kFloat, nv, "VEC3", kArrayBuffer);
-        }
+        std::vector<float> normals;
+        if (m.hasNormals() && unitNormals(m, normals))
+            attributes["NORMAL"] = addAccessor(normals.data(), normals.size() * 4, kFloat, nv, "VEC3", kArrayBuffer);
         if (m.hasTexCoords()) {
             std::vector<float> v;
             for (const Vector2& t : m.texture0Array)

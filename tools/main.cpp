@@ -12,6 +12,9 @@
 
 #include "commands.h"
 #include "demo.h"
+#include "placement_options.h"
+#include "model_command.h"
+#include "openscad_model.h"
 
 #ifndef MESHCSG_TOOL_VERSION
 #define MESHCSG_TOOL_VERSION "unknown"
@@ -46,10 +49,9 @@ const char* kFormatsNote =
 
 const char* kOperandNote =
     "Every operand is checked first: it must be closed, consistently oriented, free of degenerate triangles and "
-    "not cross itself; an unfit one stops the command (exit 1) unless --force is given. A closed solid wound "
-    "inward is turned outward, and parts of one file that overlap are united first (a note says so).\n"
-    "Placement of B (the second operand), in this order: scale, then rotate, both about --about "
-    "(default the origin), then move.\n"
+    "not cross itself; an unfit one stops the command (exit 1). A closed solid wound inward is turned outward, "
+    "and parts of one file that overlap are united first (a note says so; with --strict, exit 2). --force skips "
+    "the checks and the repairs. --merge-distance D first merges positions closer than D.\n"
     "The result is written in conforming form (shared seams, no T-junctions, equal vertices merged) unless "
     "--raw is given.";
 
@@ -63,14 +65,16 @@ int main(int argc, char** argv)
     app.set_version_flag("--version", std::string("meshcsg ") + MESHCSG_TOOL_VERSION);
     app.require_subcommand(1);
     app.footer(std::string(kFormatsNote) +
-               "\nExit codes: 0 success, 1 a file, an operand or the library failed, 2 bad command line, 3 check "
-               "found the mesh unfit.\nExamples:\n  meshcsg demo\n  meshcsg difference part.obj hole.stl -o "
+               "\nExit codes: 0 success, 1 a file, an operand or the library failed, 2 bad command line (or with "
+               "--strict: an operand needed a repair, or the result is not a sound solid), 3 check found the mesh "
+               "unfit.\nRuns longer than about a second show what they are doing on standard error.\nExamples:\n  meshcsg demo\n  meshcsg difference part.obj hole.stl -o "
                "result.obj\n  meshcsg union a.obj b.obj c.obj -o all.obj --json\n  meshcsg difference block.obj "
                "rod.obj --move-b 0.5,0,0 --scale-b 2 -o drilled.obj\n  meshcsg check part.obj\nRun 'meshcsg "
                "COMMAND --help' for a command's options.");
 
     BooleanOptions boolean;
-    std::string move, rotate, about, scale;
+    PlacementTexts placement;
+    std::string view, size;
     for (const OperationCommand& c : kOperations) {
         CLI::App* sub = app.add_subcommand(c.name, c.description);
         if (c.severalOperands)
@@ -80,21 +84,29 @@ int main(int argc, char** argv)
         else
             sub->add_option("OPERANDS", boolean.operands, "A and B (mesh files)")->required()->expected(2);
         sub->add_option("-o,--output", boolean.output, "result file; its extension picks the format")->required();
-        sub->add_option("--move-b", move, "move B by X,Y,Z (applied last)");
-        sub->add_option("--rotate-b", rotate, "turn B by DEG degrees about the axis AX,AY,AZ through --about");
-        sub->add_option("--about", about, "centre X,Y,Z of --rotate-b and --scale-b (default 0,0,0)");
-        sub->add_option("--scale-b", scale, "scale B by S, or by SX,SY,SZ per axis, about --about (applied first)");
+        AddPlacementOptions(*sub, placement);
         sub->add_flag("--weld", boolean.weld,
                       "merge exactly coincident vertices (same position and attributes) and drop unused ones");
         sub->add_flag("--raw", boolean.raw,
                       "write the library's plain result: every cut piece with vertices of its own, T-junctions "
                       "where faces lying in one plane were cut");
-        sub->add_flag("--force", boolean.force, "run even on operands that fail the checks (with a warning)");
+        CLI::Option* force = sub->add_flag(
+            "--force", boolean.force, "use the operands as they are: no checks and no repairs (with a warning)");
         sub->add_flag("--json", boolean.json, "also print the summary as one JSON object on standard output");
-        sub->footer(std::string("A summary goes to standard error. ") + kOperandNote + "\n" + kFormatsNote +
+        AddResultOptions(*sub, boolean.strict, boolean.progress, force);
+        AddReadOptions(*sub, boolean.read);
+        sub->add_option("--png", boolean.png, "also draw the result into this PNG picture (see 'meshcsg render')");
+        sub->add_option("--view", view, "direction X,Y,Z from the part towards the viewer of --png (default 1,-1,1)");
+        sub->add_option("--size", size, "size WIDTHxHEIGHT of --png in pixels (default 800x600)");
+        sub->footer(std::string("A summary goes to standard error. ") + kOperandNote + "\n" + kPlacementHelp + "\n" +
+                    kFormatsNote +
                     "\nExamples:\n  " + c.example + "\n  meshcsg " + c.name +
                     " a.obj b.obj --move-b 0.5,0,-0.25 -o moved.obj\n  meshcsg " + c.name +
-                    " a.obj b.obj --scale-b 2,1,1 --rotate-b 45,0,0,1 --about 0.5,0.5,0.5 -o placed.obj");
+                    " a.obj b.obj --scale-b 2,1,1 --rotate-b 45,0,0,1 --about 0.5,0.5,0.5 -o placed.obj" +
+                    (c.severalOperands ? std::string("\n  meshcsg ") + c.name +
+                                             " a.obj b.obj c.obj --move-a 0,0,1 --move 3:0.5,0,0 --rotate "
+                                             "3:90,0,0,1 -o placed.obj"
+                                       : std::string()));
         sub->callback([&boolean, c] {
             boolean.kind = c.kind;
             boolean.command = c.name;
@@ -109,6 +121,8 @@ int main(int argc, char** argv)
                  "bounding box.");
     check->add_option("MESH", checkPath, "mesh file")->required();
     check->add_flag("--json", checkJson, "print the report as one JSON object on standard output");
+    ReadOptions checkRead;
+    AddReadOptions(*check, checkRead);
     check->footer("Exit code 0 when fit, 3 when not, 1 when the file cannot be read.\nExample:\n  meshcsg check "
                   "part.obj");
 
@@ -118,6 +132,36 @@ int main(int argc, char** argv)
                 "and write every input and result as OBJ to DIR.");
     demo->add_option("DIR", demoDir, "output directory (created when missing)")->capture_default_str();
     demo->footer("Example:\n  meshcsg demo /tmp/meshcsg-demo");
+
+    std::string renderPath, renderPicture;
+    CLI::App* render = app.add_subcommand(
+        "render", "Draw a mesh file into a PNG picture: a shaded view from a stated direction (default an isometric "
+                  "view that fits the whole part), open and non-manifold edges in a strong colour over the shading, "
+                  "and a legend with triangles, volume and closedness.");
+    render->add_option("MESH", renderPath, "mesh file")->required();
+    render->add_option("-o,--output", renderPicture, "the picture (.png)")->required();
+    render->add_option("--view", view, "direction X,Y,Z from the part towards the viewer (default 1,-1,1)");
+    render->add_option("--size", size, "picture size WIDTHxHEIGHT in pixels (default 800x600)");
+    render->footer("Open edges (used by one triangle) are magenta, non-manifold edges (three or more) red, after "
+                   "matching corner positions exactly; faces seen from inside are dull red. The same file gives "
+                   "the same bytes on every run. With --png, a Boolean's result is drawn the same way, the first "
+                   "operand's surface in blue and the others' in orange.\nExample:\n  meshcsg render part.obj -o "
+                   "part.png --view 0,-1,0.3");
+
+    ModelCommands models;
+    AddModelCommands(app, &models);
+
+    std::string scadPath, scadOutput;
+    CLI::App* translate = app.add_subcommand(
+        "translate", "Translate an OpenSCAD CSG file (openscad -o model.csg model.scad) into a meshcsg model file: "
+                     "its primitives tessellated as OpenSCAD does, its transforms as matrices.");
+    translate->add_option("MODEL", scadPath, "OpenSCAD CSG file (.csg)")->required();
+    translate->add_option("-o,--output", scadOutput, "the model file (.json)")->required();
+    translate->footer("Supported: group, union, difference, intersection, multmatrix, color and render, cube, "
+                      "sphere, cylinder, polyhedron, import of a mesh file, linear_extrude (height, center, scale, "
+                      "twist, slices) and rotate_extrude (angle) of polygon, square and circle. Any other node "
+                      "stops with exit code 1 naming it and its line.\nExample:\n  openscad -o part.csg part.scad "
+                      "&& meshcsg translate part.csg -o part.json");
 
     try {
         app.parse(argc, argv);
@@ -129,11 +173,27 @@ int main(int argc, char** argv)
         return rc == 0 ? kExitOk : kExitUsage;
     }
 
+    const std::string wrongRead = ResolveReadOptions(check->parsed() ? checkRead : boolean.read);
+    if (!wrongRead.empty()) {
+        std::fprintf(stderr, "meshcsg: error: %s\n", wrongRead.c_str());
+        return kExitUsage;
+    }
     if (check->parsed())
-        return RunCheck(checkPath, checkJson);
+        return RunCheck(checkPath, checkJson, checkRead);
     if (demo->parsed())
         return RunDemo(demoDir);
-    const std::string wrong = ParsePlacement(move, rotate, about, scale, &boolean.placement);
+    if (translate->parsed())
+        return RunTranslate(scadPath, scadOutput);
+    const std::string badPicture = ParsePictureOptions(view, size, &boolean.picture);
+    if (!badPicture.empty()) {
+        std::fprintf(stderr, "meshcsg: error: %s\n", badPicture.c_str());
+        return kExitUsage;
+    }
+    if (render->parsed())
+        return RunRender(renderPath, renderPicture, boolean.picture);
+    if (const int rc = RunModelCommands(models); rc >= 0)
+        return rc;
+    const std::string wrong = ResolvePlacements(placement, boolean.operands.size(), &boolean.placements);
     if (!wrong.empty()) {
         std::fprintf(stderr, "meshcsg: error: %s\n", wrong.c_str());
         return kExitUsage;

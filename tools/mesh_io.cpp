@@ -24,9 +24,12 @@
 #include <assimp/scene.h>
 
 #include "atomic_write.h"
+#include "declared_counts.h"
 #include "mesh_writers.h"
+#include "parser_memory.h"
 #include "source_check.h"
 #include "tool_error.h"
+#include "weld.h"
 
 namespace {
 
@@ -176,6 +179,10 @@ private:
 
 // ------------------------------------------------------------ the child
 
+// What the child reports when an allocation fails; the parent says which
+// limit it met.
+const char* const kOutOfMemory = "out of memory";
+
 aiMatrix3x3 normalMatrix(const aiMatrix4x4& m)
 {
     aiMatrix3x3 n(m);
@@ -289,7 +296,7 @@ void importInChild(const std::string& path, int fd)
             // The import library turns its own allocation failures into text.
             const std::string why = oneLine(importer.GetErrorString());
             w.value('E');
-            w.text(why == "std::bad_alloc" ? "the file asks for more memory than there is" : why);
+            w.text(why == "std::bad_alloc" ? kOutOfMemory : why);
             w.flush();
             return;
         }
@@ -314,7 +321,7 @@ void importInChild(const std::string& path, int fd)
     } catch (const std::bad_alloc&) {
         ByteWriter err(fd);
         err.value('E');
-        err.text("the file asks for more memory than there is");
+        err.text(kOutOfMemory);
         err.flush();
     } catch (const std::exception& e) {
         // Nothing reaches the pipe before the end, so the parent gets either
@@ -332,8 +339,15 @@ void importInChild(const std::string& path, int fd)
 // files do).
 rlim_t cpuSecondsFor(off_t fileSize) { return rlim_t(20 + fileSize / (1 << 20) * 2); }
 
-// Runs the import in a child and returns its stream; throws on a crash.
-std::string importIsolated(const std::string& path, off_t fileSize)
+// The end of a failure message when the parser may have met its memory limit.
+std::string limitText(uint64_t memoryLimit)
+{
+    return "its memory limit is " + MemoryText(memoryLimit) + " for this file (--max-memory sets it)";
+}
+
+// Runs the import in a child under `memoryLimit` and returns its stream;
+// throws on a crash.
+std::string importIsolated(const std::string& path, off_t fileSize, uint64_t memoryLimit)
 {
     int fds[2];
     if (::pipe(fds) != 0)
@@ -358,6 +372,7 @@ std::string importIsolated(const std::string& path, off_t fileSize)
         }
         rlimit cpu{cpuSecondsFor(fileSize), cpuSecondsFor(fileSize) + 5};
         ::setrlimit(RLIMIT_CPU, &cpu);
+        LimitThisProcessMemory(memoryLimit);
         importInChild(path, fds[1]);
         ::close(fds[1]);
         ::_exit(0);
@@ -384,16 +399,17 @@ std::string importIsolated(const std::string& path, off_t fileSize)
                                       std::to_string(cpuSecondsFor(fileSize)) +
                                       " s of processor time (the file is probably damaged)");
         if (sig == SIGKILL)
-            throw ToolError(path, "cannot read: the file parser was killed (out of memory?)");
+            throw ToolError(path, "cannot read: the file parser was killed (out of memory?); " +
+                                      limitText(memoryLimit));
         throw ToolError(path, "cannot read: the file parser crashed on this file (signal " + std::to_string(sig) +
-                                  ")");
+                                  "); " + limitText(memoryLimit));
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw ToolError(path, "cannot read: the file parser failed");
     return data;
 }
 
-void decodeMeshes(const std::string& path, const std::string& data, SuperMesh& out)
+void decodeMeshes(const std::string& path, const std::string& data, uint64_t memoryLimit, SuperMesh& out)
 {
     ByteReader r(data);
     char tag = 0;
@@ -402,6 +418,8 @@ void decodeMeshes(const std::string& path, const std::string& data, SuperMesh& o
     if (tag == 'E') {
         std::string msg;
         r.text(msg);
+        if (msg == kOutOfMemory)
+            throw ToolError(path, "cannot read: the file parser ran out of memory; " + limitText(memoryLimit));
         throw ToolError(path, "cannot read: " + (msg.empty() ? std::string("unknown parse error") : msg));
     }
     uint32_t count = 0;
@@ -452,7 +470,7 @@ void CheckWritablePath(const std::string& path)
         throw ToolError(path, "cannot write: it is a directory");
 }
 
-void ReadMeshFile(const std::string& path, SuperMesh& out)
+void ReadMeshFile(const std::string& path, SuperMesh& out, uint64_t maxMemory)
 {
     out.setNull();
     struct stat st;
@@ -471,16 +489,31 @@ void ReadMeshFile(const std::string& path, SuperMesh& out)
     if (st.st_size == 0)
         throw ToolError(path, "the file is empty");
 
-    CheckMeshSource(path, lowerExtension(path));
+    const std::string ext = lowerExtension(path);
+    CheckMeshSource(path, ext);
+    CheckDeclaredCounts(path, ext, uint64_t(st.st_size));
+    const uint64_t memoryLimit = ParserMemoryLimit(ParserInputBytes(path, ext, uint64_t(st.st_size)), ext, maxMemory);
     try {
-        decodeMeshes(path, importIsolated(path, st.st_size), out);
+        decodeMeshes(path, importIsolated(path, st.st_size, memoryLimit), memoryLimit, out);
     } catch (...) {
         out.setNull();
         throw;
     }
+    // Formats of one vertex per triangle corner (OBJ as the import library
+    // reads it, STL) come with every corner on its own: the surface's
+    // neighbours are found again by exact match, attributes kept apart where
+    // they differ. An STL file's normals are its facets' own, not the
+    // vertices': they would keep every facet apart, and every writer takes
+    // a facet's normal from its corners anyway.
+    const bool facetNormals = lowerExtension(path) == "stl";
     int64_t triangles = 0;
-    for (uint32_t i = 0; i < out.getSingleMeshNum(); ++i)
-        triangles += out.getSingleMesh(i)->triangleCount();
+    for (uint32_t i = 0; i < out.getSingleMeshNum(); ++i) {
+        SingleMesh* mesh = out.getSingleMesh(i);
+        if (facetNormals)
+            mesh->normalArray.removeAll();
+        *mesh = WeldVertices(*mesh);
+        triangles += mesh->triangleCount();
+    }
     if (triangles == 0) {
         out.setNull();
         throw ToolError(path, "the file holds no triangles");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include <meshcsg/SingleMesh.h>
@@ -19,10 +20,12 @@
 //   .glb          yes   binary glTF 2
 //   .3mf          yes   3MF (positions and triangles only)
 //
-// Reading keeps the file's geometry: vertices, triangles and their corner
-// order are taken as they stand; polygons with more than three corners are
-// split into triangles, points and lines are dropped, and nothing is merged,
-// smoothed or generated. Each mesh instance of the file's node tree becomes
+// Reading keeps the file's geometry: triangles and their corner order are
+// taken as they stand; polygons with more than three corners are split into
+// triangles, points and lines are dropped, and nothing is smoothed or
+// generated. Vertices equal in position and in every attribute are merged
+// (WeldVertices) and vertices no triangle uses are dropped, so that the
+// corners a triangle shares with its neighbours are one vertex. Each mesh instance of the file's node tree becomes
 // one SingleMesh, placed by its node's transform. A face cut off (fewer than
 // three corners) or naming a vertex that does not exist is refused.
 
@@ -41,9 +44,12 @@ void CheckWritablePath(const std::string& path);
 // sets are carried; an attribute that the file lacks stays absent.
 // The file is parsed in a child process, so that a file that makes the
 // import library crash or spin yields an error instead of taking the tool
-// down. Throws ToolError naming the file: missing, not a regular file,
+// down; the child's memory is limited to `maxMemory` bytes, or when that is
+// 0 to a limit derived from the file's size (parser_memory.h), and a header
+// announcing more elements than the file can hold is refused before the
+// parse. Throws ToolError naming the file: missing, not a regular file,
 // unreadable, unknown format, parse failure, no triangles.
-void ReadMeshFile(const std::string& path, SuperMesh& out);
+void ReadMeshFile(const std::string& path, SuperMesh& out, uint64_t maxMemory = 0);
 
 // The solid a file stands for: all of its meshes together, as the
 // super-mesh operation gathers them (the first, then every further one of

@@ -18,8 +18,9 @@
 //   STL   binary: positions; each facet's normal is the unit normal of its
 //         triangle's corners (zero for a triangle without area)
 //   glTF  2.0, as JSON with a buffer file beside it (`bufferName`) or as one
-//         binary .glb: positions, normals, texture coordinates, two colour
-//         sets, 32-bit indices
+//         binary .glb: positions, normals (scaled to unit length, as the
+//         format asks; left out when one has no direction), texture
+//         coordinates, two colour sets, 32-bit indices
 //   3MF   core 3D model in a zip package: positions and triangles
 //
 // Each function writes the file `path` (and the glTF buffer beside it) and

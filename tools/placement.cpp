@@ -30,45 +30,69 @@ bool parseNumbers(const std::string& text, std::vector<double>& out)
 
 }  // namespace
 
+std::string ParseMove(const std::string& option, const std::string& text, Placement* out)
+{
+    std::vector<double> v;
+    if (!parseNumbers(text, v) || v.size() != 3)
+        return option + ": expected X,Y,Z (three numbers), got '" + text + "'";
+    out->moved = true;
+    for (int k = 0; k < 3; ++k)
+        out->move[k] = v[size_t(k)];
+    return std::string();
+}
+
+std::string ParseRotation(const std::string& option, const std::string& text, Placement* out)
+{
+    std::vector<double> v;
+    if (!parseNumbers(text, v) || v.size() != 4)
+        return option + ": expected DEG,AX,AY,AZ (an angle in degrees and an axis), got '" + text + "'";
+    const double len = std::sqrt(v[1] * v[1] + v[2] * v[2] + v[3] * v[3]);
+    if (!(len > 0.0))
+        return option + ": the axis (" + text.substr(text.find(',') + 1) + ") has no direction";
+    out->turned = true;
+    out->degrees = v[0];
+    for (int k = 0; k < 3; ++k)
+        out->axis[k] = v[size_t(k) + 1] / len;
+    return std::string();
+}
+
+std::string ParseAbout(const std::string& option, const std::string& text, Placement* out)
+{
+    std::vector<double> v;
+    if (!parseNumbers(text, v) || v.size() != 3)
+        return option + ": expected X,Y,Z (three numbers), got '" + text + "'";
+    for (int k = 0; k < 3; ++k)
+        out->about[k] = v[size_t(k)];
+    return std::string();
+}
+
+std::string ParseScale(const std::string& option, const std::string& text, Placement* out)
+{
+    std::vector<double> v;
+    if (!parseNumbers(text, v) || (v.size() != 1 && v.size() != 3))
+        return option + ": expected S or SX,SY,SZ, got '" + text + "'";
+    for (int k = 0; k < 3; ++k) {
+        out->scale[k] = v[v.size() == 1 ? 0 : size_t(k)];
+        if (out->scale[k] == 0.0)
+            return option + ": a factor of 0 flattens the solid";
+    }
+    out->scaled = true;
+    return std::string();
+}
+
 std::string ParsePlacement(const std::string& move, const std::string& rotate, const std::string& about,
                            const std::string& scale, Placement* out)
 {
-    std::vector<double> v;
-    if (!move.empty()) {
-        if (!parseNumbers(move, v) || v.size() != 3)
-            return "--move-b: expected X,Y,Z (three numbers), got '" + move + "'";
-        out->moved = true;
-        for (int k = 0; k < 3; ++k)
-            out->move[k] = v[size_t(k)];
-    }
-    if (!rotate.empty()) {
-        if (!parseNumbers(rotate, v) || v.size() != 4)
-            return "--rotate-b: expected DEG,AX,AY,AZ (an angle in degrees and an axis), got '" + rotate + "'";
-        const double len = std::sqrt(v[1] * v[1] + v[2] * v[2] + v[3] * v[3]);
-        if (!(len > 0.0))
-            return "--rotate-b: the axis (" + rotate.substr(rotate.find(',') + 1) + ") has no direction";
-        out->turned = true;
-        out->degrees = v[0];
-        for (int k = 0; k < 3; ++k)
-            out->axis[k] = v[size_t(k) + 1] / len;
-    }
-    if (!about.empty()) {
-        if (!parseNumbers(about, v) || v.size() != 3)
-            return "--about: expected X,Y,Z (three numbers), got '" + about + "'";
-        for (int k = 0; k < 3; ++k)
-            out->about[k] = v[size_t(k)];
-    }
-    if (!scale.empty()) {
-        if (!parseNumbers(scale, v) || (v.size() != 1 && v.size() != 3))
-            return "--scale-b: expected S or SX,SY,SZ, got '" + scale + "'";
-        for (int k = 0; k < 3; ++k) {
-            out->scale[k] = v[v.size() == 1 ? 0 : size_t(k)];
-            if (out->scale[k] == 0.0)
-                return "--scale-b: a factor of 0 flattens the solid";
-        }
-        out->scaled = true;
-    }
-    return std::string();
+    std::string wrong;
+    if (wrong.empty() && !move.empty())
+        wrong = ParseMove("--move-b", move, out);
+    if (wrong.empty() && !rotate.empty())
+        wrong = ParseRotation("--rotate-b", rotate, out);
+    if (wrong.empty() && !about.empty())
+        wrong = ParseAbout("--about", about, out);
+    if (wrong.empty() && !scale.empty())
+        wrong = ParseScale("--scale-b", scale, out);
+    return wrong;
 }
 
 void ApplyPlacement(const Placement& pl, SingleMesh& mesh)

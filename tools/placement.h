@@ -4,7 +4,7 @@
 
 #include <meshcsg/SingleMesh.h>
 
-// Where the operands after the first are put before the operation: scaled,
+// Where an operand is put before the operation: scaled,
 // then turned, both about a centre (the origin unless given), then moved.
 // Computed in double precision and rounded to float once per coordinate;
 // normals turn with the surface, and a mirroring scale (an odd number of
@@ -24,6 +24,14 @@ struct Placement {
 // empty string on success, else what is wrong, naming the option.
 std::string ParsePlacement(const std::string& move, const std::string& rotate, const std::string& about,
                            const std::string& scale, Placement* out);
+
+// One option each: move "X,Y,Z", rotation "DEG,AX,AY,AZ", centre "X,Y,Z",
+// scale "S" or "SX,SY,SZ". Each fills its part of `out` and returns an empty
+// string, or what is wrong, naming `option` as the user typed it.
+std::string ParseMove(const std::string& option, const std::string& text, Placement* out);
+std::string ParseRotation(const std::string& option, const std::string& text, Placement* out);
+std::string ParseAbout(const std::string& option, const std::string& text, Placement* out);
+std::string ParseScale(const std::string& option, const std::string& text, Placement* out);
 
 void ApplyPlacement(const Placement& placement, SingleMesh& mesh);
 

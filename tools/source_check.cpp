@@ -1,6 +1,8 @@
 #include "source_check.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -25,54 +27,116 @@ bool parseInteger(const std::string& token, long long& value)
     return end == token.c_str() + token.size();
 }
 
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// One statement of an OBJ file: its words, as ranges of the file's text.
+struct Word {
+    const char* begin;
+    const char* end;
+    bool is(const char* text) const
+    {
+        const size_t n = std::strlen(text);
+        return size_t(end - begin) == n && std::memcmp(begin, text, n) == 0;
+    }
+    std::string str() const { return std::string(begin, end); }
+};
+
+// A face corner "v", "v/vt", "v//vn" or "v/vt/vn": the vertex number before
+// the first slash, a whole decimal integer, or false.
+bool cornerVertex(const Word& w, long long& value)
+{
+    const char* stop = std::find(w.begin, w.end, '/');
+    if (stop == w.begin)
+        return false;
+    // Up to 18 digits cannot overflow; longer numbers go the long way.
+    const char* d = w.begin + (*w.begin == '-' || *w.begin == '+' ? 1 : 0);
+    if (stop - d > 0 && stop - d <= 18) {
+        long long v = 0;
+        for (const char* c = d; c < stop; ++c) {
+            if (*c < '0' || *c > '9')
+                return false;
+            v = v * 10 + (*c - '0');
+        }
+        value = *w.begin == '-' ? -v : v;
+        return true;
+    }
+    const std::string number(w.begin, stop);
+    return parseInteger(number, value);
+}
+
 void checkObj(const std::string& path, std::istream& in)
 {
-    std::string line, joined;
+    std::string text;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0) {
+        text.resize(size_t(size));
+        in.read(&text[0], size);
+        text.resize(size_t(in.gcount()));
+    }
+    const char* at = text.data();
+    const char* const stop = text.data() + text.size();
     long number = 0, firstLine = 0;
     long long vertices = 0, largest = 0, largestLine = 0;
-    while (std::getline(in, line)) {
+    std::string joined;  // a statement continued over lines by a backslash at their end
+    std::vector<Word> words;
+    while (at < stop) {
+        // One line, without its end and a carriage return before it.
+        const char* lineEnd = std::find(at, stop, '\n');
+        const char* next = lineEnd < stop ? lineEnd + 1 : stop;
+        const char* last = lineEnd;
+        if (last > at && last[-1] == '\r')
+            --last;
         ++number;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
         if (joined.empty())
             firstLine = number;
-        // A backslash at the end continues the statement on the next line.
-        if (!line.empty() && line.back() == '\\') {
-            line.pop_back();
-            joined += line + ' ';
+        if (last > at && last[-1] == '\\') {
+            joined.append(at, last - 1);
+            joined += ' ';
+            at = next;
             continue;
         }
-        joined += line;
-        std::istringstream words(joined);
-        joined.clear();
-        std::string keyword;
-        if (!(words >> keyword))
-            continue;
-        if (keyword == "v") {
+        const char* begin = at;
+        const char* end = last;
+        if (!joined.empty()) {
+            joined.append(at, last);
+            begin = joined.data();
+            end = joined.data() + joined.size();
+        }
+        at = next;
+        words.clear();
+        for (const char* c = begin; c < end;) {
+            while (c < end && isSpace(*c))
+                ++c;
+            const char* w = c;
+            while (c < end && !isSpace(*c))
+                ++c;
+            if (c > w)
+                words.push_back(Word{w, c});
+        }
+        const bool face = !words.empty() && (words[0].is("f") || words[0].is("fo"));
+        if (!words.empty() && words[0].is("v"))
             ++vertices;
-            continue;
-        }
-        if (keyword != "f" && keyword != "fo")
-            continue;
-        std::vector<std::string> corners;
-        for (std::string w; words >> w;)
-            corners.push_back(w);
-        if (corners.size() < 3)
-            refuse(path, firstLine, "a face with " + std::to_string(corners.size()) +
-                                        (corners.size() == 1 ? " corner" : " corners") +
-                                        " (cut off? a face needs three)");
-        for (const std::string& c : corners) {
-            long long index = 0;
-            if (!parseInteger(c.substr(0, c.find('/')), index) || index == 0)
-                refuse(path, firstLine, "a face corner '" + c + "' is not a vertex number");
-            if (index < 0 && -index > vertices)
-                refuse(path, firstLine, "a face names vertex " + std::to_string(index) + ", but only " +
-                                            std::to_string(vertices) + " are defined before it");
-            if (index > largest) {
-                largest = index;
-                largestLine = firstLine;
+        if (face) {
+            const size_t corners = words.size() - 1;
+            if (corners < 3)
+                refuse(path, firstLine, "a face with " + std::to_string(corners) +
+                                            (corners == 1 ? " corner" : " corners") + " (cut off? a face needs three)");
+            for (size_t k = 1; k < words.size(); ++k) {
+                long long index = 0;
+                if (!cornerVertex(words[k], index) || index == 0)
+                    refuse(path, firstLine, "a face corner '" + words[k].str() + "' is not a vertex number");
+                if (index < 0 && -index > vertices)
+                    refuse(path, firstLine, "a face names vertex " + std::to_string(index) + ", but only " +
+                                                std::to_string(vertices) + " are defined before it");
+                if (index > largest) {
+                    largest = index;
+                    largestLine = firstLine;
+                }
             }
         }
+        joined.clear();
     }
     if (largest > vertices)
         refuse(path, long(largestLine), "a face names vertex " + std::to_string(largest) + ", but the file has only " +

@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include <meshcsg/CSGOperation.h>
+#include <meshcsg/ConformingTrace.h>
 #include <meshcsg/Export.h>
 #include <meshcsg/SingleMesh.h>
 
@@ -38,10 +39,17 @@
 // result's largest coordinate. A position within half that distance of an
 // edge lies on it (on the nearest such edge). Narrow loops of unmatched edges along a seam (the two sides of a seam
 // running up to the cut's plane-side band apart) are zipped, each side taking
-// the other's points. Triangles that no cut touched, with neighbours no cut
-// touched, go out as they are. Every output position is one of the result's
+// the other's points. The result of a one-sided selection (CSG_AinB,
+// CSG_AoutB) keeps its open boundary and its area: only the snap, the
+// T-junction splits and the new cut of its faces act on it. Triangles that
+// no cut touched, with neighbours no cut touched, go out as they are. Every output position is one of the result's
 // own. `conforming` keeps
 // its name and takes the result's meshType and origin; `result` may be
 // `conforming` itself.
 MESHCSG_API int32_t MakeConformingResult(const CSGOperation& operation, const SingleMesh& result,
                                          SingleMesh* conforming);
+
+// The same, and with `trace` not null, what the pass did: how often each
+// repair and fallback acted (all zero when the call returns 0 or -1).
+MESHCSG_API int32_t MakeConformingResult(const CSGOperation& operation, const SingleMesh& result,
+                                         SingleMesh* conforming, ConformingTrace* trace);

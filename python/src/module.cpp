@@ -9,6 +9,7 @@
 #include <pybind11/pybind11.h>
 
 #include "library_log.h"
+#include "mesh_render.h"
 #include "module_parts.h"
 
 namespace py = pybind11;
@@ -50,6 +51,7 @@ PYBIND11_MODULE(_meshcsg, m)
     RegisterOperations(m);
     RegisterPlacement(m);
     RegisterFiles(m);
+    BindMeshRender(m);
 
     m.def(
         "_library_text", [](py::bytes gbk) { return GbkToUtf8(gbk.cast<std::string>()); }, py::arg("gbk"),

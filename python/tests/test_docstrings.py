@@ -22,7 +22,7 @@ def test_module_metadata():
     assert meshcsg.__doc__ and "ValueError" in meshcsg.__doc__
 
 
-@pytest.mark.parametrize("name", PUBLIC + ["Mesh.__init__", "_library_text"])
+@pytest.mark.parametrize("name", PUBLIC + ["Mesh.__init__", "Mesh.render", "_library_text"])
 def test_examples_run(name):
     obj = meshcsg
     for part in name.split("."):

@@ -12,15 +12,16 @@ import meshcsg
 from conftest import box, icosphere
 
 # What each format keeps: texture coordinates (glTF's run from the top, so
-# they come back as 1 - (1 - v), within a rounding), normals, colours (all
-# four channels or RGB only) and the second colour set.
+# they come back as 1 - (1 - v), within a rounding), normals (glTF's are
+# scaled to unit length, within a rounding), colours (all four channels or
+# RGB only) and the second colour set.
 FORMATS = {
     "obj": dict(uv="exact", normals=True, colors="rgb", colors2=False),
     "stl": dict(uv=None, normals=False, colors=None, colors2=False),  # facet normals only
     "ply": dict(uv="exact", normals=True, colors="rgba", colors2=False),
     "off": dict(uv=None, normals=False, colors=None, colors2=False),
-    "gltf": dict(uv="flipped", normals=True, colors="rgba", colors2=True),
-    "glb": dict(uv="flipped", normals=True, colors="rgba", colors2=True),
+    "gltf": dict(uv="flipped", normals="unit", colors="rgba", colors2=True),
+    "glb": dict(uv="flipped", normals="unit", colors="rgba", colors2=True),
     "3mf": dict(uv=None, normals=False, colors=None, colors2=False),
 }
 
@@ -57,11 +58,14 @@ def test_round_trip_keeps_triangles_and_attributes(tmp_path, ext):
     path = tmp_path / f"result.{ext}"
     m.save(path)
     back = meshcsg.load(str(path))
-    names = ["normals"] if kept["normals"] else []
+    names = ["normals"] if kept["normals"] is True else []
+    near = [n for n in ("uv", "normals") if kept[n] in ("flipped", "unit")]
     if kept["uv"] == "exact":
         names.append("uv")
-    elif kept["uv"] == "flipped":
-        np.testing.assert_allclose(corners(back, names + ["uv"]), corners(m, names + ["uv"]), rtol=0, atol=6e-8)
+    if near:
+        np.testing.assert_allclose(corners(back, names + near), corners(m, names + near), rtol=0, atol=1.2e-7)
+    if kept["normals"] == "unit":
+        assert np.allclose(np.linalg.norm(back.normals, axis=1), 1, atol=1e-6)
     assert corners(back, names) == corners(m, names)
     if kept["colors"] == "rgba":
         names.append("colors")

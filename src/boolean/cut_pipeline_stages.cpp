@@ -3,6 +3,7 @@
 #include "classify/classify_by_ray.h"
 #include "classify/split_coplanar_tris.h"
 #include "cutting/cut_intersect_meshes.h"
+#include "cutting/cut_trace.h"
 #include "cutting/separate_intersect_tris.h"
 #include "geometry/tolerances.h"
 #include "mesh/tri_box_tree.h"
@@ -74,6 +75,7 @@ bool CutPipelineStages::SurfacesTouch() const
 void CutPipelineStages::SplitCoplanar(const StagingMeshes& staging)
 {
     const WorkingMeshes& w = mWorking;
+    MESHCSG_TRACE_CUT_ADD(coplanar, int64_t(w.coplaneA->triangleArray.size()) + w.coplaneB->triangleArray.size());
     TriangleList uncoveredA, uncoveredB, coveredA, coveredB, coveredOppositeA;
     SplitCoplanarTris(w.coplaneA, w.coplaneB, &uncoveredA, &uncoveredB, &coveredA, &coveredB, &coveredOppositeA,
                       nullptr);

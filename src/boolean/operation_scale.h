@@ -12,4 +12,12 @@ struct CSGOperationScale {
     // of both solids in the working frame and the shift into it. False (and
     // the unit scale) when the operation has not run on two solids.
     static bool Of(const CSGOperation& op, tol::Scale* scale);
+
+    // Whether `result` holds what the last call assembles for a one-sided
+    // selection: A's pieces inside B (or outside B) and A's pieces lying on
+    // B's faces, and no piece of B's surface. Told by the triangles: as many
+    // as those pieces, the first being the staged pieces' own index triples.
+    // (Where the staged pieces of B are empty, a closed kind gives the same
+    // mesh, and the answer holds for it as well.)
+    static bool IsOneSidedResult(const CSGOperation& op, const SingleMesh& result);
 };

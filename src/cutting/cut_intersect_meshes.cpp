@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "cutting/cut_trace.h"
 #include "cutting/seam_cut.h"
 #include "geometry/plane_side.h"
 #include "geometry/tolerances.h"
@@ -14,6 +15,23 @@
 #include "mesh/tri_tri_contact.h"
 #include "mesh/triangle_access.h"
 #include "splitter/tri_splitter.h"
+
+#ifdef MESHCSG_CUT_TRACE
+#include <cstdio>
+
+CutTrace& TheCutTrace()
+{
+    static CutTrace trace;
+    return trace;
+}
+
+void ReportCutTrace()
+{
+    const CutTrace& t = TheCutTrace();
+    std::fprintf(stderr, "cut trace: %lld along seams, %lld by planes, %lld coplanar\n", (long long)t.alongSeams,
+                 (long long)t.byPlanes, (long long)t.coplanar);
+}
+#endif
 
 namespace {
 
@@ -239,17 +257,16 @@ bool CutSpatially(const CTriangle& whole, float pad, TriangleList& out, Scratch&
 // triangles `candidates`, into s.seams; false where one of them cannot be
 // told (in its plane, or meeting it at a small angle), so that the triangle
 // is cut by planes.
-bool SeamsOf(const CTriangle& whole, const SingleMesh& cutter, bool sourceFirst, double band, double nearlyParallel,
-             Scratch& s)
+bool SeamsOf(const CTriangle& whole, const SingleMesh& cutter, bool sourceFirst, double band, Scratch& s)
 {
     s.seams.clear();
     for (int32_t j : s.candidates) {
         const IndexTriple& t = cutter.triangleArray[j];
         const Vector3 other[3] = {cutter.positionArray[t[0]], cutter.positionArray[t[1]], cutter.positionArray[t[2]]};
         SeamSegment seg;
-        const Meeting m = sourceFirst ? MeetTriangles(whole.vertex, other, band, nearlyParallel, &seg)
-                                      : MeetTriangles(other, whole.vertex, band, nearlyParallel, &seg);
-        if (m == Meeting::kUnclear)
+        const Meeting m = sourceFirst ? MeetTriangles(whole.vertex, other, band, &seg)
+                                      : MeetTriangles(other, whole.vertex, band, &seg);
+        if (m == Meeting::kUnclear || m == Meeting::kCoplanar)
             return false;
         if (m == Meeting::kSegment)
             s.seams.push_back(seg);
@@ -293,7 +310,7 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
         cutterTree.QuerySorted(TriangleBox(source, i, pad), s.candidates);
         // The uncovered pieces of coplanar triangles (the tail) meet their
         // partners in their own plane: they are cut by planes.
-        if (bySeams && i < tailFrom && SeamsOf(wholeTri, cutter, sourceFirst, band, nearlyParallel, s)) {
+        if (bySeams && i < tailFrom && SeamsOf(wholeTri, cutter, sourceFirst, crossingBand, s)) {
             if (s.seams.empty()) {
                 out.push_back(wholeTri);
                 continue;
@@ -301,6 +318,7 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
             ownFaces();
             const int32_t first = int32_t(out.size());
             if (CutAlongSeams(wholeTri, sourceFirst ? 0 : 1, s.seams, out, s.seamScratch)) {
+                MESHCSG_TRACE_CUT(alongSeams);
                 // Each piece names the first piece of its face.
                 if (faces) {
                     std::vector<int32_t>& firstOf = s.faceFirst;
@@ -335,6 +353,8 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
             c.box = TriangleBox(cutter, j, pad);
             s.cutters.push_back(c);
         }
+        if (i < tailFrom && !s.cutters.empty())
+            MESHCSG_TRACE_CUT(byPlanes);
         const TrianglePlane home(wholeTri.vertex[0], wholeTri.vertex[1], wholeTri.vertex[2]);
         if (s.cutters.size() > kSpatialFrom) {
             if (!CutSpatially(wholeTri, pad, out, s))
@@ -407,6 +427,7 @@ int32_t CutBoth(SingleMesh* x, SingleMesh* y, int32_t* tailX, int32_t* tailY, bo
     y->setNull();
     CTriSplitter::AddTriangleList(outX, x);
     CTriSplitter::AddTriangleList(outY, y);
+    MESHCSG_REPORT_CUT_TRACE();
     return 1;
 }
 

@@ -44,17 +44,29 @@ struct LineEnd {
 
 // The points of triangle t (rotated by `rot` from the caller's order) that
 // lie on the other's plane: its corners on it and the crossings of its edges
-// whose ends lie on opposite sides.
-int OnOtherPlane(const Vector3 t[3], const int side[3], const Vector3 other[3], int8_t mesh, int rot,
-                 LineEnd out[3])
+// whose ends lie on opposite sides. `otherSide`: the sides of the other's
+// corners against t's plane. Where the other has an edge lying in t's plane
+// (the two meet along that edge's line), an edge of t crosses the other's
+// plane on that line: the crossing is taken from the two edges, as every
+// triangle in t's plane that shares that edge takes it.
+int OnOtherPlane(const Vector3 t[3], const int side[3], const Vector3 other[3], const int otherSide[3], int8_t mesh,
+                 int rot, LineEnd out[3])
 {
+    int inPlane = -1;  // the other's corner opposite its edge in t's plane
+    for (int k = 0; k < 3; ++k)
+        if (otherSide[k] != 0 && otherSide[(k + 1) % 3] == 0 && otherSide[(k + 2) % 3] == 0)
+            inPlane = k;
     int n = 0;
     for (int k = 0; k < 3; ++k) {
         const int j = (k + 1) % 3;
         if (side[k] == 0)
             out[n++].end = SeamEnd{t[k], mesh, int8_t((k + rot) % 3)};
-        if (side[k] * side[j] < 0)
-            out[n++].end = SeamEnd{EdgeCrossing(t[k], t[j], other), mesh, int8_t(3 + (k + rot) % 3)};
+        if (side[k] * side[j] < 0) {
+            const Vector3 x = inPlane >= 0 ? EdgeEdgeCrossing(t[k], t[j], other[(inPlane + 1) % 3],
+                                                              other[(inPlane + 2) % 3])
+                                           : EdgeCrossing(t[k], t[j], other);
+            out[n++].end = SeamEnd{x, mesh, int8_t(3 + (k + rot) % 3)};
+        }
     }
     return n;
 }
@@ -145,8 +157,32 @@ Vector3 EdgeCrossing(const Vector3& p, const Vector3& q, const Vector3 tri[3])
                    static_cast<float>(P.z + (double(Q.z) - P.z) * t));
 }
 
-Meeting MeetTriangles(const Vector3 first[3], const Vector3 second[3], double band, double shallowCosine,
-                      SeamSegment* segment)
+Vector3 EdgeEdgeCrossing(const Vector3& p, const Vector3& q, const Vector3& r, const Vector3& s)
+{
+    // Each edge from its first end in the fixed order, the edge whose first
+    // end comes first (then whose second end does) first.
+    const Vector3* e[2][2] = {{&p, &q}, {&r, &s}};
+    for (auto& edge : e)
+        if (PointBefore(*edge[1], *edge[0]))
+            std::swap(edge[0], edge[1]);
+    if (PointBefore(*e[1][0], *e[0][0]) || (*e[1][0] == *e[0][0] && PointBefore(*e[1][1], *e[0][1])))
+        std::swap(e[0], e[1]);
+    const Vector3 &a = *e[0][0], &b = *e[0][1], &c = *e[1][0], &d = *e[1][1];
+    const double u[3] = {double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z};
+    const double v[3] = {double(d.x) - c.x, double(d.y) - c.y, double(d.z) - c.z};
+    const double w[3] = {double(c.x) - a.x, double(c.y) - a.y, double(c.z) - a.z};
+    // a + t u = c + s v: t = ((w x v) . (u x v)) / |u x v|^2.
+    const double uv[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    const double wv[3] = {w[1] * v[2] - w[2] * v[1], w[2] * v[0] - w[0] * v[2], w[0] * v[1] - w[1] * v[0]};
+    const double den = uv[0] * uv[0] + uv[1] * uv[1] + uv[2] * uv[2];
+    double t = (wv[0] * uv[0] + wv[1] * uv[1] + wv[2] * uv[2]) / den;
+    if (!(t >= 0.0 && t <= 1.0))
+        t = t < 0.0 ? 0.0 : t > 1.0 ? 1.0 : 0.5;
+    return Vector3(static_cast<float>(a.x + u[0] * t), static_cast<float>(a.y + u[1] * t),
+                   static_cast<float>(a.z + u[2] * t));
+}
+
+Meeting MeetTriangles(const Vector3 first[3], const Vector3 second[3], double band, SeamSegment* segment)
 {
     // Both triangles in their fixed rotation, so that every decision below
     // is the same whichever of the two is being cut.
@@ -178,7 +214,7 @@ Meeting MeetTriangles(const Vector3 first[3], const Vector3 second[3], double ba
     if (oneSide(sx))
         return Meeting::kApart;
     if (inPlane(sx) || inPlane(sy))
-        return Meeting::kUnclear;
+        return Meeting::kCoplanar;
     // Places along the line where the planes meet.
     double nX[3], nY[3];
     Normal(x[0], x[1], x[2], nX);
@@ -221,8 +257,8 @@ Meeting MeetTriangles(const Vector3 first[3], const Vector3 second[3], double ba
             return Meeting::kApart;
     }
     LineEnd ex[3], ey[3];
-    const int nx = OnOtherPlane(x, sx, y, 0, rx, ex);
-    const int ny = OnOtherPlane(y, sy, x, 1, ry, ey);
+    const int nx = OnOtherPlane(x, sx, y, sy, 0, rx, ex);
+    const int ny = OnOtherPlane(y, sy, x, sx, 1, ry, ey);
     if (nx != 2 || ny != 2)
         return nx < 2 || ny < 2 ? Meeting::kApart : Meeting::kUnclear;
     for (LineEnd* e : {&ex[0], &ex[1], &ey[0], &ey[1]})
@@ -240,13 +276,6 @@ Meeting MeetTriangles(const Vector3 first[3], const Vector3 second[3], double ba
     // its end.
     if (!(hi.t > lo.t) || lo.end.point == hi.end.point)
         return Meeting::kApart;
-    // Planes meeting at a small angle: a corner within the band of the
-    // other's plane would move the seam far along the faces.
-    const double cross = nX[0] * nY[0] + nX[1] * nY[1] + nX[2] * nY[2];
-    const double lx = std::sqrt(nX[0] * nX[0] + nX[1] * nX[1] + nX[2] * nX[2]);
-    const double ly = std::sqrt(nY[0] * nY[0] + nY[1] * nY[1] + nY[2] * nY[2]);
-    if (std::fabs(cross) >= shallowCosine * lx * ly)
-        return Meeting::kUnclear;
     (*segment)[0] = lo.end;
     (*segment)[1] = hi.end;
     return Meeting::kSegment;
@@ -299,8 +328,11 @@ bool TraceFaces(const std::vector<PolygonPoint>& F, const std::vector<int32_t>& 
                 }
                 const double o1 = Cross2(pa, pb, pc), o2 = Cross2(pa, pb, pd);
                 const double o3 = Cross2(pc, pd, pa), o4 = Cross2(pc, pd, pb);
+                // Segments are cut at the points of others lying on them, so
+                // an end on the other's line lies beyond it: only a crossing
+                // of both lines strictly inside both is refused.
                 if (o1 == 0.0 || o2 == 0.0 || o3 == 0.0 || o4 == 0.0)
-                    return false;  // an end on the other segment's line, within its box
+                    continue;
                 if ((o1 > 0.0) != (o2 > 0.0) && (o3 > 0.0) != (o4 > 0.0))
                     return false;
             }
@@ -596,9 +628,31 @@ bool CutAlongSeams(const CTriangle& whole, int wholeMesh, const std::vector<Seam
             alongSide = alongSide || (onSide(a, k) && onSide(b, k));
         if (alongSide)
             continue;
-        if (b < a)
-            std::swap(a, b);
-        E.push_back({a, b});
+        // A segment through points of others (where seams meet in a T, or
+        // run along one line) is cut at them, so that segments meet only at
+        // their ends or overlap as equal pieces.
+        std::vector<std::pair<double, int32_t>>& along = s.along;
+        along.clear();
+        const PolygonPoint &fa = F[size_t(a)], &fb = F[size_t(b)];
+        const double dx = fb.x - fa.x, dy = fb.y - fa.y;
+        const double lo[2] = {std::min(fa.x, fb.x), std::min(fa.y, fb.y)};
+        const double hi[2] = {std::max(fa.x, fb.x), std::max(fa.y, fb.y)};
+        for (int32_t v = 0; v < nv; ++v) {
+            const PolygonPoint& fv = F[size_t(v)];
+            if (v == a || v == b || fv.x < lo[0] || fv.x > hi[0] || fv.y < lo[1] || fv.y > hi[1] ||
+                Cross2(fa, fb, fv) != 0.0)
+                continue;
+            const double t = (fv.x - fa.x) * dx + (fv.y - fa.y) * dy;
+            if (t > 0.0 && t < dx * dx + dy * dy)
+                along.push_back({t, v});
+        }
+        std::sort(along.begin(), along.end());
+        int32_t from = a;
+        for (const auto& at : along) {
+            E.push_back({std::min(from, at.second), std::max(from, at.second)});
+            from = at.second;
+        }
+        E.push_back({std::min(from, b), std::max(from, b)});
     }
     std::sort(E.begin() + std::ptrdiff_t(sides), E.end());
     E.erase(std::unique(E.begin() + std::ptrdiff_t(sides), E.end()), E.end());

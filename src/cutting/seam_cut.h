@@ -33,7 +33,8 @@ using SeamSegment = std::array<SeamEnd, 2>;
 enum class Meeting {
     kApart,    // no segment: apart, or touching at a point
     kSegment,  // they meet along a segment
-    kUnclear,  // in one plane, at a small angle, or ends the band cannot tell apart: cut by planes instead
+    kCoplanar, // in one plane
+    kUnclear,  // ends the band cannot tell apart, or no plane: cut by planes instead
 };
 
 // The crossing of the edge p-q with the plane of the triangle `tri`. The same
@@ -41,13 +42,17 @@ enum class Meeting {
 // corners. The edge's ends must lie on opposite sides of the plane.
 Vector3 EdgeCrossing(const Vector3& p, const Vector3& q, const Vector3 tri[3]);
 
+// The crossing of the segments p-q and r-s, which lie in one plane and
+// cross: the same point, to the bit, for either order of the ends of each
+// and of the two segments.
+Vector3 EdgeEdgeCrossing(const Vector3& p, const Vector3& q, const Vector3& r, const Vector3& s);
+
 // Where `first` (a triangle of the first mesh) and `second` (of the second)
-// meet; corners within `band` of the other's plane lie on it. Planes that
-// meet at an angle whose cosine is `shallowCosine` or more are unclear.
-// Symmetric in its use: both passes of the cut ask it with the first mesh's
-// triangle first, and get the same answer.
-Meeting MeetTriangles(const Vector3 first[3], const Vector3 second[3], double band, double shallowCosine,
-                      SeamSegment* segment);
+// meet; corners within `band` of the other's plane lie on it (with a band
+// of zero, exactly in it). Planes meeting at any angle part along their
+// line of intersection. Symmetric in its use: both passes of the cut ask it
+// with the first mesh's triangle first, and get the same answer.
+Meeting MeetTriangles(const Vector3 first[3], const Vector3 second[3], double band, SeamSegment* segment);
 
 // Lists reused from one triangle to the next.
 struct SeamScratch {

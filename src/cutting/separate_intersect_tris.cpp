@@ -207,12 +207,10 @@ int32_t SeparateIntersectTris(SingleMesh* copyA, SingleMesh* copyB, SingleMesh* 
         ownB.Build(*copyB, pad);
         indexB = &ownB;
     }
-    // The pairs whose boxes overlap, in the order the descent meets them. The
-    // lists only depend on which contacts exist and, for B, on the lowest A
-    // index of each kind, so the pairs need not be put into scan order.
-    std::vector<std::pair<int32_t, int32_t>> pairs;
-    indexA->CollidePairs(*indexB, pairs);
-
+    // The pairs whose boxes overlap are judged as the descent meets them.
+    // The lists only depend on which contacts exist and, for B, on the lowest
+    // A index of each kind, so the pairs need not be put into scan order, nor
+    // be held.
     std::vector<int> contactA(static_cast<size_t>(nA), 0);  // bit set of kContact*
     std::vector<int32_t> firstCrossB(static_cast<size_t>(nB), INT_MAX);
     std::vector<int32_t> firstCoplanarB(static_cast<size_t>(nB), INT_MAX);
@@ -220,7 +218,7 @@ int32_t SeparateIntersectTris(SingleMesh* copyA, SingleMesh* copyB, SingleMesh* 
     float b[3][3];
     int32_t cornersOf = -1;
     ContactJudge judge(band);
-    for (const auto& [i, j] : pairs) {
+    indexA->ForEachOverlappingPair(*indexB, [&](int32_t i, int32_t j) {
         if (i != cornersOf) {
             LoadTriangleCorners(*copyA, i, a);
             judge.SetA(a);
@@ -236,7 +234,7 @@ int32_t SeparateIntersectTris(SingleMesh* copyA, SingleMesh* copyB, SingleMesh* 
             contactA[static_cast<size_t>(i)] |= kContactCoplanar;
             firstCoplanarB[static_cast<size_t>(j)] = std::min(firstCoplanarB[static_cast<size_t>(j)], i);
         }
-    }
+    });
 
     std::vector<int32_t> crossA, coplanarA;
     std::vector<bool> movedA(static_cast<size_t>(nA), false);

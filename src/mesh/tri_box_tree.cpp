@@ -1,5 +1,7 @@
 #include "mesh/tri_box_tree.h"
 
+#include "mesh/radix_sort.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -109,7 +111,8 @@ void TriBoxTree::Build(const SingleMesh& mesh, float pad)
         }
         keyed.emplace_back(code, i);
     }
-    std::sort(keyed.begin(), keyed.end());
+    // By code, and by triangle index among equal codes (keyed rises by index).
+    RadixSortByKey(keyed);
     for (size_t e = 0; e < keyed.size(); ++e)
         mOrder[e] = keyed[e].second;
 
@@ -196,47 +199,4 @@ void TriBoxTree::QuerySorted(const TriBox& box, std::vector<int32_t>& out) const
     const size_t from = out.size();
     Query(box, out);
     std::sort(out.begin() + static_cast<std::ptrdiff_t>(from), out.end());
-}
-
-void TriBoxTree::CollidePairs(const TriBoxTree& other, std::vector<std::pair<int32_t, int32_t>>& out) const
-{
-    if (mNodes.empty() || other.mNodes.empty())
-        return;
-    std::vector<std::pair<int32_t, int32_t>> stack;
-    stack.emplace_back(0, 0);
-    while (!stack.empty()) {
-        const auto [ia, ib] = stack.back();
-        stack.pop_back();
-        const Node& a = mNodes[static_cast<size_t>(ia)];
-        const Node& b = other.mNodes[static_cast<size_t>(ib)];
-        if (!a.box.Overlaps(b.box))
-            continue;
-        const bool leafA = a.count > 0, leafB = b.count > 0;
-        if (leafA && leafB) {
-            for (int32_t ea = a.first; ea < a.first + a.count; ++ea) {
-                const int32_t ta = mOrder[static_cast<size_t>(ea)];
-                const TriBox& boxA = mBoxes[static_cast<size_t>(ta)];
-                if (!boxA.Overlaps(b.box))
-                    continue;
-                for (int32_t eb = b.first; eb < b.first + b.count; ++eb) {
-                    const int32_t tb = other.mOrder[static_cast<size_t>(eb)];
-                    if (boxA.Overlaps(other.mBoxes[static_cast<size_t>(tb)]))
-                        out.emplace_back(ta, tb);
-                }
-            }
-            continue;
-        }
-        // Descend into the larger box (or the one that is not a leaf).
-        auto extent = [](const TriBox& x) {
-            return (x.mx[0] - x.mn[0]) + (x.mx[1] - x.mn[1]) + (x.mx[2] - x.mn[2]);
-        };
-        const bool splitA = leafB || (!leafA && extent(a.box) >= extent(b.box));
-        if (splitA) {
-            stack.emplace_back(a.first, ib);
-            stack.emplace_back(a.first + 1, ib);
-        } else {
-            stack.emplace_back(ia, b.first);
-            stack.emplace_back(ia, b.first + 1);
-        }
-    }
 }

@@ -47,9 +47,13 @@ public:
     template <class Visit>
     void QueryRay(const float origin[3], const float dir[3], float maxDistance, Visit visit) const;
 
-    // Appends (i, j) for every triangle i of this tree and j of `other` whose
-    // boxes overlap, in no particular order.
-    void CollidePairs(const TriBoxTree& other, std::vector<std::pair<int32_t, int32_t>>& out) const;
+    // Calls visit(i, j) for every triangle i of this tree and j of `other`
+    // whose boxes overlap, as the descent meets them: the pairs of one leaf
+    // of this tree against one leaf of the other come together, i outer. No
+    // list of the pairs is held, so many overlapping boxes (fans lying on
+    // each other) cost time, not memory.
+    template <class Visit>
+    void ForEachOverlappingPair(const TriBoxTree& other, Visit visit) const;
 
     bool Empty() const { return mNodes.empty(); }
 
@@ -72,6 +76,50 @@ private:
     mutable std::vector<int32_t> mStack;
     mutable std::vector<std::pair<float, int32_t>> mRayStack;
 };
+
+template <class Visit>
+void TriBoxTree::ForEachOverlappingPair(const TriBoxTree& other, Visit visit) const
+{
+    if (mNodes.empty() || other.mNodes.empty())
+        return;
+    std::vector<std::pair<int32_t, int32_t>> stack;
+    stack.emplace_back(0, 0);
+    while (!stack.empty()) {
+        const auto [ia, ib] = stack.back();
+        stack.pop_back();
+        const Node& a = mNodes[static_cast<size_t>(ia)];
+        const Node& b = other.mNodes[static_cast<size_t>(ib)];
+        if (!a.box.Overlaps(b.box))
+            continue;
+        const bool leafA = a.count > 0, leafB = b.count > 0;
+        if (leafA && leafB) {
+            for (int32_t ea = a.first; ea < a.first + a.count; ++ea) {
+                const int32_t ta = mOrder[static_cast<size_t>(ea)];
+                const TriBox& boxA = mBoxes[static_cast<size_t>(ta)];
+                if (!boxA.Overlaps(b.box))
+                    continue;
+                for (int32_t eb = b.first; eb < b.first + b.count; ++eb) {
+                    const int32_t tb = other.mOrder[static_cast<size_t>(eb)];
+                    if (boxA.Overlaps(other.mBoxes[static_cast<size_t>(tb)]))
+                        visit(ta, tb);
+                }
+            }
+            continue;
+        }
+        // Descend into the larger box (or the one that is not a leaf).
+        auto extent = [](const TriBox& x) {
+            return (x.mx[0] - x.mn[0]) + (x.mx[1] - x.mn[1]) + (x.mx[2] - x.mn[2]);
+        };
+        const bool splitA = leafB || (!leafA && extent(a.box) >= extent(b.box));
+        if (splitA) {
+            stack.emplace_back(a.first, ib);
+            stack.emplace_back(a.first + 1, ib);
+        } else {
+            stack.emplace_back(ia, b.first);
+            stack.emplace_back(ia, b.first + 1);
+        }
+    }
+}
 
 inline float TriBoxTree::RayEntry(const TriBox& b, const float o[3], const float inv[3], const bool flat[3],
                                   float bound)

@@ -248,6 +248,8 @@ TEST(SeamCut, PiecesCoverTheTriangleAsExactClippingDoes)
 
 // Segments that cross, and a seam that ends inside the triangle, make no
 // clean cut: the caller cuts by planes instead, and nothing is appended.
+// Seams that run along one line and overlap are cut at each other's points
+// and make one.
 TEST(SeamCut, UncleanSegmentsAreRefused)
 {
     CTriangle whole;
@@ -259,7 +261,6 @@ TEST(SeamCut, UncleanSegmentsAreRefused)
     } cases[] = {
         {"two chords that cross", {{end(1, 0, 0, 3), end(1, 3, 0, 4)}, {end(0, 1, 0, 5), end(3, 1, 0, 4)}}},
         {"a seam that ends inside", {{end(1, 0, 0, 3), end(1, 1, 1, 3)}}},
-        {"two seams overlapping", {{end(1, 0, 0, 3), end(1, 2, 1, 3)}, {end(1, 1, 1, 3), end(1, 3, 0, 4)}}},
     };
     for (const auto& c : cases) {
         TriangleList out(2, whole);
@@ -278,6 +279,29 @@ TEST(SeamCut, UncleanSegmentsAreRefused)
         area += 0.5 * double(n.length());
     }
     EXPECT_DOUBLE_EQ(area, 8.0);
+    // Seams overlapping along one chord.
+    const struct {
+        const char* name;
+        std::vector<SeamSegment> segments;
+        size_t faces;
+    } joined[] = {
+        {"two seams overlapping", {{end(1, 0, 0, 3), end(1, 2, 1, 3)}, {end(1, 1, 1, 3), end(1, 3, 0, 4)}}, 2},
+        {"a chord and a seam along part of it",
+         {{end(1, 0, 0, 3), end(1, 3, 0, 4)}, {end(1, 1, 1, 3), end(1, 2, 1, 3)}}, 2},
+    };
+    for (const auto& c : joined) {
+        TriangleList pieces;
+        ASSERT_TRUE(CutAlongSeams(whole, 0, c.segments, pieces, scratch)) << c.name;
+        double sum = 0.0;
+        for (const CTriangle& t : pieces) {
+            const Vector3 n = (t.vertex[1] - t.vertex[0]).crossProduct(t.vertex[2] - t.vertex[0]);
+            EXPECT_GT(n.z, 0.0f) << c.name;
+            sum += 0.5 * double(n.length());
+        }
+        EXPECT_DOUBLE_EQ(sum, 8.0) << c.name;
+        EXPECT_EQ(*std::max_element(scratch.pieceFace.begin(), scratch.pieceFace.end()) + 1, int32_t(c.faces))
+            << c.name;
+    }
 }
 
 // Two solids cut against each other: every point a cut made on one side of

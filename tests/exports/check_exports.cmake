@@ -19,6 +19,8 @@ foreach(line IN LISTS lines)
     math(EXPR count "${count} + 1")
   elseif(name MATCHES "^MakeConformingResult\\(CSGOperation const&, SingleMesh const&, SingleMesh\\*\\)$")
     set(conforming 1)
+  elseif(name MATCHES "^MakeConformingResult\\(CSGOperation const&, SingleMesh const&, SingleMesh\\*, ConformingTrace\\*\\)$")
+    # The same with the pass's trace.
   else()
     list(APPEND stray "${name}")
   endif()

@@ -2,6 +2,7 @@
 // non-zero exit, and no output: neither a new file nor a changed old one,
 // and no temporary left beside it.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -144,5 +145,77 @@ TEST_F(ToolBadInput, EmptyResultIsWrittenInEveryFormatWithAWarning)
         EXPECT_EQ(JsonNumber(run.out, "result", "triangles"), 0) << run.out;
         EXPECT_NE(run.err.find("warning: " + out + ": the result is empty"), std::string::npos) << run.err;
         EXPECT_TRUE(FileExists(out));
+    }
+}
+
+TEST_F(ToolBadInput, HeadersAskingForMoreThanTheFileHoldsAreRefusedBeforeTheParse)
+{
+    // Each header announces far more than the bytes after it can hold; the
+    // parser would set aside memory for all of it first.
+    const std::string plyFace = "element face 1\nproperty list uchar int vertex_indices\nend_header\n";
+    std::string stl(80, 'x');
+    stl += std::string("\x00\x94\x35\x77", 4) + std::string(100, '\0');  // 2e9 triangles
+    const struct {
+        const char* file;
+        std::string text;
+        const char* announced;
+    } cases[] = {
+        {"binary.ply",
+         "ply\nformat binary_little_endian 1.0\nelement vertex 2000000000\nproperty float x\nproperty float y\n"
+         "property float z\n" +
+             plyFace + std::string(120, 'a'),
+         "2000000000 'vertex'"},
+        {"text.ply",
+         "ply\nformat ascii 1.0\nelement vertex 2000000000\nproperty float x\nproperty float y\nproperty float "
+         "z\n" + plyFace + "0 0 0\n3 0 0 0\n",
+         "2000000000 'vertex'"},
+        {"huge.ply",
+         "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nelement face 18446744073709551615\n"
+         "property list uchar int vertex_indices\nend_header\n0\n0\n0\n",
+         "3 'vertex', 18446744073709551615 'face' elements, more than"},
+        {"count.stl", stl, "2000000000 triangles"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteText(dir.file(c.file), c.text);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"check", dir.file(c.file)},
+              std::vector<std::string>{"union", dir.file("good.obj"), dir.file(c.file), "-o", dir.file("out.obj")}}) {
+            ToolRun run = RunTool(args);
+            EXPECT_EQ(run.exitCode, 1) << run.err;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+            EXPECT_NE(run.err.find(dir.file(c.file) + ": cannot read: the header announces " + c.announced),
+                      std::string::npos)
+                << run.err;
+            EXPECT_FALSE(FileExists(dir.file("out.obj")));
+        }
+    }
+}
+
+TEST_F(ToolBadInput, TheParserStopsAtItsMemoryLimit)
+{
+    if (MESHCSG_TOOL_SANITIZED)
+        GTEST_SKIP() << "the address sanitizer's shadow memory leaves no room for a memory limit";
+    // An honest file that needs more than a megabyte to parse.
+    TestMesh big;
+    for (int i = 0; i < 20000; ++i) {
+        const TestMesh box = Box({float(i), 0, 0}, {float(i) + 0.5f, 1, 1}, false);
+        for (const auto& t : box.triangles)
+            big.triangles.push_back({t[0] + unsigned(big.positions.size()), t[1] + unsigned(big.positions.size()),
+                                     t[2] + unsigned(big.positions.size())});
+        big.positions.insert(big.positions.end(), box.positions.begin(), box.positions.end());
+    }
+    WriteText(dir.file("big.obj"), ObjText({big}));
+    ToolRun run = RunTool({"check", dir.file("big.obj"), "--max-memory", "1M"});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("big.obj: cannot read: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("its memory limit is 1 MB for this file (--max-memory sets it)"), std::string::npos)
+        << run.err;
+    // The limit derived from the file's size lets it through.
+    EXPECT_EQ(RunTool({"check", dir.file("big.obj")}).exitCode, 0);
+    for (const char* wrong : {"0", "-5M", "12Q", "lots"}) {
+        ToolRun usage = RunTool({"check", dir.file("good.obj"), "--max-memory", wrong});
+        EXPECT_EQ(usage.exitCode, 2) << wrong;
+        EXPECT_NE(usage.err.find("--max-memory"), std::string::npos) << usage.err;
     }
 }

@@ -113,6 +113,33 @@ TEST(ToolBoolean, WeldWritesEachDistinctVertexOnce)
     }
 }
 
+TEST(ToolBoolean, OperandsReachTheOperationWithSharedCorners)
+{
+    // Formats and readers that give every triangle corner a vertex of its own
+    // (STL always, OBJ as the import library reads it): corners equal in
+    // position and every attribute become one vertex, corners whose
+    // attributes differ stay apart.
+    const struct {
+        const char* file;
+        const char* exporter;
+        bool attributes;
+        int vertices;
+    } cases[] = {{"a.obj", "objnomtl", false, 8}, {"a.stl", "stl", false, 8}, {"a.obj", "objnomtl", true, 24},
+                 {"a.glb", "glb2", true, 24}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.attributes ? " with attributes" : ""));
+        ScratchDir dir;
+        WriteWithImporterLibrary(dir.file(c.file), c.exporter, {Box({0, 0, 0}, {1, 1, 1}, c.attributes)});
+        WriteWithImporterLibrary(dir.file("b.glb"), "glb2", {Box({0.5f, 0.5f, 0.5f}, {2, 2, 2}, false)});
+        ToolRun run = RunTool({"union", dir.file(c.file), dir.file("b.glb"), "-o", dir.file("out.obj"), "--json"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(JsonNumber(run.out, "a", "vertices"), c.vertices) << run.out;
+        EXPECT_EQ(JsonNumber(run.out, "a", "triangles"), 12) << run.out;
+        EXPECT_NEAR(JsonNumber(run.out, "result", "volume"), 1.0 + 3.375 - 0.125, 1e-5);
+        EXPECT_TRUE(JsonBool(run.out, "result", "closed"));
+    }
+}
+
 TEST(ToolBoolean, FileWithSeveralMeshesIsOneSolid)
 {
     ScratchDir dir;

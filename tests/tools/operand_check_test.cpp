@@ -1,6 +1,6 @@
 // Every operand of a Boolean is checked before the operation: unfit ones
-// stop the command with one line naming the file and the fault (or run with
-// --force and a warning), an inward solid is turned outward, and a file
+// stop the command with one line naming the file and the fault (--force
+// skips the checks, with a warning), an inward solid is turned outward, and a file
 // whose parts overlap means the solid its parts fill.
 
 #include <cmath>
@@ -139,11 +139,14 @@ TEST(ToolOperandCheck, UnfitOperandsAreRefusedAndRunWithForce)
                 << run.err;
             EXPECT_FALSE(FileExists(dir.file("out.obj")));
 
+            // --force skips the checks: the fault goes unnamed, one warning says so.
             ToolRun forced = RunTool({"difference", a, b, "-o", dir.file("out.obj"), "--force"});
             EXPECT_EQ(forced.exitCode, 0) << forced.err;
-            EXPECT_NE(forced.err.find("warning: " + dir.file("bad.obj") + ": unfit as a solid: " + c.fault),
+            EXPECT_NE(forced.err.find("warning: --force: the operands are used as they are, neither checked nor "
+                                      "repaired"),
                       std::string::npos)
                 << forced.err;
+            EXPECT_EQ(forced.err.find(c.fault), std::string::npos) << forced.err;
             EXPECT_TRUE(FileExists(dir.file("out.obj")));
         }
         // check finds the same fault.

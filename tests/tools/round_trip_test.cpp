@@ -179,16 +179,17 @@ size_t storedVertices(const std::string& path)
 
 TEST(ToolRoundTrip, WeldMeansTheSameInEveryFormat)
 {
-    // Two boxes over 8 shared corners each; the OBJ reader gives every
-    // triangle corner a vertex of its own (36 a box). The library's plain
-    // form keeps them; --weld, and the conforming form, keep 8 a box.
+    // Two boxes over 8 shared corners each; the import library gives every
+    // triangle corner of an OBJ a vertex of its own (36 a box), which the
+    // reader merges again. The library's plain form of two disjoint solids is
+    // its inputs; --weld, and the conforming form, keep 8 a box too.
     ScratchDir dir;
     WriteText(dir.file("a.obj"), ObjText({Box({0, 0, 0}, {1, 1, 1}, false)}));
     WriteText(dir.file("b.obj"), ObjText({Box({3, 0, 0}, {4, 1, 1}, false)}));
     const struct {
         std::vector<std::string> options;
         size_t vertices;
-    } cases[] = {{{"--raw"}, 72}, {{"--raw", "--weld"}, 16}, {{}, 16}, {{"--weld"}, 16}};
+    } cases[] = {{{"--raw"}, 16}, {{"--raw", "--weld"}, 16}, {{}, 16}, {{"--weld"}, 16}};
     for (const char* ext : {"obj", "ply", "off", "gltf", "glb", "3mf"}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(ext) + (c.options.empty() ? "" : " " + c.options.back()));

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -18,6 +17,43 @@ Vec toVec(const Vector3& v) { return {double(v.x), double(v.y), double(v.z)}; }
 Vec sub(const Vec& a, const Vec& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec cross(const Vec& a, const Vec& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 double dot(const Vec& a, const Vec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// Uses of each undirected edge, by its key (smaller id << 32 | larger id,
+// never all ones): open addressing sized for `most` edges.
+class EdgeUses {
+public:
+    explicit EdgeUses(size_t most)
+    {
+        size_t slots = 16;
+        while (slots < 2 * most)
+            slots *= 2;
+        mKeys.assign(slots, kEmpty);
+        mUses.assign(slots, {0, 0});
+    }
+
+    std::pair<int32_t, int32_t>& Of(uint64_t key)
+    {
+        const size_t mask = mKeys.size() - 1;
+        size_t slot = size_t((key * 0x9e3779b97f4a7c15ull) >> 20) & mask;
+        while (mKeys[slot] != kEmpty && mKeys[slot] != key)
+            slot = (slot + 1) & mask;
+        mKeys[slot] = key;
+        return mUses[slot];
+    }
+
+    template <class Visit>
+    void ForEach(Visit visit) const
+    {
+        for (size_t slot = 0; slot < mKeys.size(); ++slot)
+            if (mKeys[slot] != kEmpty)
+                visit(mUses[slot]);
+    }
+
+private:
+    static constexpr uint64_t kEmpty = ~uint64_t(0);
+    std::vector<uint64_t> mKeys;
+    std::vector<std::pair<int32_t, int32_t>> mUses;
+};
 
 }  // namespace
 
@@ -44,7 +80,7 @@ MeshStats ComputeMeshStats(const SingleMesh& mesh)
 
     // Per undirected edge (smaller id, larger id): uses from smaller to
     // larger and from larger to smaller.
-    std::unordered_map<uint64_t, std::pair<int32_t, int32_t>> edges;
+    EdgeUses edges(3 * size_t(mesh.triangleCount()));
     for (const IndexTriple& t : mesh.triangleArray) {
         if (t[0] < 0 || t[1] < 0 || t[2] < 0 || t[0] >= nv || t[1] >= nv || t[2] >= nv) {
             ++s.degenerateTriangles;
@@ -75,7 +111,7 @@ MeshStats ComputeMeshStats(const SingleMesh& mesh)
         for (int k = 0; k < 3; ++k) {
             const int64_t a = w[k], b = w[(k + 1) % 3];
             const uint64_t key = (uint64_t(std::min(a, b)) << 32) | uint64_t(std::max(a, b));
-            auto& use = edges[key];
+            auto& use = edges.Of(key);
             if (a < b)
                 ++use.first;
             else
@@ -83,14 +119,14 @@ MeshStats ComputeMeshStats(const SingleMesh& mesh)
         }
     }
     s.weldedVertices = usedPositions;
-    for (const auto& e : edges) {
-        const int32_t uses = e.second.first + e.second.second;
+    edges.ForEach([&](const std::pair<int32_t, int32_t>& use) {
+        const int32_t uses = use.first + use.second;
         if (uses == 1)
             ++s.openEdges;
         else if (uses > 2)
             ++s.nonManifoldEdges;
-        else if (e.second.first != 1)
+        else if (use.first != 1)
             ++s.misorientedEdges;
-    }
+    });
     return s;
 }

@@ -1,6 +1,8 @@
 #include "operation.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 #include <meshcsg/ConformingResult.h>
 
@@ -21,7 +23,18 @@ OperationOutcome RunOperation(CSG_OperationType kind, const SingleMesh& a, const
     if (!out.failed && !raw) {
         // On failure the conforming mesh holds a copy of the plain result.
         SingleMesh conforming("result");
-        out.conformed = MakeConformingResult(op, plain, &conforming) == 1;
+        // MESHCSG_CONFORMING_TRACE set: one line per pass on standard error
+        // saying how often each of its repairs and fallbacks acted.
+        ConformingTrace trace;
+        const bool traced = std::getenv("MESHCSG_CONFORMING_TRACE") != nullptr;
+        out.conformed = MakeConformingResult(op, plain, &conforming, traced ? &trace : nullptr) == 1;
+        if (traced) {
+            std::fprintf(stderr, "conforming trace:");
+            ForEachConformingCounter(trace, [](const char* name, int64_t n) {
+                std::fprintf(stderr, " %s=%lld", name, static_cast<long long>(n));
+            });
+            std::fprintf(stderr, "\n");
+        }
         *result = conforming;
     } else {
         *result = plain;

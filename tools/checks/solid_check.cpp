@@ -1,5 +1,7 @@
 #include "solid_check.h"
 
+#include "merge_distance.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -86,6 +88,7 @@ SolidVerdict CheckSolid(const SingleMesh& mesh)
     const MeshStats& m = v.stats;
     if (m.misorientedEdges == 0 && m.closed() && std::isfinite(m.volume) && !(m.volume > 0.0))
         v.problems.push_back("wound inward (signed volume " + signedVolumeText(m.volume) + ")");
+    AddClosingHint(mesh, v.problems);
     return v;
 }
 
@@ -139,7 +142,12 @@ bool UniteWithLibrary(const SingleMesh& a, const SingleMesh& b, SingleMesh* unit
     return true;
 }
 
-PreparedSolid PrepareOperand(const SingleMesh& solid) { return PrepareSolid(solid, UniteWithLibrary); }
+PreparedSolid PrepareOperand(const SingleMesh& solid)
+{
+    PreparedSolid prepared = PrepareSolid(solid, UniteWithLibrary);
+    AddClosingHint(solid, prepared.faults);
+    return prepared;
+}
 
 std::vector<std::string> DescribeLibraryMessages(const std::vector<std::string>& messages)
 {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
-#include <unordered_map>
 
 #include <cmath>
 
@@ -33,11 +32,10 @@ int orientation(const P3& a, const P3& b, const P3& c, const P3& d)
 }
 
 // The segment p-q passes through the inside of triangle a, b, c: its ends
-// lie strictly on both sides of the plane, and it passes strictly inside
-// all three edges.
-bool pierces(const P3& p, const P3& q, const P3& a, const P3& b, const P3& c)
+// lie strictly on both sides of the plane (sp and sq, the orientations of p
+// and q against it), and it passes strictly inside all three edges.
+bool pierces(const P3& p, const P3& q, int sp, int sq, const P3& a, const P3& b, const P3& c)
 {
-    const int sp = orientation(a, b, c, p), sq = orientation(a, b, c, q);
     if (sp == 0 || sq == 0 || sp == sq)
         return false;
     const int s1 = orientation(p, q, a, b), s2 = orientation(p, q, b, c), s3 = orientation(p, q, c, a);
@@ -46,12 +44,26 @@ bool pierces(const P3& p, const P3& q, const P3& a, const P3& b, const P3& c)
 
 // Two triangles cross when an edge of one passes through the inside of the
 // other. Contact only at a point or along a line on the boundary (touching),
-// and coplanar overlap, do not count: a crossing is a clear one.
+// and coplanar overlap, do not count: a crossing is a clear one. A triangle
+// whose corners lie strictly on one side of the other's plane crosses
+// nothing of it (the signs that are not zero are certain).
 bool crossing(const P3 t[3], const P3 u[3])
 {
+    int st[3], su[3];
     for (int k = 0; k < 3; ++k)
-        if (pierces(t[k], t[(k + 1) % 3], u[0], u[1], u[2]) || pierces(u[k], u[(k + 1) % 3], t[0], t[1], t[2]))
+        st[k] = orientation(u[0], u[1], u[2], t[k]);
+    if (st[0] != 0 && st[0] == st[1] && st[1] == st[2])
+        return false;
+    for (int k = 0; k < 3; ++k)
+        su[k] = orientation(t[0], t[1], t[2], u[k]);
+    if (su[0] != 0 && su[0] == su[1] && su[1] == su[2])
+        return false;
+    for (int k = 0; k < 3; ++k) {
+        const int n = (k + 1) % 3;
+        if (pierces(t[k], t[n], st[k], st[n], u[0], u[1], u[2]) ||
+            pierces(u[k], u[n], su[k], su[n], t[0], t[1], t[2]))
             return true;
+    }
     return false;
 }
 
@@ -98,14 +110,28 @@ struct PositionHash {
 
 std::vector<int64_t> PositionIds(const SingleMesh& mesh)
 {
-    std::unordered_map<PositionKey, int64_t, PositionHash> ids;
-    std::vector<int64_t> out(size_t(mesh.vertexCount()));
-    for (int32_t i = 0; i < mesh.vertexCount(); ++i) {
+    // Open addressing over the first vertex of each position; ids in the
+    // order the positions first occur.
+    const int32_t nv = mesh.vertexCount();
+    size_t slots = 16;
+    while (slots < 2 * size_t(nv))
+        slots *= 2;
+    std::vector<int32_t> table(slots, -1);
+    std::vector<PositionKey> keys;
+    std::vector<int64_t> out(static_cast<size_t>(nv));
+    for (int32_t i = 0; i < nv; ++i) {
         const Vector3& p = mesh.positionArray[i];
         const float c[3] = {p.x == 0.0f ? 0.0f : p.x, p.y == 0.0f ? 0.0f : p.y, p.z == 0.0f ? 0.0f : p.z};
         PositionKey k;
         std::memcpy(k.bits, c, sizeof k.bits);
-        out[size_t(i)] = ids.emplace(k, int64_t(ids.size())).first->second;
+        size_t slot = PositionHash()(k) & (slots - 1);
+        while (table[slot] >= 0 && !(keys[size_t(table[slot])] == k))
+            slot = (slot + 1) & (slots - 1);
+        if (table[slot] < 0) {
+            table[slot] = int32_t(keys.size());
+            keys.push_back(k);
+        }
+        out[size_t(i)] = table[slot];
     }
     return out;
 }
@@ -114,10 +140,11 @@ TriangleTree::TriangleTree(const SingleMesh& mesh, const std::vector<int64_t>& p
                            std::vector<int32_t> triangles)
     : mMesh(mesh), mIds(positionIds), mTriangles(std::move(triangles))
 {
-    std::vector<Box> boxes(mTriangles.size());
+    std::vector<Entry> entries(mTriangles.size());
     for (size_t i = 0; i < mTriangles.size(); ++i) {
         const IndexTriple& t = mesh.triangleArray[mTriangles[i]];
-        Box& b = boxes[i];
+        Box& b = entries[i].box;
+        entries[i].triangle = mTriangles[i];
         for (int k = 0; k < 3; ++k) {
             b.lo[k] = b.hi[k] = mesh.positionArray[t[0]][k];
             for (int c = 1; c < 3; ++c) {
@@ -127,17 +154,18 @@ TriangleTree::TriangleTree(const SingleMesh& mesh, const std::vector<int64_t>& p
             }
         }
     }
-    // Triangles and boxes are sorted together while the tree is built.
-    std::vector<Entry> entries(mTriangles.size());
-    for (size_t i = 0; i < entries.size(); ++i)
-        entries[i] = {boxes[i], mTriangles[i]};
+    mNodes.reserve(2 * entries.size() / kLeafSize + 2);
     if (!entries.empty())
         build(0, int32_t(entries.size()), entries, 0);
+    mBoxes.resize(entries.size());
+    mCornerIds.resize(3 * entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
-        boxes[i] = entries[i].box;
         mTriangles[i] = entries[i].triangle;
+        mBoxes[i] = entries[i].box;
+        const IndexTriple& t = mesh.triangleArray[mTriangles[i]];
+        for (int c = 0; c < 3; ++c)
+            mCornerIds[3 * i + size_t(c)] = mIds[size_t(t[c])];
     }
-    mBoxes = std::move(boxes);
 }
 
 int32_t TriangleTree::build(int32_t begin, int32_t end, std::vector<Entry>& entries, int depth)
@@ -160,7 +188,7 @@ int32_t TriangleTree::build(int32_t begin, int32_t end, std::vector<Entry>& entr
     for (int k = 1; k < 3; ++k)
         if (node.box.hi[k] - node.box.lo[k] > node.box.hi[axis] - node.box.lo[axis])
             axis = k;
-    // The range split at the median of the box centres along that axis.
+    // The range's entries around their median box centre, in place.
     const int32_t mid = begin + (end - begin) / 2;
     std::nth_element(entries.begin() + begin, entries.begin() + mid, entries.begin() + end,
                      [axis](const Entry& a, const Entry& b) {
@@ -174,16 +202,18 @@ int32_t TriangleTree::build(int32_t begin, int32_t end, std::vector<Entry>& entr
     return index;
 }
 
-bool TriangleTree::touches(int32_t a, const TriangleTree& other, int32_t b, bool touchingCounts) const
+bool TriangleTree::touches(int32_t ea, const TriangleTree& other, int32_t eb, bool touchingCounts) const
 {
-    const IndexTriple& ta = mMesh.triangleArray[a];
-    const IndexTriple& tb = other.mMesh.triangleArray[b];
+    const IndexTriple& ta = mMesh.triangleArray[mTriangles[size_t(ea)]];
+    const IndexTriple& tb = other.mMesh.triangleArray[other.mTriangles[size_t(eb)]];
+    const int64_t* ida = &mCornerIds[3 * size_t(ea)];
+    const int64_t* idb = &other.mCornerIds[3 * size_t(eb)];
     // Corners the two share (by position), as pairs of corner numbers.
     int shared = 0, mineAt[3] = {0, 0, 0}, theirsAt[3] = {0, 0, 0};
     if (&mMesh == &other.mMesh && &mIds == &other.mIds)
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j)
-                if (mIds[size_t(ta[i])] == mIds[size_t(tb[j])] && shared < 3) {
+                if (ida[i] == idb[j] && shared < 3) {
                     mineAt[shared] = i;
                     theirsAt[shared] = j;
                     ++shared;
@@ -206,17 +236,26 @@ bool TriangleTree::touches(int32_t a, const TriangleTree& other, int32_t b, bool
         t[c] = {p.x, p.y, p.z};
         u[c] = {q.x, q.y, q.z};
     }
+    if (shared == 1) {
+        // The shared corner lies exactly in both planes: where the other two
+        // corners of one triangle lie strictly on one side of the other's
+        // plane, the two meet only at that corner.
+        const int i1 = (mineAt[0] + 1) % 3, i2 = (mineAt[0] + 2) % 3;
+        const int a1 = orientation(u[0], u[1], u[2], t[i1]), a2 = orientation(u[0], u[1], u[2], t[i2]);
+        if (a1 != 0 && a1 == a2)
+            return false;
+        const int j1 = (theirsAt[0] + 1) % 3, j2 = (theirsAt[0] + 2) % 3;
+        const int b1 = orientation(t[0], t[1], t[2], u[j1]), b2 = orientation(t[0], t[1], t[2], u[j2]);
+        if (b1 != 0 && b1 == b2)
+            return false;
+    }
     switch (shared) {
     case 0:
+    case 1:
+        // An edge from a shared corner starts in the other triangle's plane,
+        // so it never counts as passing through; only the edges opposite
+        // the shared corner can, where the two fold through each other.
         return crossing(t, u);
-    case 1: {
-        // An edge from the shared corner starts in the other triangle's
-        // plane, so it never passes through it; only the edges opposite the
-        // shared corner can, where the two fold through each other.
-        const int i = mineAt[0], j = theirsAt[0];
-        return pierces(t[(i + 1) % 3], t[(i + 2) % 3], u[0], u[1], u[2]) ||
-               pierces(u[(j + 1) % 3], u[(j + 2) % 3], t[0], t[1], t[2]);
-    }
     case 2:
         return folded(t[mineAt[0]], t[mineAt[1]], t[3 - mineAt[0] - mineAt[1]], u[3 - theirsAt[0] - theirsAt[1]]);
     default:
@@ -239,7 +278,7 @@ bool TriangleTree::descend(int32_t na, const TriangleTree& other, int32_t nb, bo
                 const Box& bb = other.mBoxes[size_t(j)];
                 if (!overlap(ba.lo, ba.hi, bb.lo, bb.hi))
                     continue;
-                if (touches(mTriangles[size_t(i)], other, other.mTriangles[size_t(j)], touching)) {
+                if (touches(i, other, j, touching)) {
                     *first = mTriangles[size_t(i)];
                     *second = other.mTriangles[size_t(j)];
                     return true;

@@ -54,7 +54,8 @@ private:
     };
 
     int32_t build(int32_t begin, int32_t end, std::vector<Entry>& entries, int depth);
-    bool touches(int32_t a, const TriangleTree& other, int32_t b, bool touchingCounts) const;
+    // Entries ea of this tree and eb of `other`.
+    bool touches(int32_t ea, const TriangleTree& other, int32_t eb, bool touchingCounts) const;
     bool descend(int32_t na, const TriangleTree& other, int32_t nb, bool self, bool touching, int32_t* first,
                  int32_t* second) const;
 
@@ -62,6 +63,7 @@ private:
     const std::vector<int64_t>& mIds;
     std::vector<int32_t> mTriangles;
     std::vector<Box> mBoxes;  // per entry of mTriangles
+    std::vector<int64_t> mCornerIds;  // the position ids of each entry's three corners
     std::vector<Node> mNodes;
 };
 

@@ -1,0 +1,171 @@
+// Reading a result: positions within the snap distance of each other become
+// one (so the two cut points of one seam, computed on its two sides, are one
+// point), and the triangles become three-corner polygons; triangles that no
+// cut touched, away from every seam, are kept as they are.
+
+#include "boolean/conforming/snap.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "boolean/conforming/kept_triangles.h"
+#include "geometry/position_snap.h"
+#include "geometry/tolerances.h"
+
+namespace conforming {
+
+void ReadTriangles(const SingleMesh& m, const std::vector<int32_t>& refs, const Presence& has, double snap,
+                   Surface* s)
+{
+    const int32_t nv = m.positionArray.size();
+    const int32_t nt = m.triangleArray.size();
+    s->snap = snap;
+    s->onEdge = tol::kOnEdgeOfSnap * s->snap;
+
+    const std::vector<char> kept = FindKeptTriangles(m, refs, s->onEdge);
+
+    // Positions: those of the other triangles snapped, in the order of
+    // first use; then those that kept triangles alone use, each its own.
+    // Their vertices are numbered in that order too: the number names the
+    // vertex's attributes.
+    std::vector<int32_t>& used = s->vertexAttr;
+    used.assign(size_t(nv), -1);
+    std::vector<Vector3> usedPos;
+    std::vector<int32_t> usedVertex;
+    for (int32_t t = 0; t < nt; ++t)
+        if (!kept[size_t(t)])
+            for (int k = 0; k < 3; ++k) {
+                const int32_t v = m.triangleArray[t][k];
+                if (used[size_t(v)] < 0) {
+                    used[size_t(v)] = int32_t(usedPos.size());
+                    usedPos.push_back(m.positionArray[v]);
+                    usedVertex.push_back(v);
+                }
+            }
+    std::vector<int32_t> reps;
+    const std::vector<int32_t> snappedId = SnapPositions(usedPos, s->snap, &reps);
+    std::vector<int32_t>& id = s->vertexPos;
+    id.assign(size_t(nv), -1);
+    for (int32_t v = 0; v < nv; ++v)
+        if (used[size_t(v)] >= 0)
+            id[size_t(v)] = snappedId[size_t(used[size_t(v)])];
+    s->moved.assign(reps.size(), 0);
+    double maxAbs = 0.0;
+    for (size_t i = 0; i < usedPos.size(); ++i) {
+        const Vector3& p = usedPos[i];
+        const Vector3& q = usedPos[size_t(reps[size_t(snappedId[i])])];
+        if (!(p.x == q.x && p.y == q.y && p.z == q.z))
+            s->moved[size_t(snappedId[i])] = 1;
+        maxAbs = std::max(maxAbs, double(tol::MaxAbsCoord(p)));
+    }
+    s->rounding = tol::kPlaneRoundings * tol::kFloatRounding * maxAbs;
+    for (char m : s->moved)
+        s->trace->positionsSnapped += m;
+    s->pos.reserve(reps.size());
+    s->posD.reserve(reps.size());
+    for (int32_t r : reps) {
+        s->pos.push_back(usedPos[size_t(r)]);
+        s->posD.push_back(ToD(usedPos[size_t(r)]));
+    }
+    const int32_t cutCount = int32_t(s->pos.size());
+
+    // Without attributes every corner shares one empty set: the result's
+    // own corners name entry 0, points put on edges entry 1. Kept triangles'
+    // corners that no polygon shares are read when written out.
+    s->withAttrs = has.any();
+    if (s->withAttrs) {
+        s->attrs.reserve(usedVertex.size() * 2);
+        for (int32_t v : usedVertex)
+            s->attrs.push_back(ReadAttr(m, v, has));
+    } else {
+        s->attrs.assign(2, ReadAttr(m, 0, has));
+    }
+
+    size_t keptCount = 0;
+    for (char k : kept)
+        keptCount += size_t(k);
+    s->kept.reserve(keptCount);
+    s->polys.corners.reserve((size_t(nt) - keptCount) * 3);
+    s->polys.start.reserve(size_t(nt) - keptCount + 1);
+    s->pinned.assign(s->pos.size(), 0);
+    // Kept triangles that reach a position the polygons use.
+    std::vector<int32_t> atCut;
+    // Each triangle's snapped corners, and whether it is still a triangle:
+    // two corners in one position, or a corner on the line of the other
+    // two, leave it out (its neighbours cover its edges once T-junctions are
+    // split). A kept triangle is one already, and its corners are numbered
+    // on first use.
+    for (int32_t t = 0; t < nt; ++t) {
+        const IndexTriple& tri = m.triangleArray[t];
+        if (kept[size_t(t)]) {
+            int32_t c[3];
+            for (int k = 0; k < 3; ++k) {
+                int32_t& p = id[size_t(tri[k])];
+                if (p < 0)
+                    p = cutCount + s->keptOnlyPositions++;
+                c[k] = p;
+            }
+            // Two corners snapped into one position.
+            if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) {
+                ++s->trace->trianglesDropped;
+                continue;
+            }
+            bool reaches = false;
+            for (int k = 0; k < 3; ++k)
+                if (c[k] < cutCount) {
+                    s->pinned[size_t(c[k])] = 1;
+                    reaches = true;
+                }
+            if (reaches)
+                atCut.push_back(t);
+            s->kept.push_back(t);
+            continue;
+        }
+        const int32_t c[3] = {id[size_t(tri[0])], id[size_t(tri[1])], id[size_t(tri[2])]};
+        if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0] ||
+            !IsTriangle(s->posD[size_t(c[0])], s->posD[size_t(c[1])], s->posD[size_t(c[2])], s->onEdge)) {
+            ++s->trace->trianglesDropped;
+            continue;
+        }
+        for (int k = 0; k < 3; ++k)
+            s->polys.corners.push_back(Corner{c[k], s->withAttrs ? used[size_t(tri[k])] : 0});
+        s->polys.close();
+    }
+
+    // The kept triangles' edges at positions the polygons use too: those
+    // edges of the polygons are matched.
+    if (s->kept.empty() || s->polys.corners.empty())
+        return;
+    std::vector<char> active(s->pos.size(), 0);
+    for (const Corner& c : s->polys.corners)
+        active[size_t(c.pos)] = 1;
+    auto both = [&](int32_t u, int32_t v) {
+        return u < cutCount && v < cutCount && active[size_t(u)] && active[size_t(v)];
+    };
+    KeptEdges& ke = s->keptEdges;
+    ke.outStart.assign(s->pos.size() + 1, 0);
+    size_t ring = 0;
+    for (int32_t t : atCut)
+        for (int k = 0; k < 3; ++k) {
+            const int32_t u = id[size_t(m.triangleArray[t][k])], v = id[size_t(m.triangleArray[t][(k + 1) % 3])];
+            if (both(u, v)) {
+                ++ke.outStart[size_t(u) + 1];
+                ++ring;
+            }
+        }
+    if (ring == 0) {
+        ke.outStart.clear();
+        return;
+    }
+    ke.sumLengths();
+    std::vector<int32_t> fill(ke.outStart.begin(), ke.outStart.end() - 1);
+    for (int32_t t : atCut)
+        for (int k = 0; k < 3; ++k) {
+            const int32_t u = id[size_t(m.triangleArray[t][k])], v = id[size_t(m.triangleArray[t][(k + 1) % 3])];
+            if (both(u, v))
+                ke.outTo[size_t(fill[size_t(u)]++)] = v;
+        }
+    ke.sortLong();
+}
+
+}  // namespace conforming
