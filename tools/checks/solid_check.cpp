@@ -55,7 +55,7 @@ std::string VerdictMeaning(int32_t verdict)
     case 1: return "usable";
     case 0: return "no mesh";
     case -1: return "no positions or no triangles";
-    case -2: return "a triangle has no normal (collinear or coinciding corners)";
+    case -2: return "a triangle has no normal (collinear or coinciding corners, or a corner farther than 1e9 from zero)";
     default: return "unknown verdict";
     }
 }
@@ -88,7 +88,6 @@ SolidVerdict CheckSolid(const SingleMesh& mesh)
     const MeshStats& m = v.stats;
     if (m.misorientedEdges == 0 && m.closed() && std::isfinite(m.volume) && !(m.volume > 0.0))
         v.problems.push_back("wound inward (signed volume " + signedVolumeText(m.volume) + ")");
-    AddClosingHint(mesh, v.problems);
     return v;
 }
 

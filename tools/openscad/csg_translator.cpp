@@ -32,6 +32,11 @@ Matrix multiply(const Matrix& a, const Matrix& b)
     return c;
 }
 
+// Steps per unit of the grid 2D outlines are taken on, and the largest
+// coordinate that is put on it (beyond, the grid is finer than a double).
+constexpr double kOutlineGrid = 65536.0;
+constexpr double kLargestOnGrid = 1e12;
+
 const char* kSupported =
     "a model may use group, union, difference, intersection, multmatrix, color, render, cube, sphere, cylinder, "
     "polyhedron, import, and linear_extrude and rotate_extrude of polygon, square and circle";
@@ -339,11 +344,16 @@ private:
 
     void addOutline(const CsgCall& c, Path2 path, std::vector<Path2>& out) const
     {
-        // Repeated corners are one corner.
+        // OpenSCAD takes 2D outlines on a grid of 2^-16 units, each
+        // coordinate cut toward zero; repeated corners are then one corner.
         Path2 clean;
-        for (const Point2& p : path)
+        for (Point2 p : path) {
+            for (double& x : p)
+                if (std::fabs(x) < kLargestOnGrid)
+                    x = std::trunc(x * kOutlineGrid) / kOutlineGrid;
             if (clean.empty() || p != clean.back())
                 clean.push_back(p);
+        }
         while (clean.size() > 1 && clean.front() == clean.back())
             clean.pop_back();
         (void)c;

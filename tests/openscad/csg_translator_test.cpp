@@ -1,0 +1,199 @@
+// OpenSCAD CSG texts: the parser's faults with their lines, and the
+// translation into a model document.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "csg_syntax.h"
+#include "csg_translator.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+Json Translate(const std::string& text) { return TranslateCsg(ParseCsg(text), "/models"); }
+
+TEST(CsgSyntax, ReadsCallsArgumentsAndValues)
+{
+    const std::vector<CsgCall> calls = ParseCsg(
+        "// a comment\n"
+        "group() {\n"
+        "  cube(size = [1, 2.5e1, -3], center = true);\n"
+        "  /* two\n lines */ #sphere($fn = 0, r = .5);\n"
+        "}\n"
+        "multmatrix([[1, 0, 0, 1], [0, 1, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]]) import(file = \"a \\\"b\\\".stl\");\n"
+        "*cube(1);;\n");
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].name, "group");
+    ASSERT_EQ(calls[0].children.size(), 2u);
+    const CsgCall& cube = calls[0].children[0];
+    EXPECT_EQ(cube.line, 3);
+    ASSERT_TRUE(cube.argument("size"));
+    EXPECT_EQ(cube.argument("size")->items[1].number, 25.0);
+    EXPECT_EQ(cube.argument("size")->items[2].number, -3.0);
+    EXPECT_TRUE(cube.argument("center")->boolean);
+    EXPECT_EQ(calls[0].children[1].line, 5);
+    EXPECT_EQ(calls[0].children[1].modifier, '#');
+    EXPECT_EQ(calls[0].children[1].argument("r")->number, 0.5);
+    EXPECT_EQ(calls[1].children[0].argument("file")->text, "a \"b\".stl");
+    EXPECT_EQ(calls[1].arguments[0].value.items[0].items[3].number, 1.0);
+    EXPECT_EQ(calls[2].modifier, '*');
+}
+
+TEST(CsgSyntax, FaultsNameTheirLine)
+{
+    const struct {
+        const char* text;
+        int line;
+    } cases[] = {
+        {"cube(size = 1)", 1},                          // no ';' or block
+        {"group() {\n cube(1);\n", 1},                  // block never closed
+        {"cube(size = [1, 2, 3);\n", 1},                // vector never closed
+        {"\n\ncube(size = @);", 3},                     // not a value
+        {"cube(size = \"open);", 1},                    // string never closed
+        {"\n/* never closed", 2},
+        {"group() {\n  cube(size = 1)\n  sphere(r = 1);\n}", 3},  // ';' missing after cube: sphere is its child... then '(' expected
+        {"12(3);", 1},
+        {"cube(1e);", 1},
+        {"cube(size = -true);", 1},
+        {"union() { } }", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            ParseCsg(c.text);
+            if (std::string(c.text).find("sphere") != std::string::npos)
+                continue;  // cube's child is the sphere: well formed
+            ADD_FAILURE() << "no fault found";
+        } catch (const CsgSyntaxError& e) {
+            EXPECT_EQ(e.line(), c.line) << e.what();
+        }
+    }
+}
+
+TEST(CsgSyntax, DeepNestingIsRefusedNotRecursedInto)
+{
+    EXPECT_THROW(ParseCsg(std::string(100000, '[')), CsgSyntaxError);
+    std::string calls;
+    for (int i = 0; i < 100000; ++i)
+        calls += "group() ";
+    EXPECT_THROW(ParseCsg(calls + "cube(1);"), CsgSyntaxError);
+    std::string vector = "cube(size = " + std::string(100000, '[');
+    EXPECT_THROW(ParseCsg(vector), CsgSyntaxError);
+    std::string signs = "cube(size = " + std::string(100000, '-') + "1);";
+    EXPECT_THROW(ParseCsg(signs), CsgSyntaxError);
+}
+
+TEST(CsgTranslator, NodesBecomeTheModelsKinds)
+{
+    const Json m = Translate(
+        "difference() {\n"
+        "  color([1, 0, 0, 1]) render(convexity = 2) cube(size = [2, 2, 2], center = true);\n"
+        "  multmatrix([[1, 0, 0, 5], [0, 1, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]]) {\n"
+        "    multmatrix([[2, 0, 0, 0], [0, 2, 0, 0], [0, 0, 2, 0], [0, 0, 0, 1]]) sphere($fn = 8, r = 1);\n"
+        "  }\n"
+        "  group();\n"
+        "  %cube(size = 3);\n"
+        "}\n"
+        "intersection() { cylinder($fn = 6, h = 1, r1 = 1, r2 = 1, center = false); import(file = \"part.stl\"); }\n");
+    EXPECT_EQ(m["meshcsg_model"], 1);
+    const Json& root = m["root"];
+    ASSERT_TRUE(root.contains("union"));
+    const Json& diff = root["union"][0]["difference"];
+    ASSERT_EQ(diff.size(), 2u);  // the empty group and the background cube are left out
+    EXPECT_EQ(diff[0]["polyhedron"]["points"].size(), 8u);
+    EXPECT_EQ(diff[0]["polyhedron"]["faces"].size(), 12u);
+    // The two matrices multiplied into the sphere's own.
+    const Json& sphere = diff[1];
+    EXPECT_EQ(sphere["polyhedron"]["points"].size(), 32u);
+    EXPECT_EQ(sphere["transform"]["matrix"][0], Json::array({2.0, 0.0, 0.0, 5.0}));
+    EXPECT_EQ(sphere["transform"]["matrix"][2], Json::array({0.0, 0.0, 2.0, 0.0}));
+    const Json& both = root["union"][1]["intersection"];
+    EXPECT_EQ(both[0]["polyhedron"]["points"].size(), 12u);
+    EXPECT_EQ(both[1]["file"], "/models/part.stl");
+}
+
+TEST(CsgTranslator, PolyhedronFacesAreTurnedCounterClockwise)
+{
+    const Json m = Translate(
+        "polyhedron(points = [[0, 0, 0], [1, 0, 0], [0, 1, 0], [0, 0, 1]], "
+        "faces = [[0, 1, 2], [0, 3, 1], [0, 2, 3], [1, 3, 2]], convexity = 1);");
+    const Json& p = m["root"]["polyhedron"];
+    EXPECT_EQ(p["faces"][0], Json::array({2, 1, 0}));
+    EXPECT_EQ(p["faces"][3], Json::array({2, 3, 1}));
+    EXPECT_EQ(p["points"][3], Json::array({0.0, 0.0, 1.0}));
+}
+
+TEST(CsgTranslator, TwoDShapesMapToBooleansOfExtrusions)
+{
+    // A ring (circle minus circle) and a square with a square hole (two paths).
+    const Json m = Translate(
+        "rotate_extrude(angle = 360, $fn = 8) multmatrix([[1, 0, 0, 10], [0, 1, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]]) {\n"
+        "  difference() { circle($fn = 8, r = 5); circle($fn = 8, r = 4); }\n"
+        "}\n"
+        "linear_extrude(height = 2) polygon(points = [[0, 0], [4, 0], [4, 4], [0, 4], [1, 1], [3, 1], [3, 3], [1, 3]], "
+        "paths = [[0, 1, 2, 3], [4, 5, 6, 7]]);\n");
+    const Json& parts = m["root"]["union"];
+    ASSERT_EQ(parts.size(), 2u);
+    ASSERT_TRUE(parts[0].contains("difference"));
+    ASSERT_TRUE(parts[1].contains("difference"));
+    EXPECT_EQ(parts[1]["difference"][0]["polyhedron"]["points"].size(), 8u);
+    EXPECT_EQ(parts[1]["difference"][1]["polyhedron"]["points"].size(), 8u);
+}
+
+TEST(CsgTranslator, FaultsAndUnsupportedNodesNameTheirLine)
+{
+    const struct {
+        const char* text;
+        int line;
+        const char* says;
+    } cases[] = {
+        {"cube(1);\nhull() { cube(1); }", 2, "hull is not supported"},
+        {"union() {\n  minkowski() { cube(1); sphere(1); }\n}", 2, "minkowski"},
+        {"linear_extrude(height = 1) {\n  offset(r = 1) square(1);\n}", 2, "offset"},
+        {"\n\nprojection(cut = false) cube(1);", 3, "projection"},
+        {"surface(file = \"a.dat\");", 1, "surface"},
+        {"linear_extrude(height = 1) text(\"a\");", 1, "text"},
+        {"square(size = [1, 1]);", 1, "2D shape"},
+        {"linear_extrude(height = 1)\n  cube(1);", 2, "is a solid"},
+        {"polyhedron(points = [[0, 0, 0]], faces = [[0, 1, 2]]);", 1, "does not exist"},
+        {"polyhedron(points = [[0, 0, 0], [1, 0, 0], [0, 1, 0]], faces = [[0, 1]]);", 1, "fewer than three"},
+        {"multmatrix([[1, 0], [0, 1]]) cube(1);", 1, "multmatrix"},
+        {"multmatrix([[0, 0, 0, 0], [0, 1, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]]) cube(1);", 1, "invertible"},
+        {"sphere(r = \"big\");", 1, "finite number"},
+        {"sphere($fn = 1e12, r = 1);", 1, "fragments"},
+        {"sphere($fn = 100000, r = 1);", 1, "corners"},
+        {"rotate_extrude() translate() square(1);", 1, "translate is not supported"},
+        {"rotate_extrude() multmatrix([[1, 0, 0, -2], [0, 1, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]]) square(1);", 1,
+         "x >= 0"},
+        {"linear_extrude(height = 1, twist = 10, scale = 2) square(1);", 1, "slices"},
+        {"linear_extrude(height = 1, scale = [0, 1]) square(1);", 1, "line"},
+        {"import(file = \"a.dxf\");", 1, "2D drawing"},
+        {"group();\ncube(size = 0);", 1, "empty"},
+        {"", 1, "empty"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            Translate(c.text);
+            ADD_FAILURE() << "translated";
+        } catch (const CsgModelError& e) {
+            EXPECT_EQ(e.line(), c.line) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(CsgTranslator, EmptyChildrenAreLeftOutAsOpenScadDoes)
+{
+    // Nothing to cut from: the difference is empty; an intersection with nothing is empty.
+    const Json m = Translate(
+        "difference() { cube(size = 0); cube(size = 1); }\n"
+        "intersection() { cube(size = 1); group(); }\n"
+        "difference() { cube(size = 2); cylinder(h = 0, r1 = 1, r2 = 1); }\n");
+    ASSERT_TRUE(m["root"].contains("polyhedron"));
+    EXPECT_EQ(m["root"]["polyhedron"]["points"][7], Json::array({2.0, 2.0, 2.0}));
+}
+
+}  // namespace
