@@ -80,3 +80,14 @@ def test_local_cluster_of_two_workers_gives_the_serial_results():
     assert [r.index for r in records] == list(range(20))
     for r, e in zip(records, expected):
         same(r, e)
+
+
+def test_meshes_pickle_with_their_attributes_and_status():
+    import pickle
+    v, f = box((0, 0, 0), (1, 1, 1))
+    r = meshcsg.union(meshcsg.Mesh(v, f, uv=v[:, :2], colors=np.c_[v, np.ones(8)]), (v + 0.5, f))
+    back = pickle.loads(pickle.dumps(r))
+    for name in ("vertices", "faces", "uv", "colors"):
+        assert np.array_equal(getattr(back, name), getattr(r, name))
+    assert back.normals is None and back.status == r.status and back.conforming == r.conforming
+    assert back.messages == r.messages and back.volume == r.volume
