@@ -93,6 +93,10 @@ def test_save_refuses_what_it_cannot_write(tmp_path):
         m.save(tmp_path / "no" / "such" / "dir" / "out.obj")
     with pytest.raises(TypeError):
         m.save(3)
+    v, f = box((0, 0, 0), (1, 1, 1))
+    for ext in FORMATS:
+        with pytest.raises(ValueError, match="triangle 0 names vertex 8, but the mesh has 8 vertices"):
+            meshcsg.Mesh(v, f + 8).save(tmp_path / f"bad.{ext}")
     assert sorted(os.listdir(tmp_path)) == ["folder.obj"]
 
 

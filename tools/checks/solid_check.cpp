@@ -141,10 +141,10 @@ bool UniteWithLibrary(const SingleMesh& a, const SingleMesh& b, SingleMesh* unit
     return true;
 }
 
-PreparedSolid PrepareOperand(const SingleMesh& solid)
+PreparedSolid PrepareOperand(const SingleMesh& solid, const std::string& mergeOption)
 {
     PreparedSolid prepared = PrepareSolid(solid, UniteWithLibrary);
-    AddClosingHint(solid, prepared.faults);
+    AddClosingHint(solid, prepared.faults, mergeOption);
     return prepared;
 }
 
