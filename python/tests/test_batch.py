@@ -69,10 +69,16 @@ def test_progress_bar_counts_every_pair(capsys):
     assert "meshcsg union" in err and "3/3" in err
 
 
-def test_local_cluster_of_two_workers_gives_the_serial_results():
+def test_local_cluster_of_two_workers_gives_the_serial_results(tmp_path):
     distributed = pytest.importorskip("distributed")
     items = pairs(20)
     expected = serial("intersection", items)
+    # Operands travel as arrays, as pickled meshes, and as file paths the workers read.
+    meshcsg.Mesh(*SPHERE).save(tmp_path / "sphere.glb")
+    for i in range(1, 20, 3):
+        items[i] = (meshcsg.Mesh(*items[i][0]), meshcsg.Mesh(*items[i][1]))
+    for i in range(2, 20, 3):
+        items[i] = (str(tmp_path / "sphere.glb"), items[i][1])
     with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None,
                                   silence_logs=50) as cluster, distributed.Client(cluster) as client:
         records = meshcsg.batch("intersection", items, client=client, progress=False)
