@@ -1,6 +1,7 @@
 #include "mesh_io.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -378,9 +380,30 @@ std::string importIsolated(const std::string& path, off_t fileSize, uint64_t mem
         ::_exit(0);
     }
     ::close(fds[1]);
+    // A child that neither ends nor uses processor time (stuck on a lock
+    // it inherited, say) is stopped by the clock: four times its processor
+    // budget and half a minute.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(4 * cpuSecondsFor(fileSize) + 30);
     std::string data;
     char buf[1 << 16];
     for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                  std::chrono::steady_clock::now());
+        pollfd p{fds[0], POLLIN, 0};
+        const int ready = left.count() > 0 ? ::poll(&p, 1, int(std::min<long long>(left.count(), 60000))) : 0;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0 && std::chrono::steady_clock::now() < deadline)
+            continue;
+        if (ready <= 0) {
+            ::kill(pid, SIGKILL);
+            ::close(fds[0]);
+            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+            throw ToolError(path, "cannot read: the file parser did not finish within " +
+                                      std::to_string(4 * cpuSecondsFor(fileSize) + 30) + " s and was stopped");
+        }
         ssize_t n = ::read(fds[0], buf, sizeof buf);
         if (n < 0 && errno == EINTR)
             continue;
