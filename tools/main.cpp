@@ -11,6 +11,7 @@
 #include <CLI/CLI.hpp>
 
 #include "commands.h"
+#include "mesh_io.h"
 #include "demo.h"
 #include "placement_options.h"
 #include "model_command.h"
@@ -59,6 +60,13 @@ const char* kOperandNote =
 
 int main(int argc, char** argv)
 {
+    int readerExit = 0;
+    if (RunReaderChildIfAsked(argc, argv, &readerExit))
+        return readerExit;
+    // Operands may be read from several threads at once (eval): each file
+    // is parsed in a fresh start of this program, not in a fork.
+    ParseFilesWith("/proc/self/exe");
+
     CLI::App app{"meshcsg: Boolean operations (intersection, union, difference, inside, outside) on closed "
                  "triangle meshes."};
     app.name("meshcsg");
