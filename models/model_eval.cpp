@@ -212,6 +212,9 @@ private:
             const Clock::time_point start = Clock::now();
             try {
                 auto mesh = std::make_shared<SingleMesh>(makeLeaf(*leaf.node));
+                if (mLeafTriangles.fetch_add(mesh->triangleCount()) + mesh->triangleCount() > mOptions.maxTriangles)
+                    throw ModelError("root: the model's leaves come to more than " +
+                                     std::to_string(mOptions.maxTriangles) + " triangles");
                 ApplyAffine(leaf.placement, *mesh);
                 if (mServices.prepareOperand) {
                     try {
@@ -344,6 +347,7 @@ private:
     std::vector<std::vector<int32_t>> mUsers;  // steps reading each slot
 
     std::atomic<size_t> mNextLeaf{0};
+    std::atomic<int64_t> mLeafTriangles{0};
     std::mutex mMutex;
     std::mutex mReportMutex;
     std::mutex mKeepMutex;
