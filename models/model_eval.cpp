@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <queue>
@@ -94,13 +95,6 @@ public:
                 mReady.push(int32_t(i));
         parallel(threads, [this](int32_t) { runSteps(); });
         throwFirstFault();
-        // An operation of one child reports its child's result.
-        for (auto it = mAliases.rbegin(); it != mAliases.rend(); ++it) {
-            NodeReport& r = mOutcome.nodes[size_t(it->first)];
-            const NodeReport& child = mOutcome.nodes[size_t(it->second)];
-            r.triangles = child.triangles;
-            r.measure = child.measure;
-        }
 
         mOutcome.mesh = *mSlots[size_t(result)];
         mOutcome.mesh.name = "result";
@@ -130,7 +124,7 @@ private:
         }
         std::vector<int32_t> children;
         if (n.children.size() == 1)
-            mAliases.emplace_back(report, report + 1);
+            mAliasOf.emplace(report + 1, report);
         for (const ModelNode& c : n.children)
             children.push_back(plan(c, placement, depth + 1));
         int32_t out;
@@ -259,6 +253,17 @@ private:
             std::lock_guard<std::mutex> lock(mKeepMutex);
             mOptions.keep(r, mesh);
         }
+        // An operation of one child has its child's result; nothing else
+        // writes its report.
+        for (auto up = mAliasOf.find(r.index); up != mAliasOf.end(); up = mAliasOf.find(up->second)) {
+            NodeReport& parent = mOutcome.nodes[size_t(up->second)];
+            parent.triangles = r.triangles;
+            parent.measure = r.measure;
+            if (mOptions.keep) {
+                std::lock_guard<std::mutex> lock(mKeepMutex);
+                mOptions.keep(parent, mesh);
+            }
+        }
     }
 
     void runSteps()
@@ -342,7 +347,7 @@ private:
     std::vector<Leaf> mLeaves;
     std::vector<Step> mSteps;
     std::vector<std::shared_ptr<const SingleMesh>> mSlots;
-    std::vector<std::pair<int32_t, int32_t>> mAliases;  // (node, its only child)
+    std::map<int32_t, int32_t> mAliasOf;  // a node -> the operation whose only child it is
     std::vector<int32_t> mReaders;
     std::vector<std::vector<int32_t>> mUsers;  // steps reading each slot
 

@@ -19,6 +19,8 @@
 #include "mesh_stats.h"
 #include "model_eval.h"
 #include "model_services.h"
+#include "openscad_model.h"
+#include "picture_output.h"
 #include "solid_check.h"
 #include "summary.h"
 #include "tool_error.h"
@@ -102,6 +104,26 @@ Json evalJson(const EvalOptions& o, const ModelOutcome& r, double totalMs, const
                 {"nodes", nodes}};
 }
 
+// The result drawn with the root's first child in one tint and its other
+// children in the second; a root without children in one tint.
+void writeModelPicture(const EvalOptions& o, PictureOptions picture, const SingleMesh& result,
+                       std::vector<std::pair<NodeReport, SingleMesh>>& tops)
+{
+    picture.title = o.output;
+    if (tops.size() < 2) {
+        WritePicture(o.png, PictureMeshOf(result), picture);
+        return;
+    }
+    std::sort(tops.begin(), tops.end(), [](const auto& a, const auto& b) { return a.first.index < b.first.index; });
+    std::vector<const SingleMesh*> operands;
+    std::vector<std::string> names;
+    for (const auto& t : tops) {
+        operands.push_back(&t.second);
+        names.push_back(t.first.path);
+    }
+    WriteResultPicture(o.png, result, operands, names, picture);
+}
+
 }  // namespace
 
 int RunEval(const EvalOptions& o)
@@ -109,7 +131,18 @@ int RunEval(const EvalOptions& o)
     const auto start = std::chrono::steady_clock::now();
     try {
         CheckWritablePath(o.output);
-        const ModelNode root = LoadModelFile(o.model);
+        PictureOptions picture;
+        if (!o.png.empty()) {
+            const std::string wrong = ParsePictureOptions(o.view, o.size, &picture);
+            if (!wrong.empty()) {
+                std::fprintf(stderr, "meshcsg: error: %s\n", wrong.c_str());
+                return kExitUsage;
+            }
+            CheckPicturePath(o.png);
+        }
+        // An OpenSCAD CSG file is translated into a model document first.
+        const ModelNode root = IsOpenScadModel(o.model) ? ParseModel(ReadOpenScadModel(o.model), "", o.model)
+                                                        : LoadModelFile(o.model);
         if (!o.keepDir.empty()) {
             std::error_code ec;
             fs::create_directories(o.keepDir, ec);
@@ -126,6 +159,17 @@ int RunEval(const EvalOptions& o)
                 std::snprintf(name, sizeof name, "%04d-", n.index);
                 WriteMeshFile((fs::path(o.keepDir) / (name + n.kind + ext)).string(), mesh);
             };
+        // The root's children, for the picture's two tints.
+        std::vector<std::pair<NodeReport, SingleMesh>> tops;
+        if (!o.png.empty()) {
+            auto keepFile = options.keep;
+            options.keep = [&tops, keepFile](const NodeReport& n, const SingleMesh& mesh) {
+                if (keepFile)
+                    keepFile(n, mesh);
+                if (n.depth == 1)
+                    tops.emplace_back(n, mesh);
+            };
+        }
         ModelOutcome r;
         try {
             r = EvaluateModel(root, MeshFileServices(), options);
@@ -144,6 +188,8 @@ int RunEval(const EvalOptions& o)
                                std::to_string(r.nodes.front().measure.openEdges) + " open edges, " +
                                std::to_string(r.nodes.front().measure.nonManifoldEdges) + " non-manifold edges)");
         WriteMeshFile(o.output, r.mesh);
+        if (!o.png.empty())
+            writeModelPicture(o, picture, r.mesh, tops);
         const double totalMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         printEvalText(o, r, totalMs);
@@ -240,7 +286,8 @@ void AddModelCommands(CLI::App& app, ModelCommands* c)
     CLI::App* eval = app.add_subcommand(
         "eval", "Evaluate a model file (a CSG tree of mesh files and primitives, JSON; see docs/model.schema.json) "
                 "in one process and write the result.");
-    eval->add_option("MODEL", c->eval.model, "model file (.json)")->required();
+    eval->add_option("MODEL", c->eval.model, "model file (.json), or an OpenSCAD CSG file (.csg, see 'meshcsg translate')")
+        ->required();
     eval->add_option("-o,--output", c->eval.output, "result file; its extension picks the format")->required();
     eval->add_option("--threads", c->eval.threads,
                      "Booleans run at once on independent subtrees (default 0: one per hardware thread); the result "
@@ -251,6 +298,11 @@ void AddModelCommands(CLI::App& app, ModelCommands* c)
                      "number in the file's order)");
     eval->add_flag("--raw", c->eval.raw, "pass the library's plain form on between Booleans (for inspection)");
     eval->add_flag("--json", c->eval.json, "also print the summary, with every node, as one JSON object");
+    eval->add_option("--png", c->eval.png,
+                     "also draw the result into this PNG picture (the root's first child blue, the others orange; "
+                     "see 'meshcsg render')");
+    eval->add_option("--view", c->eval.view, "direction X,Y,Z from the part towards the viewer of --png (default 1,-1,1)");
+    eval->add_option("--size", c->eval.size, "size WIDTHxHEIGHT of --png in pixels (default 800x600)");
     eval->footer(
         "A summary goes to standard error: every node with its time, triangles and whether it is closed. Every leaf "
         "is checked as an operand once; a fault stops the command (exit 1) with one line naming the node's JSON "

@@ -14,6 +14,8 @@ struct EvalOptions {
     int threads = 0;      // 0: one per hardware thread
     bool json = false;
     bool raw = false;
+    std::string png;                // also draw the result into this picture
+    std::string view, size;         // of the picture, as typed ("" for the defaults)
 };
 
 // Exit kExitOk, or kExitFailure with one line on standard error (a model

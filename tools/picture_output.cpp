@@ -120,6 +120,7 @@ void WriteResultPicture(const std::string& path, const SingleMesh& result, const
     for (const PictureMesh& s : sources)
         pointers.push_back(&s);
     mesh.operandTags = TagByNearestOperand(mesh, pointers);
+    options.title = baseName(options.title);
     if (!operandNames.empty())
         options.operandNames[0] = baseName(operandNames[0]);
     if (operandNames.size() == 2)

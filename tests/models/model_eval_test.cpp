@@ -3,6 +3,7 @@
 // the same way whatever the threads.
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -39,7 +40,14 @@ TEST(ModelEvaluation, LeavesBeyondTheTriangleBoundStopTheModel)
 TEST(ModelEvaluation, OperationsOfOneChildReportTheirChild)
 {
     const json model = Model({{"union", {{{"intersection", {{{"box", {{"size", 2}}}}}}}}}});
-    const ModelOutcome out = EvaluateModel(model, "", ModelServices{}, ModelOptions{});
+    ModelOptions options;
+    std::vector<int32_t> kept;
+    options.keep = [&](const NodeReport& n, const SingleMesh& m) {
+        kept.push_back(n.index);
+        EXPECT_EQ(m.triangleCount(), 12);
+    };
+    const ModelOutcome out = EvaluateModel(model, "", ModelServices{}, options);
+    EXPECT_EQ(kept, (std::vector<int32_t>{2, 1, 0}));  // each node once, as soon as its result is known
     ASSERT_EQ(out.nodes.size(), 3u);
     for (const NodeReport& n : out.nodes)
         EXPECT_EQ(n.triangles, 12) << n.path;

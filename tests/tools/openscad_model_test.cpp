@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "test_meshes.h"
 #include "tool_runner.h"
 
 namespace {
@@ -145,6 +146,21 @@ TEST(ToolOpenScad, ModelsAgreeWithOpenScadsOwnRender)
     }
 }
 
+TEST(ToolOpenScad, EvalOfACsgFileAgreesWithOpenScadsOwnRender)
+{
+    for (const auto& [name, volume] : ReferenceVolumes()) {
+        SCOPED_TRACE(name);
+        ScratchDir dir;
+        const ToolRun r = RunTool({"eval", kModels + "/" + name + ".csg", "-o", dir.file("out.obj"), "--json", "--png",
+                                   dir.file("out.png")});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(JsonBool(r.out, "result", "closed"));
+        const double got = JsonNumber(r.out, "result", "volume");
+        EXPECT_NEAR(got, volume, 1e-6 * volume) << "relative " << (got - volume) / volume;
+        EXPECT_GT(ReadText(dir.file("out.png")).size(), 1000u);
+    }
+}
+
 TEST(ToolOpenScad, MalformedAndUnsupportedFilesStopWithTheirLine)
 {
     ScratchDir dir;
@@ -165,8 +181,31 @@ TEST(ToolOpenScad, MalformedAndUnsupportedFilesStopWithTheirLine)
         EXPECT_EQ(r.exitCode, 1) << c.text;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_FALSE(FileExists(dir.file("model.json")));
+        const ToolRun e = RunTool({"eval", dir.file("model.csg"), "-o", dir.file("model.obj")});
+        EXPECT_EQ(e.exitCode, 1) << c.text;
+        EXPECT_NE(e.err.find(c.says), std::string::npos) << e.err;
+        EXPECT_FALSE(FileExists(dir.file("model.obj")));
     }
     const ToolRun missing = RunTool({"translate", dir.file("none.csg"), "-o", dir.file("model.json")});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.err.find("none.csg"), std::string::npos);
+}
+
+TEST(ToolOpenScad, ImportReadsAMeshFileBesideTheModel)
+{
+    // A box of 2 x 2 x 2 read from a file, minus an OpenSCAD cube of 1 moved into its corner.
+    ScratchDir dir;
+    WriteText(dir.file("box.obj"), ObjText({Box({0, 0, 0}, {2, 2, 2}, false)}));
+    WriteText(dir.file("model.csg"),
+              "difference() {\n"
+              "\timport(file = \"box.obj\", layer = \"\", origin = [0, 0], scale = 1, convexity = 1, $fn = 0, $fa = 12, "
+              "$fs = 2, timestamp = 0);\n"
+              "\tmultmatrix([[1, 0, 0, 1.5], [0, 1, 0, 1.5], [0, 0, 1, 1.5], [0, 0, 0, 1]]) {\n"
+              "\t\tcube(size = [1, 1, 1], center = false);\n"
+              "\t}\n"
+              "}\n");
+    const ToolRun r = RunTool({"eval", dir.file("model.csg"), "-o", dir.file("out.obj"), "--json"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(JsonBool(r.out, "result", "closed"));
+    EXPECT_NEAR(JsonNumber(r.out, "result", "volume"), 8.0 - 0.125, 1e-6);
 }

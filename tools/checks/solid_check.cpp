@@ -77,13 +77,14 @@ SolidVerdict CheckSolid(const SingleMesh& mesh)
         CSGOperation op;
         v.libraryVerdict = op.CheckSingleMesh(const_cast<SingleMesh*>(&mesh));  // only reads it
     }
-    v.stats = ComputeMeshStats(mesh);
     if (v.libraryVerdict != 1)
         v.problems.push_back("the library rejects it (" + VerdictMeaning(v.libraryVerdict) + ")");
     // Finite positions, corners, degenerate triangles, edges, and crossings
     // once the surface is otherwise sound: the operand checks themselves.
-    for (const std::string& f : PrepareSolid(mesh, nullptr).faults)
+    PreparedSolid checked = PrepareSolid(mesh, nullptr);
+    for (const std::string& f : checked.faults)
         v.problems.push_back(f);
+    v.stats = checked.hasStats ? checked.stats : ComputeMeshStats(mesh);
     const MeshStats& m = v.stats;
     if (m.misorientedEdges == 0 && m.closed() && std::isfinite(m.volume) && !(m.volume > 0.0))
         v.problems.push_back("wound inward (signed volume " + signedVolumeText(m.volume) + ")");

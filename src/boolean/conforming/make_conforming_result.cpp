@@ -84,8 +84,9 @@ bool EveryEdgeMatched(const Surface& s, const Triangles& tris)
 }
 
 // `oneSided`: the result is a one-sided selection, a surface with an open
-// boundary along the other solid.
-int32_t Build(const SingleMesh& result, const tol::Scale& scale, bool oneSided, SingleMesh* conforming,
+// boundary along the other solid. `uncut`: nothing of it was cut (the solids
+// lay apart), so every triangle goes out as it is.
+int32_t Build(const SingleMesh& result, const tol::Scale& scale, bool oneSided, bool uncut, SingleMesh* conforming,
               ConformingTrace* trace)
 {
     const int32_t nv = result.positionArray.size();
@@ -115,7 +116,7 @@ int32_t Build(const SingleMesh& result, const tol::Scale& scale, bool oneSided, 
 
     Surface s;
     s.trace = trace;
-    ReadTriangles(result, refs, has, SnapDistance(scale, maxAbs), &s);
+    ReadTriangles(result, refs, has, SnapDistance(scale, maxAbs), uncut, &s);
     trace->trianglesKept = int64_t(s.kept.size());
     SplitTJunctions(&s);
     Edges edges;
@@ -190,7 +191,8 @@ int32_t MakeConformingResult(const CSGOperation& operation, const SingleMesh& re
         SingleMesh scratch(conforming->name);
         SingleMesh* target = conforming == &result ? &scratch : conforming;
         const bool oneSided = CSGOperationScale::IsOneSidedResult(operation, result);
-        if (Build(result, scale, oneSided, target, &counts) == 1) {
+        const bool uncut = CSGOperationScale::IsUncutResult(operation, result);
+        if (Build(result, scale, oneSided, uncut, target, &counts) == 1) {
             if (trace)
                 *trace = counts;
             target->meshType = result.meshType;
