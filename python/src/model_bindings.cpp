@@ -7,10 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include <meshcsg/CSGOperation.h>
-
-#include "mesh_input.h"
 #include "model_eval.h"
+#include "model_services.h"
 #include "py_mesh.h"
 
 namespace py = pybind11;
@@ -56,34 +54,6 @@ std::shared_ptr<PyMesh> Primitive(const char* kind, const py::dict& given)
     }
 }
 
-// What the module has of the tool's services: mesh files through
-// meshcsg.load where the module has it, and the library's own check of
-// every leaf.
-ModelServices PythonServices()
-{
-    ModelServices s;
-    s.readSolid = [](const std::string& path) -> SingleMesh {
-        py::gil_scoped_acquire locked;
-        py::module_ module = py::module_::import("meshcsg");
-        if (!py::hasattr(module, "load"))
-            throw std::runtime_error("mesh files cannot be read by this build of the module");
-        try {
-            const py::object mesh = module.attr("load")(path);
-            return *MeshFromOperand(mesh, path);
-        } catch (py::error_already_set& e) {
-            throw std::runtime_error(e.what());
-        }
-    };
-    s.prepareOperand = [](const SingleMesh& leaf, std::vector<std::string>*) {
-        SingleMesh checked = leaf;
-        CSGOperation op;
-        if (op.CheckSingleMesh(&checked) != 1)
-            throw std::runtime_error("the library rejects this solid (no triangles, or a triangle without area)");
-        return checked;
-    };
-    return s;
-}
-
 const char* kEvalDoc = R"doc(eval_model(model, threads=0) -> Mesh
 
 Evaluates a model: a CSG tree of primitives, polyhedra and mesh files, as
@@ -112,7 +82,7 @@ void AddModelBindings(py::module_& m)
         [](py::handle model, int threads) {
             ModelOptions options;
             options.threads = threads;
-            const ModelServices services = PythonServices();
+            const ModelServices services = MeshFileServices();
             try {
                 ModelNode root;
                 if (py::isinstance<py::dict>(model)) {
