@@ -232,3 +232,20 @@ TEST(Picture, SameMeshSameBytesAndPngRoundTrip)
 }
 
 }  // namespace
+
+TEST(Picture, RefusesTrianglesThatOverlapTooOften)
+{
+    // 20000 copies of a triangle as large as the whole part, each covering
+    // half the picture: drawing them would take minutes.
+    PictureMesh m;
+    m.positions = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    for (int i = 0; i < 20000; ++i)
+        m.triangles.insert(m.triangles.end(), {0, 1, 2});
+    Picture p;
+    PictureFacts f;
+    std::string why;
+    EXPECT_FALSE(RenderPicture(m, PictureOptions(), &p, &f, nullptr, &why));
+    EXPECT_NE(why.find("overlap"), std::string::npos) << why;
+    m.triangles.resize(3 * 200);  // a few hundred are drawn
+    EXPECT_TRUE(RenderPicture(m, PictureOptions(), &p, &f, nullptr, &why)) << why;
+}

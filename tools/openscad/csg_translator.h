@@ -46,7 +46,7 @@ private:
 };
 
 // The most points all leaves of one model may have together.
-constexpr int64_t kMaxModelPoints = 20000000;
+constexpr int64_t kMaxModelPoints = 4000000;
 
 // `folder` is where the CSG file lies (for import); throws CsgModelError
 // naming the line of the node at fault, also when the whole model is empty.

@@ -24,6 +24,9 @@ constexpr Rgb kTintB = {235, 150, 50};
 constexpr Rgb kTintPlain = {165, 172, 186};
 constexpr Rgb kBackFace = {150, 62, 50};
 constexpr double kAmbient = 0.4;
+// Samples all triangles' boxes may cover together (about a thousand
+// pictures' worth).
+constexpr double kMaxSampleWork = 2e9;
 
 double dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
@@ -239,6 +242,30 @@ bool RenderPicture(const PictureMesh& mesh, const PictureOptions& options, Pictu
         proj.scale = std::min(spanX > 0.0 ? roomX / spanX : HUGE_VAL, spanY > 0.0 ? roomY / spanY : HUGE_VAL);
     const double depthSpan = hi[2] - lo[2] > 0.0 ? hi[2] - lo[2] : 1.0;
 
+    // The filled triangles, at kSamples times the resolution. The samples
+    // every triangle's box covers are counted first: a mesh that would cover
+    // the picture thousands of times over is refused, not drawn for hours.
+    double work = 0.0;
+    for (size_t t = 0; t < triangleCount; ++t) {
+        if (!edges.drawable[t])
+            continue;
+        double x[3], y[3], p[3];
+        for (int k = 0; k < 3; ++k) {
+            cornerOf(t, k, p);
+            proj.toPixel(p, &x[k], &y[k]);
+        }
+        const double w = std::min(std::max({x[0], x[1], x[2]}), double(options.width)) -
+                         std::max(std::min({x[0], x[1], x[2]}), 0.0);
+        const double h = std::min(std::max({y[0], y[1], y[2]}), double(areaHeight)) -
+                         std::max(std::min({y[0], y[1], y[2]}), 0.0);
+        work += (std::max(w, 0.0) + 1.0) * (std::max(h, 0.0) + 1.0) * kSamples * kSamples;
+    }
+    if (work > kMaxSampleWork) {
+        *why = "the triangles overlap too often to draw (they would cover the picture " +
+               std::to_string(int64_t(work / (double(options.width) * areaHeight * kSamples * kSamples))) +
+               " times over)";
+        return false;
+    }
     // The filled triangles, at kSamples times the resolution.
     const int sw = options.width * kSamples, sh = areaHeight * kSamples;
     std::vector<uint8_t> samples(size_t(sw) * size_t(sh) * 3);

@@ -88,7 +88,9 @@ struct PictureProjection {
     void toPixel(const double p[3], double* x, double* y) const;
 };
 
-// Returns false with `why` set when the options are out of range (size).
+// Returns false with `why` set when the options are out of range (size, view)
+// or the triangles overlap so often that drawing them would take too long
+// (their boxes together cover the picture about a thousand times over).
 bool RenderPicture(const PictureMesh& mesh, const PictureOptions& options, Picture* picture, PictureFacts* facts,
                    PictureProjection* projection, std::string* why);
 
