@@ -197,3 +197,57 @@ TEST(CsgTranslator, EmptyChildrenAreLeftOutAsOpenScadDoes)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CsgTranslator, DamagedFilesGiveAFaultNeverACrash)
+{
+    // A model with every node kind, damaged byte by byte in fixed, seeded
+    // ways: each damaged text parses and translates or stops with a fault.
+    const std::string model =
+        "difference() {\n"
+        "  multmatrix([[1, 0, 0, 1], [0, 1, 0, 2], [0, 0, 1, -3], [0, 0, 0, 1]]) cube(size = [4, 3, 2], center = true);\n"
+        "  sphere($fn = 12, $fa = 12, $fs = 2, r = 1.5);\n"
+        "  cylinder($fn = 0, $fa = 12, $fs = 2, h = 3, r1 = 1, r2 = 0.5, center = true);\n"
+        "  linear_extrude(height = 5, center = true, twist = 30, slices = 4, scale = [1, 0.5]) {\n"
+        "    polygon(points = [[0, 0], [2, 0], [2, 2], [0, 2], [0.5, 0.5], [1.5, 0.5], [1, 1.5]], paths = [[0, 1, 2, 3], "
+        "[4, 5, 6]], convexity = 1);\n"
+        "  }\n"
+        "  rotate_extrude(angle = 270, $fn = 16) multmatrix([[1, 0, 0, 3], [0, 1, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]]) "
+        "circle($fn = 8, r = 1);\n"
+        "  polyhedron(points = [[0, 0, 0], [1, 0, 0], [0, 1, 0], [0, 0, 1]], faces = [[0, 1, 2], [0, 3, 1], [0, 2, 3], "
+        "[1, 3, 2]]);\n"
+        "}\n";
+    ASSERT_NO_THROW(Translate(model));
+    uint64_t state = 12345;
+    auto next = [&state] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return uint32_t(state >> 33);
+    };
+    const char kBytes[] = "[](){},;=-+.0123456789e\"*%#!$ \nabcr";
+    int faults = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = model;
+        const int edits = 1 + int(next() % 4);
+        for (int e = 0; e < edits; ++e) {
+            const size_t at = next() % text.size();
+            switch (next() % 3) {
+            case 0: text[at] = kBytes[next() % (sizeof kBytes - 1)]; break;
+            case 1: text.erase(at, 1 + next() % 8); break;
+            default: text.insert(at, 1, kBytes[next() % (sizeof kBytes - 1)]); break;
+            }
+        }
+        try {
+            Translate(text);
+        } catch (const CsgSyntaxError& e) {
+            EXPECT_GE(e.line(), 1);
+            ++faults;
+        } catch (const CsgModelError& e) {
+            EXPECT_GE(e.line(), 1);
+            ++faults;
+        }
+    }
+    EXPECT_GT(faults, 100);
+}
+
+}  // namespace
