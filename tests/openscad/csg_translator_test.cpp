@@ -14,6 +14,22 @@ using Json = nlohmann::json;
 
 Json Translate(const std::string& text) { return TranslateCsg(ParseCsg(text), "/models"); }
 
+// A polygon of 30000 triangles as paths of their own.
+const std::string& ManyPaths()
+{
+    static const std::string text = [] {
+        std::string points, paths;
+        for (int i = 0; i < 30000; ++i) {
+            const std::string x = std::to_string(i * 2);
+            points += (i ? ", [" : "[") + x + ", 0], [" + x + ".5, 0], [" + x + ", 1]";
+            paths += (i ? ", [" : "[") + std::to_string(3 * i) + ", " + std::to_string(3 * i + 1) + ", " +
+                     std::to_string(3 * i + 2) + "]";
+        }
+        return "linear_extrude(height = 1) polygon(points = [" + points + "], paths = [" + paths + "]);";
+    }();
+    return text;
+}
+
 TEST(CsgSyntax, ReadsCallsArgumentsAndValues)
 {
     const std::vector<CsgCall> calls = ParseCsg(
@@ -171,6 +187,7 @@ TEST(CsgTranslator, FaultsAndUnsupportedNodesNameTheirLine)
         {"linear_extrude(height = 1, scale = [0, 1]) square(1);", 1, "line"},
         {"import(file = \"a.dxf\");", 1, "2D drawing"},
         {"group();\ncube(size = 0);", 1, "empty"},
+        {ManyPaths().c_str(), 1, "too many paths"},
         {"", 1, "empty"},
     };
     for (const auto& c : cases) {

@@ -37,6 +37,9 @@ Matrix multiply(const Matrix& a, const Matrix& b)
 constexpr double kOutlineGrid = 65536.0;
 constexpr double kLargestOnGrid = 1e12;
 
+// Corner tests the even-odd fill of one polygon may make.
+constexpr double kMaxEvenOddWork = 2e8;
+
 const char* kSupported =
     "a model may use group, union, difference, intersection, multmatrix, color, render, cube, sphere, cylinder, "
     "polyhedron, import, and linear_extrude and rotate_extrude of polygon, square and circle";
@@ -511,6 +514,12 @@ private:
         }
         if (outlines.empty())
             return std::nullopt;
+        // The even-odd fill tests every path against every other.
+        double corners = 0.0;
+        for (const Path2& p : outlines)
+            corners += double(p.size());
+        if (double(outlines.size()) * corners > kMaxEvenOddWork)
+            fail(c, "polygon has too many paths (" + std::to_string(outlines.size()) + ") to fill");
         return evenOdd(std::move(outlines));
     }
 
