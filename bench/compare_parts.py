@@ -46,7 +46,7 @@ def run_manifold(runner, objs, case):
     a, b = os.path.join(objs, stem + "_A.obj"), os.path.join(objs, stem + "_B.obj")
     if not os.path.exists(a):
         return None
-    out = subprocess.run(["node", runner, op, a, b, "--runs", "1"], capture_output=True, text=True).stdout
+    out = subprocess.run(["node", runner, op, a, b, "--runs", "3"], capture_output=True, text=True).stdout
     try:
         return json.loads(out.strip().splitlines()[-1])["ms_total"]
     except (ValueError, IndexError, KeyError):

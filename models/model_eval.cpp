@@ -28,6 +28,24 @@ using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
+// A built leaf as a mesh file's reader hands a solid over: one vertex per
+// triangle corner. The Booleans then see a primitive exactly as they see the
+// same primitive written by `meshcsg make` and read back, so a model and the
+// Boolean commands over its leaves' files give the same result.
+SingleMesh cornersApart(const SingleMesh& m)
+{
+    SingleMesh out(m.name);
+    out.positionArray.reserve(3 * m.triangleCount());
+    out.triangleArray.reserve(m.triangleCount());
+    for (const IndexTriple& t : m.triangleArray) {
+        const int32_t first = out.positionArray.size();
+        for (int k = 0; k < 3; ++k)
+            out.positionArray.add(m.positionArray[t[k]]);
+        out.triangleArray.add(IndexTriple(first, first + 1, first + 2));
+    }
+    return out;
+}
+
 CSG_OperationType booleanKind(ModelKind k)
 {
     switch (k) {
@@ -212,6 +230,8 @@ private:
             const Clock::time_point start = Clock::now();
             try {
                 auto mesh = std::make_shared<SingleMesh>(makeLeaf(*leaf.node));
+                if (leaf.node->kind != ModelKind::File)
+                    *mesh = cornersApart(*mesh);
                 ApplyAffine(leaf.placement, *mesh);
                 if (mServices.prepareOperand) {
                     try {

@@ -15,7 +15,10 @@
 //
 // Leaves are built (primitives, polyhedra) or read (mesh files), moved by
 // the transforms of the leaf and of every node above it (composed in double
-// precision and applied once, to the leaf), and checked as operands; all
+// precision and applied once, to the leaf), and checked as operands; a
+// built leaf gets one vertex per triangle corner first, as a mesh file's
+// reader hands a solid over, so that a model gives what the Boolean
+// commands give over the same leaves written by `meshcsg make`. All
 // leaves are made before the first Boolean, on the thread pool. Then every
 // operation runs as Booleans of two operands each: union and intersection
 // pair neighbours level by level, difference takes the first child minus

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 #include <meshcsg/SuperMesh.h>
 
 #include "face_normals.h"
@@ -13,6 +15,7 @@
 #include "mesh_io.h"
 #include "mesh_stats.h"
 #include "operation.h"
+#include "progress_line.h"
 #include "solid_check.h"
 #include "strict_refusal.h"
 #include "summary.h"
@@ -34,10 +37,27 @@ struct Operand {
     SingleMesh mesh;
 };
 
+// The progress line of the command that runs, if any.
+ProgressLine* gProgress = nullptr;
+
+void stage(const std::string& what)
+{
+    if (gProgress)
+        gProgress->stage(what);
+}
+
+// Sets gProgress for one command.
+struct ProgressScope {
+    explicit ProgressScope(ProgressLine& line) { gProgress = &line; }
+    ~ProgressScope() { gProgress = nullptr; }
+};
+
 void note(const std::string& kind, const std::string& subject, const std::string& text,
           std::vector<std::string>* list)
 {
-    std::fprintf(stderr, "meshcsg: %s: %s: %s\n", kind.c_str(), subject.c_str(), text.c_str());
+    // On a terminal the note replaces a progress line that may stand there.
+    std::fprintf(stderr, "%smeshcsg: %s: %s: %s\n", ::isatty(2) == 1 ? "\r\033[K" : "", kind.c_str(),
+                 subject.c_str(), text.c_str());
     list->push_back(subject + ": " + text);
 }
 
@@ -56,7 +76,9 @@ Operand loadOperand(const std::string& path, const Placement* placement, const B
     Operand op;
     op.path = path;
     SuperMesh file;
+    stage("reading " + path);
     ReadMeshFile(path, file, o.read.maxMemory);
+    stage("checking " + path);
     SingleMesh solid = GatherSolid(file);
     if (o.read.mergeDistance > 0.0)
         note("note", path, MergeText(MergeClosePositions(solid, o.read.mergeDistance), o.read.mergeDistance),
@@ -96,7 +118,8 @@ SingleMesh combine(CSG_OperationType kind, const SingleMesh& a, const SingleMesh
                    bool raw, BooleanSummary& s)
 {
     SingleMesh result("result");
-    const OperationOutcome o = RunOperation(kind, a, b, raw, &result);
+    stage("Boolean of " + what);
+    const OperationOutcome o = RunOperation(kind, a, b, raw, &result, [&what] { stage("conforming pass of " + what); });
     s.operationMs += o.milliseconds;
     s.status = o.status;
     s.conforming = o.conformed;
@@ -139,6 +162,8 @@ int RunBoolean(const BooleanOptions& o)
 {
     const Clock::time_point start = Clock::now();
     try {
+        ProgressLine progress(o.progress);
+        const ProgressScope scope(progress);
         CheckWritablePath(o.output);
         if (!o.png.empty())
             CheckPicturePath(o.png);
@@ -199,6 +224,7 @@ int RunBoolean(const BooleanOptions& o)
         if (written->triangleCount() == 0)
             note("warning", o.output, "the result is empty (no triangles): the operands do not produce any surface",
                  &s.warnings);
+        stage("writing " + o.output);
         WriteMeshFile(o.output, *written);
         if (!o.png.empty()) {
             std::vector<const SingleMesh*> sources;
@@ -206,9 +232,11 @@ int RunBoolean(const BooleanOptions& o)
                 sources.push_back(&op.mesh);
             PictureOptions picture = o.picture;
             picture.title = o.output;
+            stage("drawing " + o.png);
             WriteResultPicture(o.png, *written, sources, o.operands, picture);
         }
         s.totalMs = millisecondsSince(start);
+        progress.finish();
         PrintBooleanText(stderr, s);
         if (o.json)
             std::printf("%s\n", BooleanJson(s).c_str());
@@ -225,6 +253,9 @@ int RunBoolean(const BooleanOptions& o)
 int RunCheck(const std::string& path, bool json, const ReadOptions& read)
 {
     try {
+        ProgressLine progress(false);
+        const ProgressScope scope(progress);
+        stage("reading " + path);
         SuperMesh file;
         ReadMeshFile(path, file, read.maxMemory);
         SingleMesh solid = GatherSolid(file);
@@ -235,10 +266,18 @@ int RunCheck(const std::string& path, bool json, const ReadOptions& read)
         CheckSummary s;
         s.file = path;
         s.meshes = file.getSingleMeshNum();
+        stage("checking " + path);
         SolidVerdict verdict = CheckSolid(solid);
         s.verdict = verdict.libraryVerdict;
         s.stats = verdict.stats;
         s.problems = std::move(verdict.problems);
+        // The verdict stays the shared one; how to close the mesh is a note of the tool's.
+        if (s.stats.openEdges > 0) {
+            const double closing = ClosingMergeDistance(solid);
+            if (closing > 0.0)
+                std::fprintf(stderr, "meshcsg: note: %s: %s\n", path.c_str(), ClosingNote(closing).c_str());
+        }
+        progress.finish();
         PrintCheckText(json ? stderr : stdout, s);
         if (json)
             std::printf("%s\n", CheckJson(s).c_str());

@@ -12,6 +12,7 @@
 #include "geometry/tolerances.h"
 #include "geometry/tri_plane.h"
 #include "geometry/triangle.h"
+#include "mesh/repeated_triangles.h"
 #include "mesh/tri_box_tree.h"
 #include "mesh/triangle_access.h"
 #include "splitter/piece_builder.h"
@@ -121,6 +122,9 @@ void SplitPass(const SingleMesh& mine, const SingleMesh& theirs, float pad, doub
 {
     TriBoxTree theirTree;
     theirTree.Build(theirs, pad);
+    // Copies of one partner cover the same area facing the same way: one
+    // of them does.
+    const std::vector<int32_t> firstOf = FirstOfRepeats(theirs);
     const double band = tol::CallScale().PlaneSide();
     CTriangle t;
     CTriangle u;
@@ -132,6 +136,7 @@ void SplitPass(const SingleMesh& mine, const SingleMesh& theirs, float pad, doub
         s.partners.opposite.clear();
         s.candidates.clear();
         theirTree.Query(TriangleBox(mine, i, pad), s.candidates);
+        DropRepeats(firstOf, s.candidates);
         // A neighbour that only touches t covers nothing; clipping by it
         // would only cut t into more uncovered pieces. Tested first, on the
         // corners alone, as it rejects most candidates of a face; the few
@@ -145,6 +150,7 @@ void SplitPass(const SingleMesh& mine, const SingleMesh& theirs, float pad, doub
         }
         s.candidates.resize(kept);
         std::sort(s.candidates.begin(), s.candidates.end());
+        const CoplanarTest inPlaneOfT(t.vertex);
         for (int32_t j : s.candidates) {
             for (int c = 0; c < 3; ++c)
                 u.vertex[c] = theirs.positionArray[theirs.triangleArray[j][c]];
@@ -152,7 +158,7 @@ void SplitPass(const SingleMesh& mine, const SingleMesh& theirs, float pad, doub
             // height, a face meeting t at an angle) is no partner: it cannot
             // cover any of t. The test is the call's coplanarity rule, the
             // one the contact search sorted the pair by.
-            if (!CoplanarPair(t.vertex, u.vertex, band))
+            if (!inPlaneOfT.With(u.vertex, band))
                 continue;
             u.SetFromMesh(&theirs, j);
             s.partners.tris.push_back(u);

@@ -192,6 +192,17 @@ TEST_F(ToolBadInput, HeadersAskingForMoreThanTheFileHoldsAreRefusedBeforeThePars
     }
 }
 
+TEST_F(ToolBadInput, HeadersThatTheFileFillsExactlyAreRead)
+{
+    // A text PLY as short as it can be: one character per value, no line
+    // break after the last.
+    WriteText(dir.file("tight.ply"), "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\nproperty float y\n"
+                                     "property float z\nelement face 4\nproperty list uchar int vertex_indices\n"
+                                     "end_header\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n3 0 2 1\n3 0 1 3\n3 0 3 2\n3 1 2 3");
+    ToolRun run = RunTool({"check", dir.file("tight.ply")});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+}
+
 TEST_F(ToolBadInput, TheParserStopsAtItsMemoryLimit)
 {
     if (MESHCSG_TOOL_SANITIZED)

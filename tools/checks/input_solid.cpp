@@ -177,7 +177,9 @@ PreparedSolid PrepareSolid(const SingleMesh& solid, UniteParts unite)
                 return out;
             }
         }
-    const MeshStats stats = ComputeMeshStats(solid);
+    out.stats = ComputeMeshStats(solid);
+    out.hasStats = true;
+    const MeshStats& stats = out.stats;
     if (stats.degenerateTriangles > 0)
         out.faults.push_back(plural(stats.degenerateTriangles, "degenerate triangle", "degenerate triangles") +
                              " (zero area, or two corners at one position)");

@@ -5,6 +5,8 @@
 
 #include <meshcsg/SingleMesh.h>
 
+#include "mesh_stats.h"
+
 // The checks every operand of a Boolean passes before the operation, and the
 // two repairs that have only one sensible reading.
 //
@@ -25,6 +27,8 @@ struct PreparedSolid {
     std::vector<std::string> faults;  // empty when fit
     std::vector<std::string> notes;   // what was repaired, one sentence each
     int64_t parts = 0;                // connected pieces of the surface
+    bool hasStats = false;            // stats hold the measures of `solid` (not of a repair)
+    MeshStats stats;
 };
 
 // Unites two outward solids for the overlap repair; returns false (with a

@@ -311,3 +311,9 @@ void AddClosingHint(const SingleMesh& mesh, std::vector<std::string>& problems)
             return;
         }
 }
+
+std::string ClosingNote(double distance)
+{
+    return "its open edges close when positions closer than " + distanceText(distance) +
+           " are merged (--merge-distance " + distanceText(distance) + ")";
+}

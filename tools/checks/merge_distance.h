@@ -39,3 +39,7 @@ std::string MergeText(const MergeOutcome& outcome, double distance);
 // closes", with the distance ClosingMergeDistance finds, to the first of
 // `problems` that counts open edges; nothing when there is no such distance.
 void AddClosingHint(const SingleMesh& mesh, std::vector<std::string>& problems);
+
+// "its open edges close when positions closer than D are merged
+// (--merge-distance D)", for a note.
+std::string ClosingNote(double distance);

@@ -55,7 +55,7 @@ std::string VerdictMeaning(int32_t verdict)
     case 1: return "usable";
     case 0: return "no mesh";
     case -1: return "no positions or no triangles";
-    case -2: return "a triangle has no normal (collinear or coinciding corners)";
+    case -2: return "a triangle has no normal (collinear or coinciding corners, or a corner farther than 1e9 from zero)";
     default: return "unknown verdict";
     }
 }
@@ -77,17 +77,17 @@ SolidVerdict CheckSolid(const SingleMesh& mesh)
         CSGOperation op;
         v.libraryVerdict = op.CheckSingleMesh(const_cast<SingleMesh*>(&mesh));  // only reads it
     }
-    v.stats = ComputeMeshStats(mesh);
     if (v.libraryVerdict != 1)
         v.problems.push_back("the library rejects it (" + VerdictMeaning(v.libraryVerdict) + ")");
     // Finite positions, corners, degenerate triangles, edges, and crossings
     // once the surface is otherwise sound: the operand checks themselves.
-    for (const std::string& f : PrepareSolid(mesh, nullptr).faults)
+    PreparedSolid checked = PrepareSolid(mesh, nullptr);
+    for (const std::string& f : checked.faults)
         v.problems.push_back(f);
+    v.stats = checked.hasStats ? checked.stats : ComputeMeshStats(mesh);
     const MeshStats& m = v.stats;
     if (m.misorientedEdges == 0 && m.closed() && std::isfinite(m.volume) && !(m.volume > 0.0))
         v.problems.push_back("wound inward (signed volume " + signedVolumeText(m.volume) + ")");
-    AddClosingHint(mesh, v.problems);
     return v;
 }
 

@@ -15,14 +15,14 @@
 namespace conforming {
 
 void ReadTriangles(const SingleMesh& m, const std::vector<int32_t>& refs, const Presence& has, double snap,
-                   Surface* s)
+                   bool keepAll, Surface* s)
 {
     const int32_t nv = m.positionArray.size();
     const int32_t nt = m.triangleArray.size();
     s->snap = snap;
     s->onEdge = tol::kOnEdgeOfSnap * s->snap;
 
-    const std::vector<char> kept = FindKeptTriangles(m, refs, s->onEdge);
+    const std::vector<char> kept = keepAll ? std::vector<char>(size_t(nt), 1) : FindKeptTriangles(m, refs, s->onEdge);
 
     // Positions: those of the other triangles snapped, in the order of
     // first use; then those that kept triangles alone use, each its own.
