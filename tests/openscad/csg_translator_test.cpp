@@ -268,3 +268,52 @@ TEST(CsgTranslator, DamagedFilesGiveAFaultNeverACrash)
 }
 
 }  // namespace
+
+namespace {
+
+// The x of the first corner of the first leaf found.
+double FirstX(const Json& node)
+{
+    if (node.contains("polyhedron"))
+        return node["polyhedron"]["points"][0][0].get<double>();
+    for (const char* kind : {"union", "difference", "intersection"})
+        if (node.contains(kind))
+            return FirstX(node[kind][0]);
+    return std::nan("");
+}
+
+TEST(CsgTranslator, OutlinesOnOpenScadsGridWhereOpenScadPutsThem)
+{
+    const double grid = 65536.0;
+    const double cos30 = 2 * std::cos(3.14159265358979323846 / 6);  // x of a 12-gon's corner, r = 2
+    const struct {
+        const char* text;
+        double x;
+    } cases[] = {
+        // polygon() corners where they are made, cut toward zero; then moved exactly.
+        {"linear_extrude(height = 1) polygon(points = [[0.123456, 0], [2, 0], [2, 2]]);", std::trunc(0.123456 * grid) / grid},
+        {"linear_extrude(height = 1) polygon(points = [[-0.123456, 0], [2, 0], [2, 2]]);",
+         std::trunc(-0.123456 * grid) / grid},
+        {"linear_extrude(height = 1) multmatrix([[1, 0, 0, 0.333333], [0, 1, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]]) "
+         "polygon(points = [[3, 0], [5, 0], [5, 2]]);",
+         3.333333},
+        // A circle or square alone stays off the grid; in a 2D Boolean it is put on it.
+        {"linear_extrude(height = 1) circle($fn = 12, r = 2);", 2.0},
+        {"linear_extrude(height = 1) multmatrix([[1, 0, 0, 0.333333], [0, 1, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]]) "
+         "square(size = [1, 1]);",
+         0.333333},
+        {"linear_extrude(height = 1) difference() { multmatrix([[0, -1, 0, 0], [1, 0, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]]) "
+         "circle($fn = 12, r = 2); square(size = 0.1); }",
+         std::trunc(-0.0 * grid) / grid},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FirstX(Translate(c.text)["root"]), c.x);
+    }
+    // The 12-gon turned by 90 degrees inside the difference: its second corner (-1, 1.732...) on the grid.
+    const Json turned = Translate(cases[5].text)["root"];
+    const Json& points = turned["difference"][0]["polyhedron"]["points"];
+    EXPECT_EQ(points[1][1].get<double>(), std::trunc(cos30 * grid) / grid);
+}
+
+}  // namespace
