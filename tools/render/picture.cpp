@@ -23,6 +23,10 @@ constexpr Rgb kTintA = {70, 130, 200};
 constexpr Rgb kTintB = {235, 150, 50};
 constexpr Rgb kTintPlain = {165, 172, 186};
 constexpr Rgb kBackFace = {150, 62, 50};
+constexpr Rgb kCrease = {40, 44, 52};
+// Depth (as a part of the whole depth range) by which a crease may lie
+// behind the surface drawn at its sample and still be seen.
+constexpr float kCreaseDepthBand = 2e-3f;
 constexpr double kAmbient = 0.4;
 // Samples all triangles' boxes may cover together (about a thousand
 // pictures' worth).
@@ -327,6 +331,36 @@ bool RenderPicture(const PictureMesh& mesh, const PictureOptions& options, Pictu
                     shown[at] = kind;
                     fine.set(x, y, colour);
                 }
+            }
+        }
+    }
+
+    // Creases as thin dark lines into the samples, where the surface in
+    // front does not hide them.
+    for (const auto& e : edges.creases) {
+        double a[3], b[3], ax, ay, bx, by;
+        for (int i = 0; i < 3; ++i) {
+            a[i] = mesh.positions[size_t(e.first) * 3 + size_t(i)];
+            b[i] = mesh.positions[size_t(e.second) * 3 + size_t(i)];
+        }
+        proj.toPixel(a, &ax, &ay);
+        proj.toPixel(b, &bx, &by);
+        ax *= kSamples, ay *= kSamples, bx *= kSamples, by *= kSamples;
+        const double za = (dot(a, frame.e) - lo[2]) / depthSpan, zb = (dot(b, frame.e) - lo[2]) / depthSpan;
+        const double longest = std::max(std::fabs(bx - ax), std::fabs(by - ay));
+        const int steps = clampedPixel(std::ceil(longest), 0, 4 * (sw + sh)) + 1;
+        for (int i = 0; i <= steps; ++i) {
+            const double t = double(i) / double(steps);
+            const int x = clampedPixel(std::floor(ax + t * (bx - ax)), -1, sw);
+            const int y = clampedPixel(std::floor(ay + t * (by - ay)), -1, sh);
+            const float z = float(za + t * (zb - za));
+            for (int k = 0; k < 2; ++k) {
+                const int px = x + k, py = y;
+                if (px < 0 || py < 0 || px >= sw || py >= sh)
+                    continue;
+                const size_t at = size_t(py) * size_t(sw) + size_t(px);
+                if (shown[at] != kNothing && z >= depth[at] - kCreaseDepthBand)
+                    fine.set(px, py, kCrease);
             }
         }
     }
