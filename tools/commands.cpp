@@ -101,7 +101,7 @@ Operand loadOperand(const std::string& path, const Placement* placement, const B
     if (o.force) {
         op.mesh = solid;
     } else {
-        PreparedSolid prepared = PrepareOperand(solid, closedByIndex);
+        PreparedSolid prepared = PrepareOperand(solid, "--merge-distance ", closedByIndex);
         op.summary.parts = prepared.parts;
         if (!prepared.faults.empty()) {
             throw ToolError(path, UnfitText(prepared.faults) + " (run 'meshcsg check " + path +

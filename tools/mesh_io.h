@@ -29,6 +29,18 @@
 // one SingleMesh, placed by its node's transform. A face cut off (fewer than
 // three corners) or naming a vertex that does not exist is refused.
 
+// Files are parsed in child processes. By default each is a fork of the
+// caller; after ParseFilesWith(executable) each is a fresh start of that
+// executable, which must begin its main() with RunReaderChildIfAsked. A
+// fresh process inherits nothing that another thread of the caller held
+// locked at the moment of the fork (a fork's child can wait for ever on such
+// a lock), so a program that reads files from several threads wants it.
+void ParseFilesWith(const std::string& executable);
+
+// When argv is the start of such a reader child: parses the file, sets
+// `exitCode` and returns true; else returns false and does nothing.
+bool RunReaderChildIfAsked(int argc, char** argv, int* exitCode);
+
 // True when files with the extension of `path` can be read, or written.
 bool CanReadFormat(const std::string& path);
 bool CanWriteFormat(const std::string& path);

@@ -129,7 +129,7 @@ bool inside(const SingleMesh& m, const Part& inner, const Part& outer)
 {
     if (!boxesMeet(inner, outer))
         return false;
-    double q[3];
+    double q[3] = {0.0, 0.0, 0.0};
     samplePoint(m, inner, q);
     return std::fabs(windingNumber(m, outer, q)) > 0.5;
 }

@@ -41,6 +41,13 @@ std::string describe(const std::string& m)
     if (startsWith(m, kConforming))
         return "the conforming form could not be built (" + m.substr(std::string(kConforming).size()) +
                "); the library's plain form is used";
+    // Any other English sentence after a member's name ("Class::member: ..."): the sentence.
+    const size_t colon = m.find(": "), scope = m.find("::");
+    bool ascii = true;
+    for (unsigned char c : m)
+        ascii = ascii && c < 0x80;
+    if (ascii && scope < colon && colon != std::string::npos && m.find(' ') > scope)
+        return m.substr(colon + 2);
     // Everything else comes from cutting single triangles: a piece that was
     // too thin or too nearly parallel to cut cleanly.
     return "a triangle could not be cut cleanly where the surfaces meet (nearly parallel or very thin pieces); "
@@ -141,10 +148,10 @@ bool UniteWithLibrary(const SingleMesh& a, const SingleMesh& b, SingleMesh* unit
     return true;
 }
 
-PreparedSolid PrepareOperand(const SingleMesh& solid, bool closedByIndex)
+PreparedSolid PrepareOperand(const SingleMesh& solid, const std::string& mergeOption, bool closedByIndex)
 {
     PreparedSolid prepared = PrepareSolid(solid, UniteWithLibrary, closedByIndex);
-    AddClosingHint(solid, prepared.faults);
+    AddClosingHint(solid, prepared.faults, mergeOption);
     return prepared;
 }
 

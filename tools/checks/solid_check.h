@@ -32,8 +32,11 @@ SolidVerdict CheckSolid(const SingleMesh& mesh, bool closedByIndex = false);
 std::vector<std::string> ResultProblems(const SingleMesh& result, const MeshStats& stats, bool oneSided);
 
 // Checks an operand and, when it is fit, repairs it (input_solid.h), uniting
-// overlapping parts with the library's conforming union.
-PreparedSolid PrepareOperand(const SingleMesh& solid, bool closedByIndex = false);
+// overlapping parts with the library's conforming union. The refusal of an
+// open operand names the merge distance that closes it, spelt `mergeOption`
+// (merge_distance.h). `closedByIndex`: see PrepareSolid.
+PreparedSolid PrepareOperand(const SingleMesh& solid, const std::string& mergeOption = "--merge-distance ",
+                             bool closedByIndex = false);
 
 // The unite step of PrepareSolid through the library: a conforming union.
 bool UniteWithLibrary(const SingleMesh& a, const SingleMesh& b, SingleMesh* united, std::string* why);
