@@ -122,9 +122,6 @@ void SplitPass(const SingleMesh& mine, const SingleMesh& theirs, float pad, doub
 {
     TriBoxTree theirTree;
     theirTree.Build(theirs, pad);
-    // Copies of one partner cover the same area facing the same way: one
-    // of them does.
-    const std::vector<int32_t> firstOf = FirstOfRepeats(theirs);
     const double band = tol::CallScale().PlaneSide();
     CTriangle t;
     CTriangle u;
@@ -136,7 +133,9 @@ void SplitPass(const SingleMesh& mine, const SingleMesh& theirs, float pad, doub
         s.partners.opposite.clear();
         s.candidates.clear();
         theirTree.Query(TriangleBox(mine, i, pad), s.candidates);
-        DropRepeats(firstOf, s.candidates);
+        // Copies of one partner cover the same area facing the same way: one
+        // of them does.
+        DropRepeats(theirs, s.candidates);
         // A neighbour that only touches t covers nothing; clipping by it
         // would only cut t into more uncovered pieces. Tested first, on the
         // corners alone, as it rejects most candidates of a face; the few

@@ -293,8 +293,6 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
         *tail = -1;
     TriBoxTree cutterTree;
     cutterTree.Build(cutter, pad);
-    // Copies of one cutter cut along the same segments: one of them does.
-    const std::vector<int32_t> firstOf = FirstOfRepeats(cutter);
     float whole[3][3];
     float piece[3][3];
     CTriangle wholeTri;
@@ -311,7 +309,8 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
         s.working.clear();
         s.candidates.clear();
         cutterTree.QuerySorted(TriangleBox(source, i, pad), s.candidates);
-        DropRepeats(firstOf, s.candidates);
+        // Copies of one cutter cut along the same segments: one of them does.
+        DropRepeats(cutter, s.candidates);
         // The uncovered pieces of coplanar triangles (the tail) meet their
         // partners in their own plane: they are cut by planes.
         if (bySeams && i < tailFrom && SeamsOf(wholeTri, cutter, sourceFirst, crossingBand, s)) {
