@@ -122,6 +122,7 @@ void SplitPass(const SingleMesh& mine, const SingleMesh& theirs, float pad, doub
 {
     TriBoxTree theirTree;
     theirTree.Build(theirs, pad);
+    RepeatFilter repeats(theirs);
     const double band = tol::CallScale().PlaneSide();
     CTriangle t;
     CTriangle u;
@@ -135,7 +136,7 @@ void SplitPass(const SingleMesh& mine, const SingleMesh& theirs, float pad, doub
         theirTree.Query(TriangleBox(mine, i, pad), s.candidates);
         // Copies of one partner cover the same area facing the same way: one
         // of them does.
-        DropRepeats(theirs, s.candidates);
+        repeats.Drop(s.candidates);
         // A neighbour that only touches t covers nothing; clipping by it
         // would only cut t into more uncovered pieces. Tested first, on the
         // corners alone, as it rejects most candidates of a face; the few

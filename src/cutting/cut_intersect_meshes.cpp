@@ -293,6 +293,7 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
         *tail = -1;
     TriBoxTree cutterTree;
     cutterTree.Build(cutter, pad);
+    RepeatFilter repeats(cutter);
     float whole[3][3];
     float piece[3][3];
     CTriangle wholeTri;
@@ -310,7 +311,7 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
         s.candidates.clear();
         cutterTree.QuerySorted(TriangleBox(source, i, pad), s.candidates);
         // Copies of one cutter cut along the same segments: one of them does.
-        DropRepeats(cutter, s.candidates);
+        repeats.Drop(s.candidates);
         // The uncovered pieces of coplanar triangles (the tail) meet their
         // partners in their own plane: they are cut by planes.
         if (bySeams && i < tailFrom && SeamsOf(wholeTri, cutter, sourceFirst, crossingBand, s)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <numeric>
 #include <utility>
 
 #include "mesh/triangle_access.h"
@@ -38,25 +39,35 @@ TriangleKey KeyOf(const SingleMesh& mesh, int32_t t)
 
 }  // namespace
 
-void DropRepeats(const SingleMesh& mesh, std::vector<int32_t>& candidates, size_t from)
+std::vector<int32_t> FirstOfRepeats(const SingleMesh& mesh)
 {
-    if (candidates.size() <= from)
-        return;
+    const int32_t n = mesh.triangleArray.size();
+    std::vector<int32_t> firstOf(static_cast<size_t>(n));
+    std::iota(firstOf.begin(), firstOf.end(), 0);
     std::vector<std::pair<TriangleKey, int32_t>> keyed;
-    keyed.reserve(candidates.size());
-    for (int32_t t : candidates)
+    keyed.reserve(static_cast<size_t>(n));
+    for (int32_t t = 0; t < n; ++t)
         if (TriangleIndicesValid(mesh, t))
             keyed.emplace_back(KeyOf(mesh, t), t);
-    // Equal keys lie together, the lowest index first; the others go.
+    // Equal keys lie together, the lowest index first.
     std::sort(keyed.begin(), keyed.end());
-    std::vector<int32_t> repeats;
     for (size_t i = 1; i < keyed.size(); ++i)
         if (keyed[i].first == keyed[i - 1].first)
-            repeats.push_back(keyed[i].second);
-    if (repeats.empty())
+            firstOf[size_t(keyed[i].second)] = firstOf[size_t(keyed[i - 1].second)];
+    return firstOf;
+}
+
+void RepeatFilter::Drop(std::vector<int32_t>& candidates)
+{
+    if (candidates.size() <= kCheckFrom)
         return;
-    std::sort(repeats.begin(), repeats.end());
+    if (!mBuilt) {
+        mFirstOf = FirstOfRepeats(mMesh);
+        mBuilt = true;
+    }
     candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
-                                    [&](int32_t t) { return std::binary_search(repeats.begin(), repeats.end(), t); }),
+                                    [&](int32_t t) {
+                                        return t >= 0 && size_t(t) < mFirstOf.size() && mFirstOf[size_t(t)] != t;
+                                    }),
                      candidates.end());
 }

@@ -13,14 +13,27 @@
 
 #include <meshcsg/SingleMesh.h>
 
-// Candidate lists up to this long pass unchecked: looking costs more than a
-// few repeats do.
-constexpr size_t kRepeatCheckFrom = 16;
+// For every triangle of `mesh`, the lowest index of a triangle with the same
+// three corner positions in the same turn (compared exactly, -0 equal to
+// +0); a triangle that repeats none maps to itself, and so does one naming
+// a missing vertex. O(n log n) in the number of triangles.
+std::vector<int32_t> FirstOfRepeats(const SingleMesh& mesh);
 
-// Drops from `candidates` (triangle indices of `mesh`) every triangle that
-// repeats another of the list, keeping the lowest index of each set of
-// repeats and the order of what stays. Corner positions are compared
-// exactly, -0 equal to +0; triangles naming a missing vertex stay. Lists of
-// at most `from` entries are left as they are. O(k log k) in the list's
-// length k.
-void DropRepeats(const SingleMesh& mesh, std::vector<int32_t>& candidates, size_t from = kRepeatCheckFrom);
+// Drops repeats from candidate lists of one mesh's triangles, keeping the
+// first of each set of repeats and the order of what stays. Lists of at most
+// kCheckFrom entries pass unchecked, and the mesh's repeats are found only
+// when a longer list comes (once), so that a mesh without long lists pays
+// nothing. Exact copies have equal boxes: a box query that finds a copy
+// also finds the triangle it repeats.
+class RepeatFilter {
+public:
+    static constexpr size_t kCheckFrom = 16;
+
+    explicit RepeatFilter(const SingleMesh& mesh) : mMesh(mesh) {}
+    void Drop(std::vector<int32_t>& candidates);
+
+private:
+    const SingleMesh& mMesh;
+    std::vector<int32_t> mFirstOf;
+    bool mBuilt = false;
+};

@@ -96,12 +96,18 @@ TEST(RepeatedTriangles, RotationsRepeatReverseAndOtherCornersDoNot)
                               {a, c, b},                     // repeats 2
                               {a, b, c}});
     m.triangleArray.add(IndexTriple(0, 1, 99));  // names a missing vertex
-    std::vector<int32_t> candidates{6, 5, 4, 3, 2, 1, 0, 7};
-    DropRepeats(m, candidates, 0);
-    EXPECT_EQ(candidates, (std::vector<int32_t>{4, 2, 0, 7}));
-    // Short lists pass unchecked.
+    EXPECT_EQ(FirstOfRepeats(m), (std::vector<int32_t>{0, 0, 2, 0, 4, 2, 0, 7}));
+
+    // A long list loses the repeats, keeping the order of the rest; a short
+    // one passes unchecked.
+    std::vector<int32_t> candidates;
+    for (size_t k = 0; k <= RepeatFilter::kCheckFrom; ++k)
+        candidates.push_back(int32_t(7 - k % 8));
+    RepeatFilter filter(m);
+    filter.Drop(candidates);
+    EXPECT_EQ(candidates, (std::vector<int32_t>{7, 4, 2, 0, 7, 4, 2, 0, 7}));
     std::vector<int32_t> few{1, 0};
-    DropRepeats(m, few);
+    filter.Drop(few);
     EXPECT_EQ(few, (std::vector<int32_t>{1, 0}));
 }
 
