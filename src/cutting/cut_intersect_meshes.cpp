@@ -280,10 +280,8 @@ bool SeamsOf(const CTriangle& whole, const SingleMesh& cutter, bool sourceFirst,
         const Meeting m = CoplanarPair(whole.vertex, other, planeBand) ? Meeting::kCoplanar
                           : sourceFirst ? MeetTriangles(whole.vertex, other, band, &seg)
                                         : MeetTriangles(other, whole.vertex, band, &seg);
-        if (m == Meeting::kUnclear || (m == Meeting::kCoplanar && !coplanar)) {
-            fprintf(stderr, "DBG seamsof %d coplanar %d\n", int(m), int(coplanar));
+        if (m == Meeting::kUnclear || (m == Meeting::kCoplanar && !coplanar))
             return false;
-        }
         if (m == Meeting::kSegment)
             s.seams.push_back(seg);
         if (m == Meeting::kCoplanar)
