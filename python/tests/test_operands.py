@@ -134,3 +134,29 @@ class _no_warning:
 
     def __exit__(self, *exc):
         return self._catch.__exit__(*exc)
+
+
+def _joined(*parts):
+    vertices, faces, base = [], [], 0
+    for v, f in parts:
+        vertices.append(v)
+        faces.append(f + base)
+        base += len(v)
+    return np.concatenate(vertices), np.concatenate(faces)
+
+
+def test_a_solid_touching_itself_along_an_edge_is_a_valid_operand():
+    # Two unit boxes meeting along the edge x = y = 1, each with vertices of
+    # its own: by its indices a closed manifold.
+    touching = _joined(box((0, 0, 0), (1, 1, 1)), box((1, 1, 0), (2, 2, 1)))
+    r = meshcsg.union(touching, box((0.25, 0.25, 0.5), (0.75, 0.75, 1.5)))
+    assert signed_volume(r) == pytest.approx(2.125)
+    # The same shape with the edge's two vertices shared is not.
+    v, f = touching
+    shared = f.copy()
+    for i in range(8, 16):
+        same = np.flatnonzero((v[:8] == v[i]).all(axis=1))
+        if len(same):
+            shared[f == i] = same[0]
+    with pytest.raises(ValueError, match="non-manifold edge"):
+        meshcsg.union((v, shared), box((0.25, 0.25, 0.5), (0.75, 0.75, 1.5)))

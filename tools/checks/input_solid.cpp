@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 #include <string>
+#include <utility>
 
 #include "mesh_stats.h"
 #include "triangle_tree.h"
@@ -149,6 +150,25 @@ std::string plural(int64_t n, const char* one, const char* many)
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// Whether the mesh's own vertex indices make a closed manifold: every edge
+// walked by exactly two triangles, once each way.
+bool closedManifoldByIndex(const SingleMesh& m)
+{
+    std::vector<std::pair<int32_t, int32_t>> edges;
+    edges.reserve(size_t(m.triangleCount()) * 3);
+    for (const IndexTriple& t : m.triangleArray)
+        for (int k = 0; k < 3; ++k)
+            edges.emplace_back(t[k], t[(k + 1) % 3]);
+    std::sort(edges.begin(), edges.end());
+    for (size_t i = 0; i < edges.size(); ++i) {
+        const auto& e = edges[i];
+        if (e.first == e.second || (i > 0 && edges[i - 1] == e) ||
+            !std::binary_search(edges.begin(), edges.end(), std::make_pair(e.second, e.first)))
+            return false;
+    }
+    return !edges.empty();
+}
+
 // Whether every edge that more than two triangles use (after matching
 // positions) is one where sheets of the surface touch: walked as often one
 // way as the other, and with no two of its triangles lying on each other
@@ -265,7 +285,8 @@ PreparedSolid PrepareSolid(const SingleMesh& solid, UniteParts unite, bool close
         out.faults.push_back("not closed: " + plural(stats.openEdges, "open edge", "open edges"));
     // A file whose own vertex numbering is a closed manifold may touch
     // itself along an edge: its vertices there were merged by position.
-    if (stats.nonManifoldEdges > 0 && !(closedByIndex && touchesOnlyAlongEdges(solid, PositionIds(solid))))
+    if (stats.nonManifoldEdges > 0 && !((closedByIndex || closedManifoldByIndex(solid)) &&
+                                        touchesOnlyAlongEdges(solid, PositionIds(solid))))
         out.faults.push_back(plural(stats.nonManifoldEdges, "non-manifold edge", "non-manifold edges") +
                              " (used by more than two triangles)");
     if (stats.misorientedEdges > 0)

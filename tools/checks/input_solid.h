@@ -42,7 +42,8 @@ std::string CrossingText(int32_t first, int32_t second);
 // Checks `solid` and, when it is fit, repairs it as above; without `unite`
 // it only checks. When there are faults the mesh is passed on unchanged.
 // `closedByIndex`: the file it was read from is a closed manifold by its own
-// vertex numbers (mesh_io.h); then edges that more than two triangles use
-// after matching positions are no fault where the surface only touches
-// itself there (sheets meeting along the edge, none lying on another).
+// vertex numbers (mesh_io.h). Then, or where the mesh's own indices make
+// one, edges that more than two triangles use after matching positions are
+// no fault where the surface only touches itself there (sheets meeting
+// along the edge, none lying on another).
 PreparedSolid PrepareSolid(const SingleMesh& solid, UniteParts unite, bool closedByIndex = false);
