@@ -50,6 +50,7 @@ std::string typeName(const json& j)
 struct Session {
     std::vector<std::string> openFiles;  // canonical names, outermost first
     int64_t nodes = 0;
+    int64_t bytes = 0;  // of model files read
 };
 
 class Parser {
@@ -491,14 +492,16 @@ public:
         return n;
     }
 
-    json readJson(const std::string& name, const std::string& where) const
+    json readJson(const std::string& name, const std::string& where)
     {
         std::error_code ec;
         const auto size = fs::file_size(name, ec);
         if (ec)
             fail(where, "cannot read " + name + ": " + ec.message());
-        if (int64_t(size) > kMaxModelFileBytes)
-            fail(where, name + " is larger than " + std::to_string(kMaxModelFileBytes >> 20) + " MiB");
+        mSession.bytes += int64_t(size);
+        if (int64_t(size) > kMaxModelFileBytes || mSession.bytes > kMaxModelFileBytes)
+            fail(where, name + ": the model's files come to more than " + std::to_string(kMaxModelFileBytes >> 20) +
+                            " MiB");
         std::ifstream in(name, std::ios::binary);
         if (!in)
             fail(where, "cannot open " + name);

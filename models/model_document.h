@@ -90,7 +90,7 @@ struct ModelNode {
 // Bounds that keep any model file small enough to evaluate.
 constexpr int32_t kMaxModelDepth = 200;       // nested nodes, across included model files
 constexpr int64_t kMaxModelNodes = 200'000;   // nodes of the whole tree, included files counted each time
-constexpr int64_t kMaxModelFileBytes = int64_t(512) << 20;
+constexpr int64_t kMaxModelFileBytes = int64_t(512) << 20;  // read for one model, included files counted each time
 constexpr int64_t kMaxPolyhedronPoints = 10'000'000;
 
 // Parses a model document. `baseDir` resolves relative file names ("" for

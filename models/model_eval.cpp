@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <queue>
@@ -27,24 +28,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
-
-// A built leaf as a mesh file's reader hands a solid over: one vertex per
-// triangle corner. The Booleans then see a primitive exactly as they see the
-// same primitive written by `meshcsg make` and read back, so a model and the
-// Boolean commands over its leaves' files give the same result.
-SingleMesh cornersApart(const SingleMesh& m)
-{
-    SingleMesh out(m.name);
-    out.positionArray.reserve(3 * m.triangleCount());
-    out.triangleArray.reserve(m.triangleCount());
-    for (const IndexTriple& t : m.triangleArray) {
-        const int32_t first = out.positionArray.size();
-        for (int k = 0; k < 3; ++k)
-            out.positionArray.add(m.positionArray[t[k]]);
-        out.triangleArray.add(IndexTriple(first, first + 1, first + 2));
-    }
-    return out;
-}
 
 CSG_OperationType booleanKind(ModelKind k)
 {
@@ -112,13 +95,6 @@ public:
                 mReady.push(int32_t(i));
         parallel(threads, [this](int32_t) { runSteps(); });
         throwFirstFault();
-        // An operation of one child reports its child's result.
-        for (auto it = mAliases.rbegin(); it != mAliases.rend(); ++it) {
-            NodeReport& r = mOutcome.nodes[size_t(it->first)];
-            const NodeReport& child = mOutcome.nodes[size_t(it->second)];
-            r.triangles = child.triangles;
-            r.measure = child.measure;
-        }
 
         mOutcome.mesh = *mSlots[size_t(result)];
         mOutcome.mesh.name = "result";
@@ -148,7 +124,7 @@ private:
         }
         std::vector<int32_t> children;
         if (n.children.size() == 1)
-            mAliases.emplace_back(report, report + 1);
+            mAliasOf.emplace(report + 1, report);
         for (const ModelNode& c : n.children)
             children.push_back(plan(c, placement, depth + 1));
         int32_t out;
@@ -230,8 +206,9 @@ private:
             const Clock::time_point start = Clock::now();
             try {
                 auto mesh = std::make_shared<SingleMesh>(makeLeaf(*leaf.node));
-                if (leaf.node->kind != ModelKind::File)
-                    *mesh = cornersApart(*mesh);
+                if (mLeafTriangles.fetch_add(mesh->triangleCount()) + mesh->triangleCount() > mOptions.maxTriangles)
+                    throw ModelError("root: the model's leaves come to more than " +
+                                     std::to_string(mOptions.maxTriangles) + " triangles");
                 ApplyAffine(leaf.placement, *mesh);
                 if (mServices.prepareOperand) {
                     try {
@@ -275,6 +252,17 @@ private:
         if (mOptions.keep) {
             std::lock_guard<std::mutex> lock(mKeepMutex);
             mOptions.keep(r, mesh);
+        }
+        // An operation of one child has its child's result; nothing else
+        // writes its report.
+        for (auto up = mAliasOf.find(r.index); up != mAliasOf.end(); up = mAliasOf.find(up->second)) {
+            NodeReport& parent = mOutcome.nodes[size_t(up->second)];
+            parent.triangles = r.triangles;
+            parent.measure = r.measure;
+            if (mOptions.keep) {
+                std::lock_guard<std::mutex> lock(mKeepMutex);
+                mOptions.keep(parent, mesh);
+            }
         }
     }
 
@@ -359,11 +347,12 @@ private:
     std::vector<Leaf> mLeaves;
     std::vector<Step> mSteps;
     std::vector<std::shared_ptr<const SingleMesh>> mSlots;
-    std::vector<std::pair<int32_t, int32_t>> mAliases;  // (node, its only child)
+    std::map<int32_t, int32_t> mAliasOf;  // a node -> the operation whose only child it is
     std::vector<int32_t> mReaders;
     std::vector<std::vector<int32_t>> mUsers;  // steps reading each slot
 
     std::atomic<size_t> mNextLeaf{0};
+    std::atomic<int64_t> mLeafTriangles{0};
     std::mutex mMutex;
     std::mutex mReportMutex;
     std::mutex mKeepMutex;

@@ -15,10 +15,7 @@
 //
 // Leaves are built (primitives, polyhedra) or read (mesh files), moved by
 // the transforms of the leaf and of every node above it (composed in double
-// precision and applied once, to the leaf), and checked as operands; a
-// built leaf gets one vertex per triangle corner first, as a mesh file's
-// reader hands a solid over, so that a model gives what the Boolean
-// commands give over the same leaves written by `meshcsg make`. All
+// precision and applied once, to the leaf), and checked as operands. All
 // leaves are made before the first Boolean, on the thread pool. Then every
 // operation runs as Booleans of two operands each: union and intersection
 // pair neighbours level by level, difference takes the first child minus
@@ -28,6 +25,10 @@
 // result is passed on in the conforming form, so that it is a valid operand
 // of the next. The order of the Booleans and their operands is fixed by the
 // tree alone, so the result is the same, bit for bit, for any thread count.
+
+// All leaves together may have this many triangles by default: the bound on
+// what one model can make the evaluation hold.
+constexpr int64_t kMaxModelTriangles = 40'000'000;
 
 // What the caller measures of a mesh: for the report of every node and for
 // the output.
@@ -70,6 +71,7 @@ struct NodeReport {
 struct ModelOptions {
     int32_t threads = 0;  // 0: one per hardware thread
     bool raw = false;     // pass on the library's plain form (for inspection only)
+    int64_t maxTriangles = kMaxModelTriangles;  // of all leaves together
     // Called once per node as soon as its result is known (a leaf: placed
     // and checked), possibly from several threads but never at once.
     std::function<void(const NodeReport&, const SingleMesh&)> keep;
@@ -87,7 +89,8 @@ struct ModelOutcome {
 };
 
 // Throws ModelError naming the node (its JSON path) when a leaf cannot be
-// made, read or checked, or the library refuses a Boolean.
+// made, read or checked, the leaves come to more than options.maxTriangles,
+// or the library refuses a Boolean.
 ModelOutcome EvaluateModel(const ModelNode& root, const ModelServices& services, const ModelOptions& options);
 
 // Parses and evaluates a model document; files named in it resolve against

@@ -15,12 +15,11 @@
 #include <meshcsg/SuperMesh.h>
 
 #include "commands.h"
-#include "input_solid.h"
 #include "mesh_io.h"
 #include "mesh_stats.h"
 #include "model_eval.h"
+#include "model_services.h"
 #include "openscad_model.h"
-#include "operation.h"
 #include "picture_output.h"
 #include "solid_check.h"
 #include "summary.h"
@@ -34,69 +33,6 @@ namespace {
 std::string dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 Json number(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
 const char* yesNo(bool b) { return b ? "yes" : "no"; }
-
-bool uniteParts(const SingleMesh& a, const SingleMesh& b, SingleMesh* united, std::string* why)
-{
-    const OperationOutcome o = RunOperation(CSG_Union, a, b, false, united);
-    if (o.status < 0) {
-        *why = o.log.empty() ? "the library refused" : o.log;
-        return false;
-    }
-    return true;
-}
-
-std::string joined(const std::vector<std::string>& list)
-{
-    std::string all;
-    for (const std::string& s : list)
-        all += (all.empty() ? "" : "; ") + s;
-    return all;
-}
-
-MeshMeasure measure(const SingleMesh& mesh)
-{
-    const MeshStats s = ComputeMeshStats(mesh);
-    MeshMeasure m;
-    m.closed = s.closed() && s.consistentlyOriented();
-    m.volume = s.volume;
-    m.area = s.area;
-    m.openEdges = s.openEdges;
-    m.nonManifoldEdges = s.nonManifoldEdges;
-    return m;
-}
-
-// The tool's reading, checks and repairs, as every Boolean command has them.
-ModelServices toolServices()
-{
-    ModelServices s;
-    s.readSolid = [](const std::string& path) {
-        // One reading child at a time.
-        static std::mutex reading;
-        std::lock_guard<std::mutex> lock(reading);
-        SuperMesh file;
-        ReadMeshFile(path, file);
-        SingleMesh solid("solid");
-        if (file.getSingleMeshNum() > 0)
-            solid = *file.getSingleMesh(0);
-        for (uint32_t i = 1; i < file.getSingleMeshNum(); ++i)
-            if (file.getSingleMesh(i)->meshType == SingleMesh::kSolidPartType)
-                solid.merge(file.getSingleMesh(i));
-        return solid;
-    };
-    s.prepareOperand = [](const SingleMesh& leaf, std::vector<std::string>* notes) {
-        PreparedSolid prepared = PrepareSolid(leaf, uniteParts);
-        if (!prepared.faults.empty())
-            throw ToolError("", "unfit as a solid: " + joined(prepared.faults));
-        notes->insert(notes->end(), prepared.notes.begin(), prepared.notes.end());
-        CSGOperation check;
-        const int32_t verdict = check.CheckSingleMesh(&prepared.mesh);
-        if (verdict != 1)
-            throw ToolError("", "the library rejects this solid: " + VerdictMeaning(verdict));
-        return prepared.mesh;
-    };
-    s.measure = measure;
-    return s;
-}
 
 std::string extensionOf(const std::string& path)
 {
@@ -236,7 +172,7 @@ int RunEval(const EvalOptions& o)
         }
         ModelOutcome r;
         try {
-            r = EvaluateModel(root, toolServices(), options);
+            r = EvaluateModel(root, MeshFileServices(), options);
         } catch (const ModelError& e) {
             throw ModelError(o.model + ": " + e.what());
         }
@@ -300,7 +236,7 @@ int RunMake(const MakeOptions& o)
         const std::string kind = o.kind == "cube" ? "box" : o.kind;
         const ModelNode leaf = ParseLeaf(kind, nlohmann::json(params), "");
         const SingleMesh mesh = BuildLeafMesh(leaf);
-        const MeshMeasure m = measure(mesh);
+        const MeshMeasure m = MeshFileServices().measure(mesh);
         WriteMeshFile(o.output, mesh);
         std::fprintf(stderr, "meshcsg make %s: %s: %d triangles, %d vertices, volume %.9g, area %.9g, closed %s\n",
                      o.kind.c_str(), o.output.c_str(), mesh.triangleCount(), mesh.vertexCount(), m.volume, m.area,

@@ -39,7 +39,8 @@ std::shared_ptr<PyMesh> Load(py::handle pathObject)
         py::gil_scoped_release unlocked;
         try {
             SuperMesh file;
-            ReadMeshFile(path, file);
+            // A file of no triangles is the empty solid, an empty Mesh.
+            ReadMeshFileOrEmpty(path, file);
             *mesh = GatherSolid(file);
         } catch (const std::exception& e) {
             error = e.what();

@@ -9,8 +9,10 @@
 
 #include <meshcsg/CSGOperation.h>
 
+#include "csg_file.h"
 #include "mesh_input.h"
 #include "model_eval.h"
+#include "model_services.h"
 #include "py_mesh.h"
 
 namespace py = pybind11;
@@ -56,40 +58,13 @@ std::shared_ptr<PyMesh> Primitive(const char* kind, const py::dict& given)
     }
 }
 
-// What the module has of the tool's services: mesh files through
-// meshcsg.load where the module has it, and the library's own check of
-// every leaf.
-ModelServices PythonServices()
-{
-    ModelServices s;
-    s.readSolid = [](const std::string& path) -> SingleMesh {
-        py::gil_scoped_acquire locked;
-        py::module_ module = py::module_::import("meshcsg");
-        if (!py::hasattr(module, "load"))
-            throw std::runtime_error("mesh files cannot be read by this build of the module");
-        try {
-            const py::object mesh = module.attr("load")(path);
-            return *MeshFromOperand(mesh, path);
-        } catch (py::error_already_set& e) {
-            throw std::runtime_error(e.what());
-        }
-    };
-    s.prepareOperand = [](const SingleMesh& leaf, std::vector<std::string>*) {
-        SingleMesh checked = leaf;
-        CSGOperation op;
-        if (op.CheckSingleMesh(&checked) != 1)
-            throw std::runtime_error("the library rejects this solid (no triangles, or a triangle without area)");
-        return checked;
-    };
-    return s;
-}
-
 const char* kEvalDoc = R"doc(eval_model(model, threads=0) -> Mesh
 
 Evaluates a model: a CSG tree of primitives, polyhedra and mesh files, as
 the tool's `meshcsg eval` does (the same format, docs/model.schema.json).
 `model` is the path of a model file (files named in it are relative to its
-folder) or the document as a dict. The Booleans run on `threads` threads
+folder), of an OpenSCAD CSG file (.csg, as `openscad -o model.csg` writes
+it; see `meshcsg translate`), or the document as a dict. The Booleans run on `threads` threads
 (0: one per hardware thread) with the interpreter lock released; the result
 is the same for any number. A fault raises ValueError naming its JSON path.
 
@@ -112,14 +87,15 @@ void AddModelBindings(py::module_& m)
         [](py::handle model, int threads) {
             ModelOptions options;
             options.threads = threads;
-            const ModelServices services = PythonServices();
+            const ModelServices services = MeshFileServices();
             try {
                 ModelNode root;
                 if (py::isinstance<py::dict>(model)) {
                     root = ParseModel(ToJson(model, "the model"), "");
                 } else {
                     const std::string path = py::str(py::module_::import("os").attr("fspath")(model));
-                    root = LoadModelFile(path);
+                    // An OpenSCAD CSG file is translated into a model document first.
+                    root = IsCsgFileName(path) ? ParseModel(TranslateCsgFile(path), "", path) : LoadModelFile(path);
                 }
                 ModelOutcome out;
                 {
@@ -132,6 +108,8 @@ void AddModelBindings(py::module_& m)
                         mesh->messages.push_back(n.path + ": " + w);
                 return mesh;
             } catch (const ModelError& e) {
+                throw py::value_error(e.what());
+            } catch (const CsgFileError& e) {
                 throw py::value_error(e.what());
             }
         },

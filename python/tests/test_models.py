@@ -100,3 +100,19 @@ def test_examples_run(name):
     for t in tests:
         runner.run(t)
     assert runner.failures == 0
+
+
+def test_file_leaves_are_read_and_checked_as_the_tool_does(tmp_path):
+    cube = meshcsg.box(size=1)
+    cube.save(str(tmp_path / "cube.obj"))
+    (tmp_path / "open.obj").write_text("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 3 2\nf 1 2 4\nf 2 3 4\n")
+    doc = {"meshcsg_model": 1, "root": {"union": [
+        {"file": "cube.obj", "transform": {"scale": 2}},
+        {"file": "cube.obj", "transform": {"translate": [1, 1, 1]}}]}}
+    (tmp_path / "model.json").write_text(json.dumps(doc))
+    r = meshcsg.eval_model(tmp_path / "model.json")
+    assert signed_volume(r) == pytest.approx(8 + 1 - 1, rel=1e-6)
+    doc["root"]["union"][1] = {"file": "open.obj"}
+    (tmp_path / "bad.json").write_text(json.dumps(doc))
+    with pytest.raises(ValueError, match=r"root\.union\[1\]: unfit as a solid"):
+        meshcsg.eval_model(tmp_path / "bad.json")

@@ -147,8 +147,6 @@ UNREADABLE = [
     ("mesh.xyz", obj_text((V, F)), "unknown format '.xyz'"),
     ("noext", obj_text((V, F)), "no file extension"),
     ("empty.obj", "", "the file is empty"),
-    ("points.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n", "no triangles"),
-    ("lines.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nl 1 2 3\n", "no triangles"),
     ("broken.glb", "glTF\x02\0\0\0this is not a binary glTF file at all", "cannot read"),
     ("broken.ply", "ply\nformat ascii 1.0\nelement vertex 1000000\nend_header\n0 0 0\n", "cannot read"),
     ("broken.3mf", "PK\x03\x04 not a zip archive", "cannot read"),
@@ -173,6 +171,22 @@ def test_unreadable_files_are_refused_in_the_tools_words(tmp_path, name, content
         meshcsg.load(path)
     assert str(refused.value) == expected
     assert isinstance(refused.value, FileNotFoundError) == (content is None)
+
+
+@pytest.mark.parametrize(
+    "name,content",
+    [("points.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n"), ("lines.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nl 1 2 3\n")],
+)
+def test_files_without_triangles_are_the_empty_solid_in_both(tmp_path, name, content):
+    path = tmp_path / name
+    path.write_text(content)
+    (tmp_path / "good.obj").write_text(obj_text((V, F)))
+    tool = run_tool("union", path, tmp_path / "good.obj", "-o", tmp_path / "out.obj", "--json")
+    assert tool.returncode == 0 and "it is the empty solid" in tool.stderr
+    empty = meshcsg.load(path)
+    assert len(empty.faces) == 0
+    r = meshcsg.union(empty, meshcsg.load(tmp_path / "good.obj"))
+    assert r.volume == pytest.approx(json.loads(tool.stdout)["result"]["volume"], rel=1e-9)
 
 
 def noisy_seam_torus():

@@ -77,7 +77,7 @@ std::string UnfitText(const std::vector<std::string>& faults)
 
 std::string LibraryRejectText(int32_t verdict) { return "the library rejects this mesh: " + VerdictMeaning(verdict); }
 
-SolidVerdict CheckSolid(const SingleMesh& mesh)
+SolidVerdict CheckSolid(const SingleMesh& mesh, bool closedByIndex)
 {
     SolidVerdict v;
     {
@@ -88,7 +88,7 @@ SolidVerdict CheckSolid(const SingleMesh& mesh)
         v.problems.push_back("the library rejects it (" + VerdictMeaning(v.libraryVerdict) + ")");
     // Finite positions, corners, degenerate triangles, edges, and crossings
     // once the surface is otherwise sound: the operand checks themselves.
-    PreparedSolid checked = PrepareSolid(mesh, nullptr);
+    PreparedSolid checked = PrepareSolid(mesh, nullptr, closedByIndex);
     for (const std::string& f : checked.faults)
         v.problems.push_back(f);
     v.stats = checked.hasStats ? checked.stats : ComputeMeshStats(mesh);
@@ -148,9 +148,9 @@ bool UniteWithLibrary(const SingleMesh& a, const SingleMesh& b, SingleMesh* unit
     return true;
 }
 
-PreparedSolid PrepareOperand(const SingleMesh& solid, const std::string& mergeOption)
+PreparedSolid PrepareOperand(const SingleMesh& solid, const std::string& mergeOption, bool closedByIndex)
 {
-    PreparedSolid prepared = PrepareSolid(solid, UniteWithLibrary);
+    PreparedSolid prepared = PrepareSolid(solid, UniteWithLibrary, closedByIndex);
     AddClosingHint(solid, prepared.faults, mergeOption);
     return prepared;
 }

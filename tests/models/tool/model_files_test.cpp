@@ -298,3 +298,17 @@ TEST(ModelFiles, MakeWritesEachPrimitive)
     EXPECT_EQ(wrong.exitCode, 1);
     EXPECT_NE(wrong.err.find("sphere.h: unknown parameter"), std::string::npos) << wrong.err;
 }
+
+TEST(ModelFiles, EvalAndMakeHaveHelpWithExamples)
+{
+    for (const char* command : {"eval", "make"}) {
+        SCOPED_TRACE(command);
+        const ToolRun run = RunTool({command, "--help"});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_NE(run.out.find("Example"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(std::string("meshcsg ") + command + " "), std::string::npos) << run.out;
+    }
+    EXPECT_EQ(RunTool({"eval", "model.json"}).exitCode, 2);             // no output
+    EXPECT_EQ(RunTool({"make", "pyramid", "-o", "x.obj"}).exitCode, 2);  // no such kind
+    EXPECT_EQ(RunTool({"eval", "m.json", "-o", "x.obj", "--threads", "-1"}).exitCode, 2);
+}
