@@ -77,7 +77,8 @@ Operand loadOperand(const std::string& path, const Placement* placement, const B
     op.path = path;
     SuperMesh file;
     stage("reading " + path);
-    ReadMeshFile(path, file, o.read.maxMemory);
+    bool closedByIndex = false;
+    const bool any = ReadMeshFileOrEmpty(path, file, o.read.maxMemory, &closedByIndex);
     stage("checking " + path);
     SingleMesh solid = GatherSolid(file);
     if (o.read.mergeDistance > 0.0)
@@ -90,10 +91,17 @@ Operand loadOperand(const std::string& path, const Placement* placement, const B
     op.summary.triangles = solid.triangleCount();
     op.summary.vertices = solid.vertexCount();
 
+    if (!any) {
+        // A file of no triangles is the empty solid: the union gives the
+        // other operands, the intersection nothing, A minus it A.
+        note("note", path, "holds no triangles: it is the empty solid", &s.notes);
+        op.mesh = SingleMesh(path);
+        return op;
+    }
     if (o.force) {
         op.mesh = solid;
     } else {
-        PreparedSolid prepared = PrepareOperand(solid);
+        PreparedSolid prepared = PrepareOperand(solid, "--merge-distance ", closedByIndex);
         op.summary.parts = prepared.parts;
         if (!prepared.faults.empty()) {
             throw ToolError(path, UnfitText(prepared.faults) + " (run 'meshcsg check " + path +
@@ -135,7 +143,10 @@ SingleMesh combine(CSG_OperationType kind, const SingleMesh& a, const SingleMesh
 }
 
 // Balanced fold: neighbours first, then pairs of those, so that no operand
-// waits through a long chain of growing intermediate results.
+// waits through a long chain of growing intermediate results. Each result
+// that goes on to the next step is taken as a file of it would be read back
+// (its equal vertices merged, in the order its triangles use them), so that
+// one call over n operands gives what n - 1 calls through files give.
 SingleMesh foldBalanced(CSG_OperationType kind, std::vector<SingleMesh> level, std::vector<std::string> names,
                         bool raw, BooleanSummary& s)
 {
@@ -143,7 +154,8 @@ SingleMesh foldBalanced(CSG_OperationType kind, std::vector<SingleMesh> level, s
         std::vector<SingleMesh> next;
         std::vector<std::string> nextNames;
         for (size_t i = 0; i + 1 < level.size(); i += 2) {
-            next.push_back(combine(kind, level[i], level[i + 1], names[i] + " and " + names[i + 1], raw, s));
+            const SingleMesh step = combine(kind, level[i], level[i + 1], names[i] + " and " + names[i + 1], raw, s);
+            next.push_back(level.size() > 2 ? WeldVertices(step) : step);
             nextNames.push_back("(" + names[i] + " and " + names[i + 1] + ")");
         }
         if (level.size() % 2 == 1) {
@@ -257,7 +269,8 @@ int RunCheck(const std::string& path, bool json, const ReadOptions& read)
         const ProgressScope scope(progress);
         stage("reading " + path);
         SuperMesh file;
-        ReadMeshFile(path, file, read.maxMemory);
+        bool closedByIndex = false;
+        ReadMeshFile(path, file, read.maxMemory, &closedByIndex);
         SingleMesh solid = GatherSolid(file);
         if (read.mergeDistance > 0.0)
             std::fprintf(stderr, "meshcsg: note: %s: %s\n", path.c_str(),
@@ -267,7 +280,7 @@ int RunCheck(const std::string& path, bool json, const ReadOptions& read)
         s.file = path;
         s.meshes = file.getSingleMeshNum();
         stage("checking " + path);
-        SolidVerdict verdict = CheckSolid(solid);
+        SolidVerdict verdict = CheckSolid(solid, closedByIndex);
         s.verdict = verdict.libraryVerdict;
         s.stats = verdict.stats;
         s.problems = std::move(verdict.problems);

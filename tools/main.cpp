@@ -11,6 +11,7 @@
 #include <CLI/CLI.hpp>
 
 #include "commands.h"
+#include "mesh_io.h"
 #include "demo.h"
 #include "placement_options.h"
 #include "model_command.h"
@@ -59,6 +60,13 @@ const char* kOperandNote =
 
 int main(int argc, char** argv)
 {
+    int readerExit = 0;
+    if (RunReaderChildIfAsked(argc, argv, &readerExit))
+        return readerExit;
+    // Operands may be read from several threads at once (eval): each file
+    // is parsed in a fresh start of this program, not in a fork.
+    ParseFilesWith("/proc/self/exe");
+
     CLI::App app{"meshcsg: Boolean operations (intersection, union, difference, inside, outside) on closed "
                  "triangle meshes."};
     app.name("meshcsg");
@@ -151,6 +159,14 @@ int main(int argc, char** argv)
     ModelCommands models;
     AddModelCommands(app, &models);
 
+    std::string viewPath, viewPage;
+    CLI::App* viewCommand = app.add_subcommand(
+        "view", "Write one self-contained HTML page that shows a mesh file in the browser and turns it with the "
+                "mouse (three.js inside the page, no network): open edges magenta, non-manifold edges red.");
+    viewCommand->add_option("MESH", viewPath, "mesh file")->required();
+    viewCommand->add_option("-o,--output", viewPage, "the page (.html)")->required();
+    viewCommand->footer("Example:\n  meshcsg view part.obj -o part.html");
+
     std::string scadPath, scadOutput;
     CLI::App* translate = app.add_subcommand(
         "translate", "Translate an OpenSCAD CSG file (openscad -o model.csg model.scad) into a meshcsg model file: "
@@ -182,6 +198,8 @@ int main(int argc, char** argv)
         return RunCheck(checkPath, checkJson, checkRead);
     if (demo->parsed())
         return RunDemo(demoDir);
+    if (viewCommand->parsed())
+        return RunView(viewPath, viewPage);
     if (translate->parsed())
         return RunTranslate(scadPath, scadOutput);
     const std::string badPicture = ParsePictureOptions(view, size, &boolean.picture);

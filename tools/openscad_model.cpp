@@ -2,27 +2,13 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
-#include <sys/stat.h>
 
 #include "atomic_write.h"
 #include "commands.h"
-#include "openscad/csg_syntax.h"
-#include "openscad/csg_translator.h"
+#include "openscad/csg_file.h"
 #include "tool_error.h"
 
 namespace {
-
-// Larger CSG files are refused before they are read.
-constexpr long long kMaxCsgFileBytes = 512ll << 20;
-
-std::string folderOf(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 std::string lowerExtension(const std::string& path)
 {
@@ -35,28 +21,14 @@ std::string lowerExtension(const std::string& path)
 
 }  // namespace
 
-bool IsOpenScadModel(const std::string& path) { return lowerExtension(path) == ".csg"; }
+bool IsOpenScadModel(const std::string& path) { return IsCsgFileName(path); }
 
 nlohmann::json ReadOpenScadModel(const std::string& path)
 {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0)
-        throw ToolError(path, "no such file");
-    if (!S_ISREG(st.st_mode))
-        throw ToolError(path, "not a regular file");
-    if (st.st_size > kMaxCsgFileBytes)
-        throw ToolError(path, "larger than " + std::to_string(kMaxCsgFileBytes >> 20) + " MB");
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in && !in.eof())
-        throw ToolError(path, "cannot be read");
     try {
-        return TranslateCsg(ParseCsg(text.str()), folderOf(path));
-    } catch (const CsgSyntaxError& e) {
-        throw ToolError(path + ":" + std::to_string(e.line()), e.what());
-    } catch (const CsgModelError& e) {
-        throw ToolError(path + ":" + std::to_string(e.line()), e.what());
+        return TranslateCsgFile(path);
+    } catch (const CsgFileError& e) {
+        throw ToolError("", e.what());
     }
 }
 

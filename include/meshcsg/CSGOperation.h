@@ -46,7 +46,9 @@ public:
     // replaced (it keeps its name). Each input's `origin` is applied to its
     // positions; the result's origin is zero. Returns
     //    1  the solids' bounding boxes overlapped; the pieces were cut and classified,
-    //    0  the boxes were disjoint (the result is still complete); or `kind`
+    //    0  the boxes were disjoint, or A or B has no triangles (the empty
+    //       solid: its positions take no part); the result is still
+    //       complete; or `kind`
     //       is not one of the five kinds, or the call failed for want of
     //       memory (logged): the result is then empty,
     //   -1  A, B or result is null, or A or B is malformed (a triangle names

@@ -7,6 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <meshcsg/CSGOperation.h>
+
+#include "csg_file.h"
+#include "mesh_input.h"
 #include "model_eval.h"
 #include "model_services.h"
 #include "py_mesh.h"
@@ -59,7 +63,8 @@ const char* kEvalDoc = R"doc(eval_model(model, threads=0) -> Mesh
 Evaluates a model: a CSG tree of primitives, polyhedra and mesh files, as
 the tool's `meshcsg eval` does (the same format, docs/model.schema.json).
 `model` is the path of a model file (files named in it are relative to its
-folder) or the document as a dict. The Booleans run on `threads` threads
+folder), of an OpenSCAD CSG file (.csg, as `openscad -o model.csg` writes
+it; see `meshcsg translate`), or the document as a dict. The Booleans run on `threads` threads
 (0: one per hardware thread) with the interpreter lock released; the result
 is the same for any number. A fault raises ValueError naming its JSON path.
 
@@ -89,7 +94,8 @@ void AddModelBindings(py::module_& m)
                     root = ParseModel(ToJson(model, "the model"), "");
                 } else {
                     const std::string path = py::str(py::module_::import("os").attr("fspath")(model));
-                    root = LoadModelFile(path);
+                    // An OpenSCAD CSG file is translated into a model document first.
+                    root = IsCsgFileName(path) ? ParseModel(TranslateCsgFile(path), "", path) : LoadModelFile(path);
                 }
                 ModelOutcome out;
                 {
@@ -102,6 +108,8 @@ void AddModelBindings(py::module_& m)
                         mesh->messages.push_back(n.path + ": " + w);
                 return mesh;
             } catch (const ModelError& e) {
+                throw py::value_error(e.what());
+            } catch (const CsgFileError& e) {
                 throw py::value_error(e.what());
             }
         },

@@ -69,10 +69,16 @@ def test_progress_bar_counts_every_pair(capsys):
     assert "meshcsg union" in err and "3/3" in err
 
 
-def test_local_cluster_of_two_workers_gives_the_serial_results():
+def test_local_cluster_of_two_workers_gives_the_serial_results(tmp_path):
     distributed = pytest.importorskip("distributed")
     items = pairs(20)
     expected = serial("intersection", items)
+    # Operands travel as arrays, as pickled meshes, and as file paths the workers read.
+    meshcsg.Mesh(*SPHERE).save(tmp_path / "sphere.glb")
+    for i in range(1, 20, 3):
+        items[i] = (meshcsg.Mesh(*items[i][0]), meshcsg.Mesh(*items[i][1]))
+    for i in range(2, 20, 3):
+        items[i] = (str(tmp_path / "sphere.glb"), items[i][1])
     with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None,
                                   silence_logs=50) as cluster, distributed.Client(cluster) as client:
         records = meshcsg.batch("intersection", items, client=client, progress=False)
@@ -80,3 +86,14 @@ def test_local_cluster_of_two_workers_gives_the_serial_results():
     assert [r.index for r in records] == list(range(20))
     for r, e in zip(records, expected):
         same(r, e)
+
+
+def test_meshes_pickle_with_their_attributes_and_status():
+    import pickle
+    v, f = box((0, 0, 0), (1, 1, 1))
+    r = meshcsg.union(meshcsg.Mesh(v, f, uv=v[:, :2], colors=np.c_[v, np.ones(8)]), (v + 0.5, f))
+    back = pickle.loads(pickle.dumps(r))
+    for name in ("vertices", "faces", "uv", "colors"):
+        assert np.array_equal(getattr(back, name), getattr(r, name))
+    assert back.normals is None and back.status == r.status and back.conforming == r.conforming
+    assert back.messages == r.messages and back.volume == r.volume

@@ -12,9 +12,9 @@ import meshcsg
 from conftest import box, icosphere
 
 # What each format keeps: texture coordinates (glTF's run from the top, so
-# they come back as 1 - (1 - v), within a rounding), normals, colours (all
-# four channels or RGB only) and the second colour set. glTF holds unit
-# normals, so the writer scales each to length 1, within a rounding.
+# they come back as 1 - (1 - v), within a rounding), normals (glTF's are
+# scaled to unit length, within a rounding), colours (all four channels or
+# RGB only) and the second colour set.
 FORMATS = {
     "obj": dict(uv="exact", normals=True, colors="rgb", colors2=False),
     "stl": dict(uv=None, normals=False, colors=None, colors2=False),  # facet normals only
@@ -59,12 +59,13 @@ def test_round_trip_keeps_triangles_and_attributes(tmp_path, ext):
     m.save(path)
     back = meshcsg.load(str(path))
     names = ["normals"] if kept["normals"] is True else []
-    if kept["normals"] == "unit":
-        np.testing.assert_allclose(corners(back, ["normals"]), corners(m, ["normals"]), rtol=0, atol=1.2e-7)
+    near = [n for n in ("uv", "normals") if kept[n] in ("flipped", "unit")]
     if kept["uv"] == "exact":
         names.append("uv")
-    elif kept["uv"] == "flipped":
-        np.testing.assert_allclose(corners(back, names + ["uv"]), corners(m, names + ["uv"]), rtol=0, atol=6e-8)
+    if near:
+        np.testing.assert_allclose(corners(back, names + near), corners(m, names + near), rtol=0, atol=1.2e-7)
+    if kept["normals"] == "unit":
+        assert np.allclose(np.linalg.norm(back.normals, axis=1), 1, atol=1e-6)
     assert corners(back, names) == corners(m, names)
     if kept["colors"] == "rgba":
         names.append("colors")
@@ -92,6 +93,10 @@ def test_save_refuses_what_it_cannot_write(tmp_path):
         m.save(tmp_path / "no" / "such" / "dir" / "out.obj")
     with pytest.raises(TypeError):
         m.save(3)
+    v, f = box((0, 0, 0), (1, 1, 1))
+    for ext in FORMATS:
+        with pytest.raises(ValueError, match="triangle 0 names vertex 8, but the mesh has 8 vertices"):
+            meshcsg.Mesh(v, f + 8).save(tmp_path / f"bad.{ext}")
     assert sorted(os.listdir(tmp_path)) == ["folder.obj"]
 
 

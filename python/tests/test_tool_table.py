@@ -147,8 +147,6 @@ UNREADABLE = [
     ("mesh.xyz", obj_text((V, F)), "unknown format '.xyz'"),
     ("noext", obj_text((V, F)), "no file extension"),
     ("empty.obj", "", "the file is empty"),
-    ("points.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n", "no triangles"),
-    ("lines.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nl 1 2 3\n", "no triangles"),
     ("broken.glb", "glTF\x02\0\0\0this is not a binary glTF file at all", "cannot read"),
     ("broken.ply", "ply\nformat ascii 1.0\nelement vertex 1000000\nend_header\n0 0 0\n", "cannot read"),
     ("broken.3mf", "PK\x03\x04 not a zip archive", "cannot read"),
@@ -173,3 +171,54 @@ def test_unreadable_files_are_refused_in_the_tools_words(tmp_path, name, content
         meshcsg.load(path)
     assert str(refused.value) == expected
     assert isinstance(refused.value, FileNotFoundError) == (content is None)
+
+
+@pytest.mark.parametrize(
+    "name,content",
+    [("points.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n"), ("lines.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nl 1 2 3\n")],
+)
+def test_files_without_triangles_are_the_empty_solid_in_both(tmp_path, name, content):
+    path = tmp_path / name
+    path.write_text(content)
+    (tmp_path / "good.obj").write_text(obj_text((V, F)))
+    tool = run_tool("union", path, tmp_path / "good.obj", "-o", tmp_path / "out.obj", "--json")
+    assert tool.returncode == 0 and "it is the empty solid" in tool.stderr
+    empty = meshcsg.load(path)
+    assert len(empty.faces) == 0
+    r = meshcsg.union(empty, meshcsg.load(tmp_path / "good.obj"))
+    assert r.volume == pytest.approx(json.loads(tool.stdout)["result"]["volume"], rel=1e-9)
+
+
+def noisy_seam_torus():
+    """A torus whose last ring of quads meets vertices of its own beside the first ring, 1e-7 away."""
+    from conftest import torus
+    v, f = torus(1.0, 0.3, 24, 12)
+    seam = v[:12] + np.float32(1e-7)
+    f = f.copy()
+    last = f >= 0
+    last[: 2 * 23 * 12] = False  # the faces of the last ring of quads
+    f[last & (f < 12)] += len(v)
+    return np.vstack([v, seam]).astype(np.float32), f
+
+
+def test_float_noise_gaps_are_refused_with_the_distance_that_closes_them(tmp_path):
+    v, f = noisy_seam_torus()
+    (tmp_path / "torus.obj").write_text(obj_text((v, f)))
+    (tmp_path / "box.obj").write_text(obj_text(box((0.5, -0.2, -0.5), (1.5, 0.2, 0.5))))
+    torus = meshcsg.load(tmp_path / "torus.obj")
+    with pytest.raises(ValueError) as refused:
+        torus - meshcsg.load(tmp_path / "box.obj")
+    m = re.search(r"not closed: 24 open edges that merge_distance=(\S+) closes", str(refused.value))
+    assert m, refused.value
+    distance = float(m.group(1))
+    tool = run_tool("difference", tmp_path / "torus.obj", tmp_path / "box.obj", "-o", tmp_path / "out.obj")
+    assert f"that --merge-distance {m.group(1)} closes" in tool.stderr
+    with pytest.warns(meshcsg.MeshcsgWarning, match="mesh A: merged positions closer than"):
+        r = meshcsg.difference(torus, meshcsg.load(tmp_path / "box.obj"), merge_distance=distance)
+    assert r.is_closed and r.check().ok
+    tool = run_tool("difference", tmp_path / "torus.obj", tmp_path / "box.obj", "-o", tmp_path / "out.obj",
+                    "--merge-distance", m.group(1), "--json")
+    assert tool.returncode == 0, tool.stderr
+    assert r.volume == pytest.approx(json.loads(tool.stdout)["result"]["volume"], rel=1e-9)
+    with pytest.raises(ValueError, match="merge_distance must be"):
+        meshcsg.union(torus, torus, merge_distance=-1)

@@ -1,12 +1,12 @@
 #include "boolean/cut_pipeline_stages.h"
 
 #include "classify/classify_by_ray.h"
-#include "classify/split_coplanar_tris.h"
 #include "cutting/cut_intersect_meshes.h"
-#include "cutting/cut_trace.h"
 #include "cutting/separate_intersect_tris.h"
 #include "geometry/tolerances.h"
+#include "geometry/triangle.h"
 #include "mesh/tri_box_tree.h"
+#include "mesh/triangle_access.h"
 #include "splitter/tri_splitter.h"
 #include "splitter/triangle_list.h"
 
@@ -74,26 +74,37 @@ bool CutPipelineStages::SurfacesTouch() const
 
 void CutPipelineStages::SplitCoplanar(const StagingMeshes& staging)
 {
+    // The coplanar triangles join the crossing ones whole, as their tails;
+    // the cut takes them apart along the outlines of their partners.
     const WorkingMeshes& w = mWorking;
-    MESHCSG_TRACE_CUT_ADD(coplanar, int64_t(w.coplaneA->triangleArray.size()) + w.coplaneB->triangleArray.size());
-    TriangleList uncoveredA, uncoveredB, coveredA, coveredB, coveredOppositeA;
-    SplitCoplanarTris(w.coplaneA, w.coplaneB, &uncoveredA, &uncoveredB, &coveredA, &coveredB, &coveredOppositeA,
-                      nullptr);
-    if (staging.coMesh1)
-        CTriSplitter::AddTriangleList(coveredA, staging.coMesh1);
-    if (staging.coMesh2)
-        CTriSplitter::AddTriangleList(coveredOppositeA, staging.coMesh2);
+    mCoMesh1 = staging.coMesh1;
+    mCoMesh2 = staging.coMesh2;
     mCoplanarTailA = w.meshAIntersect->triangleArray.size();
     mCoplanarTailB = w.meshBIntersect->triangleArray.size();
-    CTriSplitter::AddTriangleList(uncoveredA, w.meshAIntersect);
-    CTriSplitter::AddTriangleList(uncoveredB, w.meshBIntersect);
+    TriangleList whole;
+    for (SingleMesh* from : {w.coplaneA, w.coplaneB}) {
+        whole.clear();
+        CTriangle t;
+        for (int32_t i = 0; i < from->triangleArray.size(); ++i)
+            if (TriangleIndicesValid(*from, i)) {
+                t.SetFromMesh(from, i);
+                whole.push_back(t);
+            }
+        CTriSplitter::AddTriangleList(whole, from == w.coplaneA ? w.meshAIntersect : w.meshBIntersect);
+    }
 }
 
 void CutPipelineStages::CutAndMerge()
 {
     const WorkingMeshes& w = mWorking;
+    // Of a surface both solids share, A's pieces stand for it; B's go.
+    CoplanarCover coverA, coverB;
     CutIntersectMeshesAlongSeams(w.meshAIntersect, w.meshBIntersect, &mCoplanarTailA, &mCoplanarTailB, &mFacesA,
-                                 &mFacesB);
+                                 &mFacesB, &coverA, &coverB);
+    if (mCoMesh1)
+        CTriSplitter::AddTriangleList(coverA.same, mCoMesh1);
+    if (mCoMesh2)
+        CTriSplitter::AddTriangleList(coverA.opposite, mCoMesh2);
     mUntouchedA = w.copyA1->triangleArray.size();
     mUntouchedB = w.copyB1->triangleArray.size();
     // The pieces are merged in after the untouched triangles.

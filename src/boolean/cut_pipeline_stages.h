@@ -60,14 +60,16 @@ public:
     // Whether the separation found triangles of the two solids that touch.
     bool SurfacesTouch() const;
 
-    // Splits coplaneA / coplaneB by their partners; A's covered pieces go to
-    // the staging coplanar meshes by the partner's facing, the uncovered pieces
-    // of both solids join meshAIntersect / meshBIntersect; B's covered pieces
-    // are dropped (A's stand for the shared surface).
+    // Appends the triangles of coplaneA / coplaneB whole to meshAIntersect /
+    // meshBIntersect, as tails that the cut splits by their partners: A's
+    // covered pieces go to the staging coplanar meshes by the partner's
+    // facing (coMesh1 the same way, coMesh2 the other), B's are dropped
+    // (A's stand for the shared surface).
     void SplitCoplanar(const StagingMeshes& staging);
 
-    // Cuts meshAIntersect and meshBIntersect against each other and merges
-    // the pieces back into copyB1, then copyA1.
+    // Cuts meshAIntersect and meshBIntersect against each other, the
+    // coplanar tails along their partners' outlines as well, and merges
+    // the uncovered pieces back into copyB1, then copyA1.
     void CutAndMerge();
 
     // Classifies every triangle of copyA1 / copyB1 by rays against the other
@@ -106,4 +108,7 @@ private:
     int32_t mCoplanarTailA = INT32_MAX, mCoplanarTailB = INT32_MAX;
     // For each cut piece, the first piece of the face of the cut it lies in.
     std::vector<int32_t> mFacesA, mFacesB;
+    // Where A's covered coplanar pieces go, by the partner's facing.
+    SingleMesh* mCoMesh1 = nullptr;
+    SingleMesh* mCoMesh2 = nullptr;
 };

@@ -105,6 +105,13 @@ struct Fixture {
     int32_t vertices = 8;           // the cube's corners, and any point the repair keeps
 };
 
+SingleMesh TJunction()
+{
+    SingleMesh m = PlainCube();
+    CutEdgeAt(m, {0, 0, 1}, {1, 0, 1}, {0.5f, 0, 1});
+    return m;
+}
+
 // The snap distance for a unit cube is about 3e-5, a point closer than half
 // of it to an edge lies on it, and a seam gap is up to 1.2e-4 wide.
 std::vector<Fixture> HandBuilt()
@@ -131,25 +138,10 @@ std::vector<Fixture> HandBuilt()
          }},
         // The top face cut at the middle of its front edge, the front face
         // not: a T-junction, whose point both faces then walk straight
-        // through.
-        {"tJunctionPoints",
-         [] {
-             SingleMesh m = PlainCube();
-             CutEdgeAt(m, {0, 0, 1}, {1, 0, 1}, {0.5f, 0, 1});
-             return m;
-         }},
-        {"straightPointsDropped",
-         [] {
-             SingleMesh m = PlainCube();
-             CutEdgeAt(m, {0, 0, 1}, {1, 0, 1}, {0.5f, 0, 1});
-             return m;
-         }},
-        {"facesRetriangulated",
-         [] {
-             SingleMesh m = PlainCube();
-             CutEdgeAt(m, {0, 0, 1}, {1, 0, 1}, {0.5f, 0, 1});
-             return m;
-         }},
+        // through, and a face cut anew without it.
+        {"tJunctionPoints", TJunction},
+        {"straightPointsDropped", TJunction},
+        {"facesRetriangulated", TJunction},
         // The two sides of one edge with points of their own, each 6e-5 off
         // the other side: a narrow loop of unmatched edges.
         {"seamGapsZipped",
@@ -213,29 +205,32 @@ struct BooleanFixture {
     CSG_OperationType kind;
 };
 
-// Found among copies moved by 1e-4 of their size or turned by a fraction of
-// a degree: where faces lie within the cut's band of each other, the cut
-// still gives the two sides of a seam points of their own.
+// Found among copies moved by 3e-5 or 1e-4 of their size or turned by a
+// fraction of a degree: where faces lie within the cut's band of each
+// other, the cut still gives the two sides of a seam points of their own.
 std::vector<BooleanFixture> FromBooleans()
 {
     const float d = 1e-4f / std::sqrt(3.0f);
     const Affine diagonal = Affine::Translation({d, d, d});
-    const Affine turnedZ = Affine::Rotation({0.2f, 0.1f, 1}, 0.1 * kPi / 180.0, {0.63f, 0.57f, 0});
-    const Affine turnedX = Affine::Rotation({1, 0.3f, 0.2f}, 0.1 * kPi / 180.0, {0.1f, 0.7f, 0.6f});
-    const Affine turnedZ1 = Affine::Rotation({0.2f, 0.1f, 1}, kPi / 180.0, {0.63f, 0.57f, 0});
+    const Affine alongX = Affine::Translation({3e-5f, 0, 0});
+    auto turned = [](double degrees) {
+        return Affine::Rotation({0.2f, 0.1f, 1}, degrees * kPi / 180.0, {0.63f, 0.57f, 0});
+    };
     auto box = [] { return MakeBox({0, 0, 0}, {1, 0.8f, 0.6f}); };
+    auto tessellated = [] { return MakeTessellatedBox({0, 0, 0}, {1, 1, 1}, 8); };
     auto cylinder = [] { return MakeCylinder({0.5f, 0.5f, 0}, {0.5f, 0.5f, 1}, 0.5f, 12); };
+    auto fineCylinder = [] { return MakeCylinder({0.5f, 0.5f, 0}, {0.5f, 0.5f, 1}, 0.5f, 48); };
     auto sphere = [] { return MakeIcosphere({0.5f, 0.5f, 0.5f}, 0.5f, 2); };
     return {
-        {"earsByExactTurns", box, diagonal, CSG_AoutB},
-        {"seamGapsCovered", sphere, diagonal, CSG_Intersection},
-        {"sliversFlipped", box, turnedZ, CSG_Difference},
-        {"surplusSlivers", cylinder, turnedX, CSG_Intersection},
+        {"earsByExactTurns", box, alongX, CSG_AoutB},
+        {"seamGapsCovered", sphere, alongX, CSG_Intersection},
+        {"sliversFlipped", fineCylinder, alongX, CSG_Intersection},
+        {"surplusSlivers", fineCylinder, alongX, CSG_Intersection},
         {"repeatedTriangles", cylinder, diagonal, CSG_AinB},
-        {"placesMended", cylinder, turnedZ1, CSG_Intersection},
-        {"facesRestored", box, turnedX, CSG_Union},
-        {"facesCutByPolygon", box, turnedX, CSG_Union},
-        {"polygonsFanned", box, turnedX, CSG_Difference},
+        {"placesMended", cylinder, turned(0.03), CSG_Intersection},
+        {"polygonsFanned", cylinder, turned(0.03), CSG_Difference},
+        {"facesRestored", tessellated, turned(0.1), CSG_AinB},
+        {"facesCutByPolygon", sphere, diagonal, CSG_Intersection},
     };
 }
 

@@ -298,3 +298,46 @@ TEST(DisjointOperation, ConformingFormOfDisjointSolidsIsTheResultBitForBit)
                 EXPECT_EQ(SignedVolume(solid), SignedVolume(plain));
             }
 }
+
+// An operand without triangles is the empty solid, whether it has positions
+// or not and on either side: every kind gives what it gives with nothing
+// (the union and A minus it: the other solid as it was given; the
+// intersection, and it minus A: nothing; A's surface outside it: all of A;
+// inside it: none), with status 0 (nothing to cut), the conforming form the
+// same triangles.
+TEST(DisjointOperation, AnOperandWithoutTrianglesIsTheEmptySolid)
+{
+    SingleMesh none("none");
+    SingleMesh points("points");
+    for (const Vector3& p : {Vector3(0.5f, 0.5f, 0.5f), Vector3(-3, 2, 1), Vector3(9, 9, 9)})
+        points.positionArray.add(p);
+    const SingleMesh solid = MakeCylinder({0.2f, 0.3f, 0}, {0.2f, 0.3f, 1.5f}, 0.7f, 12, AllAttributes());
+    struct Case {
+        CSG_OperationType kind;
+        bool emptyFirst;
+        bool givesSolid;  // else nothing
+    } cases[] = {
+        {CSG_Union, false, true},         {CSG_Union, true, true},          {CSG_Intersection, false, false},
+        {CSG_Intersection, true, false},  {CSG_Difference, false, true},    {CSG_Difference, true, false},
+        {CSG_AinB, false, false},         {CSG_AinB, true, false},          {CSG_AoutB, false, true},
+        {CSG_AoutB, true, false},
+    };
+    for (const SingleMesh* empty : {&none, &points})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(empty->name + " kind " + std::to_string(int(c.kind)) + (c.emptyFirst ? " as A" : " as B"));
+            SingleMesh a = c.emptyFirst ? *empty : solid, b = c.emptyFirst ? solid : *empty;
+            SingleMesh result("result"), conforming("conforming");
+            CSGOperation op;
+            EXPECT_EQ(op.ExecuteCSGOperation(c.kind, &a, &b, &result), 0);
+            ASSERT_EQ(MakeConformingResult(op, result, &conforming), 1);
+            if (!c.givesSolid) {
+                EXPECT_EQ(result.triangleCount(), 0);
+                EXPECT_EQ(result.vertexCount(), 0);
+                EXPECT_EQ(conforming.triangleCount(), 0);
+                continue;
+            }
+            EXPECT_EQ(TrianglePositions(result), TrianglePositions(solid));
+            EXPECT_EQ(TrianglePositions(conforming), TrianglePositions(solid));
+            EXPECT_EQ(result.vertexCount(), solid.vertexCount());
+        }
+}

@@ -14,6 +14,22 @@ using Json = nlohmann::json;
 
 Json Translate(const std::string& text) { return TranslateCsg(ParseCsg(text), "/models"); }
 
+// A polygon of 30000 triangles as paths of their own.
+const std::string& ManyPaths()
+{
+    static const std::string text = [] {
+        std::string points, paths;
+        for (int i = 0; i < 30000; ++i) {
+            const std::string x = std::to_string(i * 2);
+            points += (i ? ", [" : "[") + x + ", 0], [" + x + ".5, 0], [" + x + ", 1]";
+            paths += (i ? ", [" : "[") + std::to_string(3 * i) + ", " + std::to_string(3 * i + 1) + ", " +
+                     std::to_string(3 * i + 2) + "]";
+        }
+        return "linear_extrude(height = 1) polygon(points = [" + points + "], paths = [" + paths + "]);";
+    }();
+    return text;
+}
+
 TEST(CsgSyntax, ReadsCallsArgumentsAndValues)
 {
     const std::vector<CsgCall> calls = ParseCsg(
@@ -171,6 +187,7 @@ TEST(CsgTranslator, FaultsAndUnsupportedNodesNameTheirLine)
         {"linear_extrude(height = 1, scale = [0, 1]) square(1);", 1, "line"},
         {"import(file = \"a.dxf\");", 1, "2D drawing"},
         {"group();\ncube(size = 0);", 1, "empty"},
+        {ManyPaths().c_str(), 1, "too many paths"},
         {"", 1, "empty"},
     };
     for (const auto& c : cases) {
@@ -194,6 +211,124 @@ TEST(CsgTranslator, EmptyChildrenAreLeftOutAsOpenScadDoes)
         "difference() { cube(size = 2); cylinder(h = 0, r1 = 1, r2 = 1); }\n");
     ASSERT_TRUE(m["root"].contains("polyhedron"));
     EXPECT_EQ(m["root"]["polyhedron"]["points"][7], Json::array({2.0, 2.0, 2.0}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CsgTranslator, DamagedFilesGiveAFaultNeverACrash)
+{
+    // A model with every node kind, damaged byte by byte in fixed, seeded
+    // ways: each damaged text parses and translates or stops with a fault.
+    const std::string model =
+        "difference() {\n"
+        "  multmatrix([[1, 0, 0, 1], [0, 1, 0, 2], [0, 0, 1, -3], [0, 0, 0, 1]]) cube(size = [4, 3, 2], center = true);\n"
+        "  sphere($fn = 12, $fa = 12, $fs = 2, r = 1.5);\n"
+        "  cylinder($fn = 0, $fa = 12, $fs = 2, h = 3, r1 = 1, r2 = 0.5, center = true);\n"
+        "  linear_extrude(height = 5, center = true, twist = 30, slices = 4, scale = [1, 0.5]) {\n"
+        "    polygon(points = [[0, 0], [2, 0], [2, 2], [0, 2], [0.5, 0.5], [1.5, 0.5], [1, 1.5]], paths = [[0, 1, 2, 3], "
+        "[4, 5, 6]], convexity = 1);\n"
+        "  }\n"
+        "  rotate_extrude(angle = 270, $fn = 16) multmatrix([[1, 0, 0, 3], [0, 1, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]]) "
+        "circle($fn = 8, r = 1);\n"
+        "  polyhedron(points = [[0, 0, 0], [1, 0, 0], [0, 1, 0], [0, 0, 1]], faces = [[0, 1, 2], [0, 3, 1], [0, 2, 3], "
+        "[1, 3, 2]]);\n"
+        "}\n";
+    ASSERT_NO_THROW(Translate(model));
+    uint64_t state = 12345;
+    auto next = [&state] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return uint32_t(state >> 33);
+    };
+    const char kBytes[] = "[](){},;=-+.0123456789e\"*%#!$ \nabcr";
+    int faults = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = model;
+        const int edits = 1 + int(next() % 4);
+        for (int e = 0; e < edits; ++e) {
+            const size_t at = next() % text.size();
+            switch (next() % 3) {
+            case 0: text[at] = kBytes[next() % (sizeof kBytes - 1)]; break;
+            case 1: text.erase(at, 1 + next() % 8); break;
+            default: text.insert(at, 1, kBytes[next() % (sizeof kBytes - 1)]); break;
+            }
+        }
+        try {
+            Translate(text);
+        } catch (const CsgSyntaxError& e) {
+            EXPECT_GE(e.line(), 1);
+            ++faults;
+        } catch (const CsgModelError& e) {
+            EXPECT_GE(e.line(), 1);
+            ++faults;
+        }
+    }
+    EXPECT_GT(faults, 100);
+}
+
+}  // namespace
+
+namespace {
+
+// The x of the first corner of the first leaf found.
+double FirstX(const Json& node)
+{
+    if (node.contains("polyhedron"))
+        return node["polyhedron"]["points"][0][0].get<double>();
+    for (const char* kind : {"union", "difference", "intersection"})
+        if (node.contains(kind))
+            return FirstX(node[kind][0]);
+    return std::nan("");
+}
+
+TEST(CsgTranslator, OutlinesOnOpenScadsGridWhereOpenScadPutsThem)
+{
+    const double grid = 65536.0;
+    const double cos30 = 2 * std::cos(3.14159265358979323846 / 6);  // x of a 12-gon's corner, r = 2
+    const struct {
+        const char* text;
+        double x;
+    } cases[] = {
+        // polygon() corners where they are made, cut toward zero; then moved exactly.
+        {"linear_extrude(height = 1) polygon(points = [[0.123456, 0], [2, 0], [2, 2]]);", std::trunc(0.123456 * grid) / grid},
+        {"linear_extrude(height = 1) polygon(points = [[-0.123456, 0], [2, 0], [2, 2]]);",
+         std::trunc(-0.123456 * grid) / grid},
+        {"linear_extrude(height = 1) multmatrix([[1, 0, 0, 0.333333], [0, 1, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]]) "
+         "polygon(points = [[3, 0], [5, 0], [5, 2]]);",
+         3.333333},
+        // A circle or square alone stays off the grid; in a 2D Boolean it is put on it.
+        {"linear_extrude(height = 1) circle($fn = 12, r = 2);", 2.0},
+        {"linear_extrude(height = 1) multmatrix([[1, 0, 0, 0.333333], [0, 1, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]]) "
+         "square(size = [1, 1]);",
+         0.333333},
+        {"linear_extrude(height = 1) difference() { multmatrix([[0, -1, 0, 0], [1, 0, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]]) "
+         "circle($fn = 12, r = 2); square(size = 0.1); }",
+         std::trunc(-0.0 * grid) / grid},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FirstX(Translate(c.text)["root"]), c.x);
+    }
+    // The 12-gon turned by 90 degrees inside the difference: its second corner (-1, 1.732...) on the grid.
+    const Json turned = Translate(cases[5].text)["root"];
+    const Json& points = turned["difference"][0]["polyhedron"]["points"];
+    EXPECT_EQ(points[1][1].get<double>(), std::trunc(cos30 * grid) / grid);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CsgTranslator, HandWrittenArgumentsReadAsOpenScadsOwn)
+{
+    const Json a = Translate("cube([1, 2, 3], true);");
+    EXPECT_EQ(a["root"]["polyhedron"]["points"][7], Json::array({0.5, 1.0, 1.5}));
+    const Json b = Translate("cylinder(4, d = 2, $fn = 4);");
+    EXPECT_EQ(b["root"]["polyhedron"]["points"][0], Json::array({1.0, 0.0, 0.0}));
+    EXPECT_EQ(b["root"]["polyhedron"]["points"][7], Json::array({0.0, -1.0, 4.0}));
+    const Json c = Translate("sphere(d = 4, $fn = 4);");
+    EXPECT_NEAR(c["root"]["polyhedron"]["points"][0][2].get<double>(), std::sqrt(2.0), 1e-12);
 }
 
 }  // namespace

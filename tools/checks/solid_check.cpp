@@ -41,6 +41,13 @@ std::string describe(const std::string& m)
     if (startsWith(m, kConforming))
         return "the conforming form could not be built (" + m.substr(std::string(kConforming).size()) +
                "); the library's plain form is used";
+    // Any other English sentence after a member's name ("Class::member: ..."): the sentence.
+    const size_t colon = m.find(": "), scope = m.find("::");
+    bool ascii = true;
+    for (unsigned char c : m)
+        ascii = ascii && c < 0x80;
+    if (ascii && scope < colon && colon != std::string::npos && m.find(' ') > scope)
+        return m.substr(colon + 2);
     // Everything else comes from cutting single triangles: a piece that was
     // too thin or too nearly parallel to cut cleanly.
     return "a triangle could not be cut cleanly where the surfaces meet (nearly parallel or very thin pieces); "
@@ -70,7 +77,7 @@ std::string UnfitText(const std::vector<std::string>& faults)
 
 std::string LibraryRejectText(int32_t verdict) { return "the library rejects this mesh: " + VerdictMeaning(verdict); }
 
-SolidVerdict CheckSolid(const SingleMesh& mesh)
+SolidVerdict CheckSolid(const SingleMesh& mesh, bool closedByIndex)
 {
     SolidVerdict v;
     {
@@ -81,7 +88,7 @@ SolidVerdict CheckSolid(const SingleMesh& mesh)
         v.problems.push_back("the library rejects it (" + VerdictMeaning(v.libraryVerdict) + ")");
     // Finite positions, corners, degenerate triangles, edges, and crossings
     // once the surface is otherwise sound: the operand checks themselves.
-    PreparedSolid checked = PrepareSolid(mesh, nullptr);
+    PreparedSolid checked = PrepareSolid(mesh, nullptr, closedByIndex);
     for (const std::string& f : checked.faults)
         v.problems.push_back(f);
     v.stats = checked.hasStats ? checked.stats : ComputeMeshStats(mesh);
@@ -141,10 +148,10 @@ bool UniteWithLibrary(const SingleMesh& a, const SingleMesh& b, SingleMesh* unit
     return true;
 }
 
-PreparedSolid PrepareOperand(const SingleMesh& solid)
+PreparedSolid PrepareOperand(const SingleMesh& solid, const std::string& mergeOption, bool closedByIndex)
 {
-    PreparedSolid prepared = PrepareSolid(solid, UniteWithLibrary);
-    AddClosingHint(solid, prepared.faults);
+    PreparedSolid prepared = PrepareSolid(solid, UniteWithLibrary, closedByIndex);
+    AddClosingHint(solid, prepared.faults, mergeOption);
     return prepared;
 }
 

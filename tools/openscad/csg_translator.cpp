@@ -37,6 +37,9 @@ Matrix multiply(const Matrix& a, const Matrix& b)
 constexpr double kOutlineGrid = 65536.0;
 constexpr double kLargestOnGrid = 1e12;
 
+// Corner tests the even-odd fill of one polygon may make.
+constexpr double kMaxEvenOddWork = 2e8;
+
 const char* kSupported =
     "a model may use group, union, difference, intersection, multmatrix, color, render, cube, sphere, cylinder, "
     "polyhedron, import, and linear_extrude and rotate_extrude of polygon, square and circle";
@@ -344,16 +347,11 @@ private:
 
     void addOutline(const CsgCall& c, Path2 path, std::vector<Path2>& out) const
     {
-        // OpenSCAD takes 2D outlines on a grid of 2^-16 units, each
-        // coordinate cut toward zero; repeated corners are then one corner.
+        // Repeated corners are one corner.
         Path2 clean;
-        for (Point2 p : path) {
-            for (double& x : p)
-                if (std::fabs(x) < kLargestOnGrid)
-                    x = std::trunc(x * kOutlineGrid) / kOutlineGrid;
+        for (const Point2& p : path)
             if (clean.empty() || p != clean.back())
                 clean.push_back(p);
-        }
         while (clean.size() > 1 && clean.front() == clean.back())
             clean.pop_back();
         (void)c;
@@ -365,6 +363,36 @@ private:
         if (area < 0.0)
             std::reverse(clean.begin(), clean.end());
         out.push_back(std::move(clean));
+    }
+
+    // OpenSCAD puts the corners of a polygon() (where it is made, before
+    // its transforms) and of every 2D Boolean's result on a grid of 2^-16
+    // units, each coordinate cut toward zero; circles and squares alone stay
+    // where they are.
+    static Point2 onGrid(Point2 p)
+    {
+        for (double& x : p)
+            if (std::fabs(x) < kLargestOnGrid)
+                x = std::trunc(x * kOutlineGrid) / kOutlineGrid;
+        return p;
+    }
+
+    static void putOnGrid(Shape2& s)
+    {
+        for (Shape2& child : s.children)
+            putOnGrid(child);
+        if (s.kind != Shape2::kOutline)
+            return;
+        Path2 snapped;
+        for (const Point2& p : s.outline) {
+            const Point2 q = onGrid(p);
+            if (snapped.empty() || q != snapped.back())
+                snapped.push_back(q);
+        }
+        while (snapped.size() > 1 && snapped.front() == snapped.back())
+            snapped.pop_back();
+        if (snapped.size() >= 3 && OutlineTwiceArea(snapped) > 0.0)  // else too small for the grid: kept as it is
+            s.outline = std::move(snapped);
     }
 
     static bool contains(const Path2& outline, const Point2& p)
@@ -436,6 +464,7 @@ private:
                 return std::nullopt;
             if (s.children.size() == 1)
                 return s.children[0];
+            putOnGrid(s);
             return s;
         };
         if (passesThrough(n))
@@ -484,7 +513,7 @@ private:
                 if (v.kind != CsgValue::kVector || v.items.size() < 2)
                     fail(c, "a point of polygon must be [x, y]");
                 const std::vector<double> xy = numbers(c, v, v.items.size(), "a point of polygon");
-                all.push_back(a.apply({xy[0], xy[1]}));
+                all.push_back(a.apply(onGrid({xy[0], xy[1]})));
             }
             const CsgValue* paths = c.argument("paths");
             if (!paths || paths->kind == CsgValue::kUndef) {
@@ -511,6 +540,12 @@ private:
         }
         if (outlines.empty())
             return std::nullopt;
+        // The even-odd fill tests every path against every other.
+        double corners = 0.0;
+        for (const Path2& p : outlines)
+            corners += double(p.size());
+        if (double(outlines.size()) * corners > kMaxEvenOddWork)
+            fail(c, "polygon has too many paths (" + std::to_string(outlines.size()) + ") to fill");
         return evenOdd(std::move(outlines));
     }
 
@@ -553,6 +588,8 @@ private:
         }
         if (shape.children.empty())
             return std::nullopt;
+        if (shape.children.size() > 1)  // several children are united in 2D first
+            putOnGrid(shape);
         const FragmentSettings f = fragments(c);
         if (c.name == "linear_extrude") {
             LinearExtrusion e;
@@ -616,10 +653,69 @@ private:
     int64_t mPoints = 0;
 };
 
+// OpenSCAD's own names of positional arguments, and its diameter forms,
+// so that hand-written files read as the ones openscad writes.
+struct Signature {
+    const char* module;
+    std::vector<const char*> names;
+};
+const Signature kSignatures[] = {
+    {"cube", {"size", "center"}},
+    {"sphere", {"r"}},
+    {"cylinder", {"h", "r1", "r2", "center"}},
+    {"square", {"size", "center"}},
+    {"circle", {"r"}},
+    {"polygon", {"points", "paths", "convexity"}},
+    {"polyhedron", {"points", "faces", "convexity"}},
+    {"multmatrix", {"m"}},
+    {"import", {"file"}},
+    {"linear_extrude", {"height", "center", "convexity", "twist", "slices"}},
+    {"color", {"c"}},
+};
+
+void nameArguments(CsgCall& c)
+{
+    for (const Signature& s : kSignatures) {
+        if (c.name != s.module)
+            continue;
+        size_t position = 0;
+        for (CsgArgument& a : c.arguments)
+            if (a.name.empty() && position < s.names.size())
+                a.name = s.names[position++];
+    }
+    auto halve = [&c](const char* from, const char* to) {
+        const CsgValue* d = c.argument(from);
+        if (c.argument(to) || !d)
+            return;
+        CsgArgument r;
+        r.name = to;
+        r.value = *d;
+        if (r.value.kind == CsgValue::kNumber)
+            r.value.number /= 2.0;
+        c.arguments.push_back(r);
+    };
+    if (c.name == "sphere" || c.name == "circle") {
+        halve("d", "r");
+    } else if (c.name == "cylinder") {
+        halve("d1", "r1");
+        halve("d2", "r2");
+        halve("d", "r");
+        for (const char* end : {"r1", "r2"}) {
+            const CsgValue* r = c.argument("r");
+            if (!c.argument(end) && r)
+                c.arguments.push_back({end, *r});
+        }
+    }
+    for (CsgCall& child : c.children)
+        nameArguments(child);
+}
+
 }  // namespace
 
-nlohmann::json TranslateCsg(const std::vector<CsgCall>& calls, const std::string& folder)
+nlohmann::json TranslateCsg(std::vector<CsgCall> calls, const std::string& folder)
 {
+    for (CsgCall& c : calls)
+        nameArguments(c);
     Translator t(folder);
     Node root = t.all(calls, 1);
     if (!root)

@@ -29,8 +29,9 @@
 // difference, intersection and multmatrix, become the same Booleans of the
 // extruded outlines (extruding commutes with them: every extrusion is a
 // one-to-one map of the plane's points); import of a 3D mesh file becomes
-// a file leaf, its path taken from the CSG file's folder. 2D corners are
-// put on OpenSCAD's grid of 2^-16 units (cut toward zero). A polygon with
+// a file leaf, its path taken from the CSG file's folder. The corners of
+// polygon() and of 2D Booleans are put on OpenSCAD's grid of 2^-16 units
+// (cut toward zero), as OpenSCAD does. A polygon with
 // several paths is filled even-odd: a path inside an odd number of others
 // is a hole. Children that are empty (a cube of size zero, a group without
 // children, a disabled '*' or background '%' subtree) are left out, as
@@ -46,8 +47,10 @@ private:
 };
 
 // The most points all leaves of one model may have together.
-constexpr int64_t kMaxModelPoints = 20000000;
+constexpr int64_t kMaxModelPoints = 4000000;
 
 // `folder` is where the CSG file lies (for import); throws CsgModelError
 // naming the line of the node at fault, also when the whole model is empty.
-nlohmann::json TranslateCsg(const std::vector<CsgCall>& calls, const std::string& folder);
+// Positional arguments take OpenSCAD's names (cube(size, center),
+// cylinder(h, r1, r2, center), ...), and d, d1, d2 stand for twice r, r1, r2.
+nlohmann::json TranslateCsg(std::vector<CsgCall> calls, const std::string& folder);

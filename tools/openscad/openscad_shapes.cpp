@@ -14,6 +14,8 @@ constexpr double kMinFragmentSize = 0.01;   // smallest $fs taken
 constexpr int kMaxFragments = 1000000;
 // Outlines with more corners than this are triangulated only when convex.
 constexpr size_t kMaxEarClippingCorners = 20000;
+// Corner tests ear clipping may make on one outline before it gives up.
+constexpr int64_t kMaxEarClippingWork = 400000000;
 // Diagonals of a side quad whose squared lengths differ by less than this
 // part are taken as equally long.
 constexpr double kDiagonalTie = 1e-9;
@@ -249,7 +251,11 @@ std::vector<Tri> TriangulatePolygon(const Path2& p)
     size_t left = n, at = 0;
     bool relaxed = false;  // after a pass without a proper ear: take flat ones too
     size_t sinceEar = 0;
+    int64_t work = 0;  // corner tests so far
     while (left > 3) {
+        work += int64_t(left);
+        if (work > kMaxEarClippingWork)
+            throw ShapeError("an outline of " + std::to_string(n) + " corners too intricate to triangulate");
         const size_t a = prev[at], c = next[at];
         const double turn = cross2(p[a], p[at], p[c]);
         bool ear = relaxed ? turn >= 0.0 : turn > 0.0;

@@ -83,10 +83,15 @@ bool EveryEdgeMatched(const Surface& s, const Triangles& tris)
     return true;
 }
 
-// `oneSided`: the result is a one-sided selection, a surface with an open
-// boundary along the other solid. `uncut`: nothing of it was cut (the solids
-// lay apart), so every triangle goes out as it is.
-int32_t Build(const SingleMesh& result, const tol::Scale& scale, bool oneSided, bool uncut, SingleMesh* conforming,
+// What the last call made the result of: a one-sided selection (a surface
+// with an open boundary along the other solid), or its inputs as they were
+// (solids apart).
+struct Made {
+    bool oneSided = false;
+    bool wholeInputs = false;
+};
+
+int32_t Build(const SingleMesh& result, const tol::Scale& scale, const Made& made, SingleMesh* conforming,
               ConformingTrace* trace)
 {
     const int32_t nv = result.positionArray.size();
@@ -116,7 +121,7 @@ int32_t Build(const SingleMesh& result, const tol::Scale& scale, bool oneSided, 
 
     Surface s;
     s.trace = trace;
-    ReadTriangles(result, refs, has, SnapDistance(scale, maxAbs), uncut, &s);
+    ReadTriangles(result, refs, has, SnapDistance(scale, maxAbs), made.wholeInputs, &s);
     trace->trianglesKept = int64_t(s.kept.size());
     SplitTJunctions(&s);
     Edges edges;
@@ -140,7 +145,7 @@ int32_t Build(const SingleMesh& result, const tol::Scale& scale, bool oneSided, 
     // a seam left apart. A one-sided selection holds one side only: its
     // unmatched edges are its open boundary, which stays where it is. Where
     // every edge is matched already, none of them has anything to do.
-    if (oneSided) {
+    if (made.oneSided) {
         removeRepeated();
         FlipSliversOffDoubledEdges(s, &tris);
     } else if (EveryEdgeMatched(s, tris)) {
@@ -190,9 +195,10 @@ int32_t MakeConformingResult(const CSGOperation& operation, const SingleMesh& re
         // build is overwritten by the copy below.
         SingleMesh scratch(conforming->name);
         SingleMesh* target = conforming == &result ? &scratch : conforming;
-        const bool oneSided = CSGOperationScale::IsOneSidedResult(operation, result);
-        const bool uncut = CSGOperationScale::IsUncutResult(operation, result);
-        if (Build(result, scale, oneSided, uncut, target, &counts) == 1) {
+        Made made;
+        made.oneSided = CSGOperationScale::IsOneSidedResult(operation, result);
+        made.wholeInputs = CSGOperationScale::IsUncutResult(operation, result);
+        if (Build(result, scale, made, target, &counts) == 1) {
             if (trace)
                 *trace = counts;
             target->meshType = result.meshType;
