@@ -81,7 +81,7 @@ struct SeamScratch {
     // each lies on, the point of each segment end, its edges.
     std::vector<Vector3> points;
     std::vector<PolygonPoint> flat;
-    std::vector<int32_t> edgeOf, endVertex;
+    std::vector<int32_t> edgeOf, endVertex, byU;
     std::vector<std::pair<double, int32_t>> along;
     std::vector<std::array<int32_t, 2>> edges;
     // The face tracing: segments in sweep order, points' segment counts,
