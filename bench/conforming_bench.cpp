@@ -4,14 +4,18 @@
 //
 //   meshcsg_bench --benchmark_filter=Conforming
 //
-// Cases: two 81,920-triangle spheres united, a drilled cube, and a block
-// drilled ten times, each drill fed the conforming result of the one before.
+// Cases: two 81,920-triangle spheres united, a drilled cube, a block
+// drilled ten times, each drill fed the conforming result of the one before,
+// and the part of one of the spheres inside the other (a one-sided
+// selection). out_hash, a hash of the conforming output's positions and
+// triangles, tells whether a change of the pass changed what it writes.
 // With MESHCSG_WRITE_OBJ set to a directory, the inputs of the last Boolean
 // of each case are written there as OBJ files for timing peer libraries.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -62,10 +66,34 @@ const BooleanCase& Case(int which)
         for (int i = 0; i < 9; ++i)
             block = Conforming(CSG_Difference, block, Drill(i));
         cases.push_back({"tenth_drill", CSG_Difference, block, Drill(9)});
+        cases.push_back({"sphere_inside_sphere_81920", CSG_AinB, cases[0].a, cases[0].b});
         for (const BooleanCase& c : cases)
             benchobj::WritePairIfAsked(c.a, c.b, std::string("conforming_") + c.name);
     }
     return cases[size_t(which)];
+}
+
+// FNV-1a over the bytes of the positions and the index triples, folded to
+// 32 bits (a counter holds it exactly).
+double OutputHash(const SingleMesh& m)
+{
+    uint64_t h = 14695981039346656037ull;
+    auto mix = [&](const void* p, size_t n) {
+        const unsigned char* c = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) {
+            h ^= c[i];
+            h *= 1099511628211ull;
+        }
+    };
+    for (const Vector3& p : m.positionArray) {
+        const float xyz[3] = {p.x, p.y, p.z};
+        mix(xyz, sizeof xyz);
+    }
+    for (const IndexTriple& t : m.triangleArray) {
+        const int32_t v[3] = {t[0], t[1], t[2]};
+        mix(v, sizeof v);
+    }
+    return double(uint32_t(h ^ (h >> 32)));
 }
 
 double Ms(std::chrono::steady_clock::time_point from)
@@ -104,8 +132,9 @@ void BM_ConformingPass(benchmark::State& state)
     state.counters["verts_out"] = double(out.vertexCount());
     state.counters["open_out"] = double(after.openEdges);
     state.counters["nonmanifold_out"] = double(after.nonManifoldEdges);
+    state.counters["out_hash"] = OutputHash(out);
 }
 
-BENCHMARK(BM_ConformingPass)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConformingPass)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -79,11 +79,17 @@ def main():
         b64 = (b[0].astype(np.float64), b[1].astype(np.int64))
         ma, mb = meshcsg.Mesh(*a), meshcsg.Mesh(*b)
         # name: (the C++ benchmark it is measured against, the call)
+        # The C++ call checks nothing; check=False compares like with like,
+        # and the last variant shows what the operand checks and repairs add.
         variants = {
-            "float32/int32 arrays, raw": ("BM_IcosphereUnion", lambda: meshcsg.union(a, b, raw=True)),
-            "float64/int64 arrays, raw": ("BM_IcosphereUnion", lambda: meshcsg.union(a64, b64, raw=True)),
-            "meshcsg.Mesh operands, raw": ("BM_IcosphereUnion", lambda: meshcsg.union(ma, mb, raw=True)),
-            "float32/int32 arrays, conforming": ("BM_IcosphereUnionConforming", lambda: meshcsg.union(a, b)),
+            "float32/int32 arrays, raw": ("BM_IcosphereUnion", lambda: meshcsg.union(a, b, raw=True, check=False)),
+            "float64/int64 arrays, raw": ("BM_IcosphereUnion",
+                                          lambda: meshcsg.union(a64, b64, raw=True, check=False)),
+            "meshcsg.Mesh operands, raw": ("BM_IcosphereUnion", lambda: meshcsg.union(ma, mb, raw=True, check=False)),
+            "float32/int32 arrays, conforming": ("BM_IcosphereUnionConforming",
+                                                 lambda: meshcsg.union(a, b, check=False)),
+            "float32/int32 arrays, conforming, checked": ("BM_IcosphereUnionConforming",
+                                                          lambda: meshcsg.union(a, b)),
         }
         r = meshcsg.union(a, b, raw=True)
         print(f"inputs {len(a[1])} + {len(b[1])} triangles; result {len(r.faces)} triangles, status {r.status}; "
@@ -92,9 +98,10 @@ def main():
         # Four unions one after the other, then on four threads at once.
         start = time.perf_counter()
         for _ in range(4):
-            meshcsg.union(a, b, raw=True)
+            meshcsg.union(a, b, raw=True, check=False)
         serial = time.perf_counter() - start
-        threads = [threading.Thread(target=meshcsg.union, args=(a, b), kwargs={"raw": True}) for _ in range(4)]
+        threads = [threading.Thread(target=meshcsg.union, args=(a, b), kwargs={"raw": True, "check": False})
+                   for _ in range(4)]
         start = time.perf_counter()
         for t in threads:
             t.start()

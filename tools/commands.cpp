@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 #include <meshcsg/SuperMesh.h>
 
 #include "face_normals.h"
@@ -13,6 +15,7 @@
 #include "mesh_io.h"
 #include "mesh_stats.h"
 #include "operation.h"
+#include "progress_line.h"
 #include "solid_check.h"
 #include "strict_refusal.h"
 #include "summary.h"
@@ -34,10 +37,27 @@ struct Operand {
     SingleMesh mesh;
 };
 
+// The progress line of the command that runs, if any.
+ProgressLine* gProgress = nullptr;
+
+void stage(const std::string& what)
+{
+    if (gProgress)
+        gProgress->stage(what);
+}
+
+// Sets gProgress for one command.
+struct ProgressScope {
+    explicit ProgressScope(ProgressLine& line) { gProgress = &line; }
+    ~ProgressScope() { gProgress = nullptr; }
+};
+
 void note(const std::string& kind, const std::string& subject, const std::string& text,
           std::vector<std::string>* list)
 {
-    std::fprintf(stderr, "meshcsg: %s: %s: %s\n", kind.c_str(), subject.c_str(), text.c_str());
+    // On a terminal the note replaces a progress line that may stand there.
+    std::fprintf(stderr, "%smeshcsg: %s: %s: %s\n", ::isatty(2) == 1 ? "\r\033[K" : "", kind.c_str(),
+                 subject.c_str(), text.c_str());
     list->push_back(subject + ": " + text);
 }
 
@@ -56,7 +76,10 @@ Operand loadOperand(const std::string& path, const Placement* placement, const B
     Operand op;
     op.path = path;
     SuperMesh file;
-    ReadMeshFile(path, file, o.read.maxMemory);
+    stage("reading " + path);
+    bool closedByIndex = false;
+    const bool any = ReadMeshFileOrEmpty(path, file, o.read.maxMemory, &closedByIndex);
+    stage("checking " + path);
     SingleMesh solid = GatherSolid(file);
     if (o.read.mergeDistance > 0.0)
         note("note", path, MergeText(MergeClosePositions(solid, o.read.mergeDistance), o.read.mergeDistance),
@@ -68,13 +91,19 @@ Operand loadOperand(const std::string& path, const Placement* placement, const B
     op.summary.triangles = solid.triangleCount();
     op.summary.vertices = solid.vertexCount();
 
+    if (!any) {
+        // A file of no triangles is the empty solid: the union gives the
+        // other operands, the intersection nothing, A minus it A.
+        note("note", path, "holds no triangles: it is the empty solid", &s.notes);
+        op.mesh = SingleMesh(path);
+        return op;
+    }
     if (o.force) {
         op.mesh = solid;
     } else {
-        PreparedSolid prepared = PrepareOperand(solid);
+        PreparedSolid prepared = PrepareOperand(solid, "--merge-distance ", closedByIndex);
         op.summary.parts = prepared.parts;
         if (!prepared.faults.empty()) {
-            AddClosingHint(solid, prepared.faults);
             throw ToolError(path, UnfitText(prepared.faults) + " (run 'meshcsg check " + path +
                                       "' for details, or --force to run anyway)");
         }
@@ -97,7 +126,8 @@ SingleMesh combine(CSG_OperationType kind, const SingleMesh& a, const SingleMesh
                    bool raw, BooleanSummary& s)
 {
     SingleMesh result("result");
-    const OperationOutcome o = RunOperation(kind, a, b, raw, &result);
+    stage("Boolean of " + what);
+    const OperationOutcome o = RunOperation(kind, a, b, raw, &result, [&what] { stage("conforming pass of " + what); });
     s.operationMs += o.milliseconds;
     s.status = o.status;
     s.conforming = o.conformed;
@@ -113,7 +143,10 @@ SingleMesh combine(CSG_OperationType kind, const SingleMesh& a, const SingleMesh
 }
 
 // Balanced fold: neighbours first, then pairs of those, so that no operand
-// waits through a long chain of growing intermediate results.
+// waits through a long chain of growing intermediate results. Each result
+// that goes on to the next step is taken as a file of it would be read back
+// (its equal vertices merged, in the order its triangles use them), so that
+// one call over n operands gives what n - 1 calls through files give.
 SingleMesh foldBalanced(CSG_OperationType kind, std::vector<SingleMesh> level, std::vector<std::string> names,
                         bool raw, BooleanSummary& s)
 {
@@ -121,7 +154,8 @@ SingleMesh foldBalanced(CSG_OperationType kind, std::vector<SingleMesh> level, s
         std::vector<SingleMesh> next;
         std::vector<std::string> nextNames;
         for (size_t i = 0; i + 1 < level.size(); i += 2) {
-            next.push_back(combine(kind, level[i], level[i + 1], names[i] + " and " + names[i + 1], raw, s));
+            const SingleMesh step = combine(kind, level[i], level[i + 1], names[i] + " and " + names[i + 1], raw, s);
+            next.push_back(level.size() > 2 ? WeldVertices(step) : step);
             nextNames.push_back("(" + names[i] + " and " + names[i + 1] + ")");
         }
         if (level.size() % 2 == 1) {
@@ -140,6 +174,8 @@ int RunBoolean(const BooleanOptions& o)
 {
     const Clock::time_point start = Clock::now();
     try {
+        ProgressLine progress(o.progress);
+        const ProgressScope scope(progress);
         CheckWritablePath(o.output);
         if (!o.png.empty())
             CheckPicturePath(o.png);
@@ -200,6 +236,7 @@ int RunBoolean(const BooleanOptions& o)
         if (written->triangleCount() == 0)
             note("warning", o.output, "the result is empty (no triangles): the operands do not produce any surface",
                  &s.warnings);
+        stage("writing " + o.output);
         WriteMeshFile(o.output, *written);
         if (!o.png.empty()) {
             std::vector<const SingleMesh*> sources;
@@ -207,9 +244,11 @@ int RunBoolean(const BooleanOptions& o)
                 sources.push_back(&op.mesh);
             PictureOptions picture = o.picture;
             picture.title = o.output;
+            stage("drawing " + o.png);
             WriteResultPicture(o.png, *written, sources, o.operands, picture);
         }
         s.totalMs = millisecondsSince(start);
+        progress.finish();
         PrintBooleanText(stderr, s);
         if (o.json)
             std::printf("%s\n", BooleanJson(s).c_str());
@@ -226,8 +265,12 @@ int RunBoolean(const BooleanOptions& o)
 int RunCheck(const std::string& path, bool json, const ReadOptions& read)
 {
     try {
+        ProgressLine progress(false);
+        const ProgressScope scope(progress);
+        stage("reading " + path);
         SuperMesh file;
-        ReadMeshFile(path, file, read.maxMemory);
+        bool closedByIndex = false;
+        ReadMeshFile(path, file, read.maxMemory, &closedByIndex);
         SingleMesh solid = GatherSolid(file);
         if (read.mergeDistance > 0.0)
             std::fprintf(stderr, "meshcsg: note: %s: %s\n", path.c_str(),
@@ -236,11 +279,18 @@ int RunCheck(const std::string& path, bool json, const ReadOptions& read)
         CheckSummary s;
         s.file = path;
         s.meshes = file.getSingleMeshNum();
-        SolidVerdict verdict = CheckSolid(solid);
+        stage("checking " + path);
+        SolidVerdict verdict = CheckSolid(solid, closedByIndex);
         s.verdict = verdict.libraryVerdict;
         s.stats = verdict.stats;
         s.problems = std::move(verdict.problems);
-        AddClosingHint(solid, s.problems);
+        // The verdict stays the shared one; how to close the mesh is a note of the tool's.
+        if (s.stats.openEdges > 0) {
+            const double closing = ClosingMergeDistance(solid);
+            if (closing > 0.0)
+                std::fprintf(stderr, "meshcsg: note: %s: %s\n", path.c_str(), ClosingNote(closing).c_str());
+        }
+        progress.finish();
         PrintCheckText(json ? stderr : stdout, s);
         if (json)
             std::printf("%s\n", CheckJson(s).c_str());

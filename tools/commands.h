@@ -42,8 +42,8 @@ struct BooleanOptions {
 // intersection pair neighbours level by level; difference takes A minus the
 // union of the others), writes the result and reports it (text on standard
 // error, and with `json` one object on standard output). Every failure is
-// one line on standard error naming the file, kExitFailure, and no output
-// file written.
+// one line on standard error naming the file, kExitFailure (kExitNotSound
+// for a --strict refusal), and no output file written.
 int RunBoolean(const BooleanOptions& options);
 
 // Reads one mesh file and reports whether it is fit as a solid for a

@@ -115,6 +115,9 @@ void checkPly(const std::string& path, uint64_t fileSize)
                 }
                 least += e.count * each;
             }
+            // The last value of a text file needs no separator after it.
+            if (!binary && least > 0)
+                --least;
             if (least > holds)
                 refuse(path, announced + " elements", "at least " + std::to_string(least), holds);
             return;

@@ -37,36 +37,34 @@ SingleMesh WithFaceNormals(const SingleMesh& mesh)
     const bool tex = mesh.hasTexCoords(), c1 = mesh.hasColours1(), c2 = mesh.hasColours2();
     const int32_t nv = mesh.vertexCount();
 
+    // Each usable triangle's normal, or none for one without area; the
+    // largest triangle's stands in for those.
+    std::vector<int32_t> usable;
     std::vector<Vector3> normals;
-    normals.reserve(size_t(mesh.triangleCount()));
+    std::vector<bool> hasNormal;
     Vector3 fallback(0.0f, 0.0f, 1.0f);
     double largest = 0.0;
-    std::vector<bool> missing;
-    for (const IndexTriple& t : mesh.triangleArray) {
+    for (int32_t i = 0; i < mesh.triangleCount(); ++i) {
+        const IndexTriple& t = mesh.triangleArray[i];
+        if (t[0] < 0 || t[0] >= nv || t[1] < 0 || t[1] >= nv || t[2] < 0 || t[2] >= nv)
+            continue;  // names a vertex that does not exist: nothing to copy
         double n[3] = {0, 0, 1}, area = 0.0;
-        bool valid = true;
-        for (int k = 0; k < 3; ++k)
-            valid = valid && t[k] >= 0 && t[k] < nv;
-        valid = valid && faceNormal(mesh, t, n, &area);
+        const bool valid = faceNormal(mesh, t, n, &area);
+        usable.push_back(i);
         normals.emplace_back(float(n[0]), float(n[1]), float(n[2]));
-        missing.push_back(!valid);
+        hasNormal.push_back(valid);
         if (valid && area > largest) {
             largest = area;
             fallback = normals.back();
         }
     }
 
-    for (int32_t i = 0; i < mesh.triangleCount(); ++i) {
-        const IndexTriple& t = mesh.triangleArray[i];
-        bool valid = true;
-        for (int k = 0; k < 3; ++k)
-            valid = valid && t[k] >= 0 && t[k] < nv;
-        if (!valid)
-            continue;  // names a vertex that does not exist: nothing to copy
+    for (size_t u = 0; u < usable.size(); ++u) {
+        const IndexTriple& t = mesh.triangleArray[usable[u]];
         const int32_t first = out.vertexCount();
         for (int k = 0; k < 3; ++k) {
             out.positionArray.add(mesh.positionArray[t[k]]);
-            out.normalArray.add(missing[size_t(i)] ? fallback : normals[size_t(i)]);
+            out.normalArray.add(hasNormal[u] ? normals[u] : fallback);
             if (tex)
                 out.texture0Array.add(mesh.texture0Array[t[k]]);
             if (c1)

@@ -11,8 +11,11 @@
 #include <CLI/CLI.hpp>
 
 #include "commands.h"
+#include "mesh_io.h"
 #include "demo.h"
 #include "placement_options.h"
+#include "model_command.h"
+#include "openscad_model.h"
 
 #ifndef MESHCSG_TOOL_VERSION
 #define MESHCSG_TOOL_VERSION "unknown"
@@ -57,6 +60,13 @@ const char* kOperandNote =
 
 int main(int argc, char** argv)
 {
+    int readerExit = 0;
+    if (RunReaderChildIfAsked(argc, argv, &readerExit))
+        return readerExit;
+    // Operands may be read from several threads at once (eval): each file
+    // is parsed in a fresh start of this program, not in a fork.
+    ParseFilesWith("/proc/self/exe");
+
     CLI::App app{"meshcsg: Boolean operations (intersection, union, difference, inside, outside) on closed "
                  "triangle meshes."};
     app.name("meshcsg");
@@ -146,6 +156,29 @@ int main(int argc, char** argv)
                    "operand's surface in blue and the others' in orange.\nExample:\n  meshcsg render part.obj -o "
                    "part.png --view 0,-1,0.3");
 
+    ModelCommands models;
+    AddModelCommands(app, &models);
+
+    std::string viewPath, viewPage;
+    CLI::App* viewCommand = app.add_subcommand(
+        "view", "Write one self-contained HTML page that shows a mesh file in the browser and turns it with the "
+                "mouse (three.js inside the page, no network): open edges magenta, non-manifold edges red.");
+    viewCommand->add_option("MESH", viewPath, "mesh file")->required();
+    viewCommand->add_option("-o,--output", viewPage, "the page (.html)")->required();
+    viewCommand->footer("Example:\n  meshcsg view part.obj -o part.html");
+
+    std::string scadPath, scadOutput;
+    CLI::App* translate = app.add_subcommand(
+        "translate", "Translate an OpenSCAD CSG file (openscad -o model.csg model.scad) into a meshcsg model file: "
+                     "its primitives tessellated as OpenSCAD does, its transforms as matrices.");
+    translate->add_option("MODEL", scadPath, "OpenSCAD CSG file (.csg)")->required();
+    translate->add_option("-o,--output", scadOutput, "the model file (.json)")->required();
+    translate->footer("Supported: group, union, difference, intersection, multmatrix, color and render, cube, "
+                      "sphere, cylinder, polyhedron, import of a mesh file, linear_extrude (height, center, scale, "
+                      "twist, slices) and rotate_extrude (angle) of polygon, square and circle. Any other node "
+                      "stops with exit code 1 naming it and its line.\nExample:\n  openscad -o part.csg part.scad "
+                      "&& meshcsg translate part.csg -o part.json");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForVersion& e) {
@@ -165,6 +198,10 @@ int main(int argc, char** argv)
         return RunCheck(checkPath, checkJson, checkRead);
     if (demo->parsed())
         return RunDemo(demoDir);
+    if (viewCommand->parsed())
+        return RunView(viewPath, viewPage);
+    if (translate->parsed())
+        return RunTranslate(scadPath, scadOutput);
     const std::string badPicture = ParsePictureOptions(view, size, &boolean.picture);
     if (!badPicture.empty()) {
         std::fprintf(stderr, "meshcsg: error: %s\n", badPicture.c_str());
@@ -172,6 +209,8 @@ int main(int argc, char** argv)
     }
     if (render->parsed())
         return RunRender(renderPath, renderPicture, boolean.picture);
+    if (const int rc = RunModelCommands(models); rc >= 0)
+        return rc;
     const std::string wrong = ResolvePlacements(placement, boolean.operands.size(), &boolean.placements);
     if (!wrong.empty()) {
         std::fprintf(stderr, "meshcsg: error: %s\n", wrong.c_str());

@@ -1,10 +1,12 @@
 #include "mesh_io.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -13,6 +15,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <spawn.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -27,6 +31,8 @@
 #include "declared_counts.h"
 #include "mesh_writers.h"
 #include "parser_memory.h"
+#include "declared_empty.h"
+#include "obj_coordinates.h"
 #include "source_check.h"
 #include "tool_error.h"
 #include "weld.h"
@@ -345,42 +351,114 @@ std::string limitText(uint64_t memoryLimit)
     return "its memory limit is " + MemoryText(memoryLimit) + " for this file (--max-memory sets it)";
 }
 
-// Runs the import in a child under `memoryLimit` and returns its stream;
-// throws on a crash.
-std::string importIsolated(const std::string& path, off_t fileSize, uint64_t memoryLimit)
+// The executable that parses files in fresh processes of its own; empty
+// when files are parsed in forked children.
+std::string& readerExecutable()
 {
-    int fds[2];
-    if (::pipe(fds) != 0)
-        throw ToolError(path, std::string("cannot read: ") + std::strerror(errno));
+    static std::string path;
+    return path;
+}
+
+const char* const kReaderChildFlag = "--meshcsg-reader-child";
+const int kReaderChildFd = 3;  // where a fresh reader process writes its stream
+
+// The child's part: its limits, then the parse into `fd`.
+void runReaderChild(const std::string& path, int fd, rlim_t cpuSeconds, uint64_t memoryLimit)
+{
+    rlimit cpu{cpuSeconds, cpuSeconds + 5};
+    ::setrlimit(RLIMIT_CPU, &cpu);
+    LimitThisProcessMemory(memoryLimit);
+    importInChild(path, fd);
+    ::close(fd);
+}
+
+// Starts the child that parses `path` and writes to the pipe's write end
+// `out`; returns its pid. A fresh process of the tool inherits nothing
+// another thread held locked; a forked child, where there is no such
+// executable (the Python module), inherits the parent's memory as it is.
+pid_t startReader(const std::string& path, off_t fileSize, uint64_t memoryLimit, int out)
+{
     std::fflush(nullptr);
-    pid_t pid = ::fork();
-    if (pid < 0) {
-        int err = errno;
-        ::close(fds[0]);
-        ::close(fds[1]);
-        throw ToolError(path, std::string("cannot read: ") + std::strerror(err));
-    }
-    if (pid == 0) {
-        ::close(fds[0]);
+    if (!readerExecutable().empty()) {
+        // Above the descriptors the child is given, so that the move to
+        // kReaderChildFd cannot be a no-op that keeps close-on-exec set.
+        const int high = ::fcntl(out, F_DUPFD_CLOEXEC, 10);
+        if (high < 0)
+            return -1;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, high, kReaderChildFd);
         // The import library prints its assertion failures; the parent
         // reports failures in one line of its own.
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const std::string cpu = std::to_string(cpuSecondsFor(fileSize)), limit = std::to_string(memoryLimit);
+        std::vector<char*> argv = {const_cast<char*>(readerExecutable().c_str()),
+                                   const_cast<char*>(kReaderChildFlag), const_cast<char*>(path.c_str()),
+                                   const_cast<char*>(cpu.c_str()), const_cast<char*>(limit.c_str()), nullptr};
+        pid_t pid = -1;
+        const int rc = posix_spawn(&pid, readerExecutable().c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(high);
+        if (rc != 0) {
+            errno = rc;
+            return -1;
+        }
+        return pid;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
         int devNull = ::open("/dev/null", O_WRONLY);
         if (devNull >= 0) {
             ::dup2(devNull, 1);
             ::dup2(devNull, 2);
             ::close(devNull);
         }
-        rlimit cpu{cpuSecondsFor(fileSize), cpuSecondsFor(fileSize) + 5};
-        ::setrlimit(RLIMIT_CPU, &cpu);
-        LimitThisProcessMemory(memoryLimit);
-        importInChild(path, fds[1]);
-        ::close(fds[1]);
+        runReaderChild(path, out, cpuSecondsFor(fileSize), memoryLimit);
         ::_exit(0);
     }
+    return pid;
+}
+
+// Runs the import in a child under `memoryLimit` and returns its stream;
+// throws on a crash.
+std::string importIsolated(const std::string& path, off_t fileSize, uint64_t memoryLimit)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        throw ToolError(path, std::string("cannot read: ") + std::strerror(errno));
+    const pid_t pid = startReader(path, fileSize, memoryLimit, fds[1]);
+    if (pid < 0) {
+        int err = errno;
+        ::close(fds[0]);
+        ::close(fds[1]);
+        throw ToolError(path, std::string("cannot read: cannot start the file parser: ") + std::strerror(err));
+    }
     ::close(fds[1]);
+    // A child that neither ends nor uses processor time (stuck on a lock
+    // it inherited, say) is stopped by the clock: four times its processor
+    // budget and half a minute.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(4 * cpuSecondsFor(fileSize) + 30);
     std::string data;
     char buf[1 << 16];
     for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                  std::chrono::steady_clock::now());
+        pollfd p{fds[0], POLLIN, 0};
+        const int ready = left.count() > 0 ? ::poll(&p, 1, int(std::min<long long>(left.count(), 60000))) : 0;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0 && std::chrono::steady_clock::now() < deadline)
+            continue;
+        if (ready <= 0) {
+            ::kill(pid, SIGKILL);
+            ::close(fds[0]);
+            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+            throw ToolError(path, "cannot read: the file parser did not finish within " +
+                                      std::to_string(4 * cpuSecondsFor(fileSize) + 30) + " s and was stopped");
+        }
         ssize_t n = ::read(fds[0], buf, sizeof buf);
         if (n < 0 && errno == EINTR)
             continue;
@@ -456,6 +534,18 @@ void decodeMeshes(const std::string& path, const std::string& data, uint64_t mem
 
 }  // namespace
 
+void ParseFilesWith(const std::string& executable) { readerExecutable() = executable; }
+
+bool RunReaderChildIfAsked(int argc, char** argv, int* exitCode)
+{
+    if (argc != 5 || std::strcmp(argv[1], kReaderChildFlag) != 0)
+        return false;
+    runReaderChild(argv[2], kReaderChildFd, rlim_t(std::strtoull(argv[3], nullptr, 10)),
+                   std::strtoull(argv[4], nullptr, 10));
+    *exitCode = 0;
+    return true;
+}
+
 bool CanReadFormat(const std::string& path) { return findFormat(path) != nullptr; }
 
 bool CanWriteFormat(const std::string& path) { return findFormat(path) != nullptr; }
@@ -470,9 +560,15 @@ void CheckWritablePath(const std::string& path)
         throw ToolError(path, "cannot write: it is a directory");
 }
 
-void ReadMeshFile(const std::string& path, SuperMesh& out, uint64_t maxMemory)
+namespace {
+
+// ReadMeshFile; with `mayBeEmpty`, a file holding no triangles leaves `out`
+// empty and gives false instead of an error.
+bool readMeshFile(const std::string& path, SuperMesh& out, uint64_t maxMemory, bool mayBeEmpty, bool* closedByIndex)
 {
     out.setNull();
+    if (closedByIndex)
+        *closedByIndex = false;
     struct stat st;
     if (::stat(path.c_str(), &st) != 0)
         throw ToolError(path, errno == ENOENT ? std::string("no such file") : std::string(std::strerror(errno)));
@@ -490,8 +586,12 @@ void ReadMeshFile(const std::string& path, SuperMesh& out, uint64_t maxMemory)
         throw ToolError(path, "the file is empty");
 
     const std::string ext = lowerExtension(path);
-    CheckMeshSource(path, ext);
+    const MeshSource source = CheckMeshSource(path, ext);
+    const bool indexedClosed = source.closedByIndex;
     CheckDeclaredCounts(path, ext, uint64_t(st.st_size));
+    // The import library refuses some formats' empty files outright.
+    if (mayBeEmpty && (source.noFaces || DeclaresNoTriangles(path, ext)))
+        return false;
     const uint64_t memoryLimit = ParserMemoryLimit(ParserInputBytes(path, ext, uint64_t(st.st_size)), ext, maxMemory);
     try {
         decodeMeshes(path, importIsolated(path, st.st_size, memoryLimit), memoryLimit, out);
@@ -505,6 +605,8 @@ void ReadMeshFile(const std::string& path, SuperMesh& out, uint64_t maxMemory)
     // they differ. An STL file's normals are its facets' own, not the
     // vertices': they would keep every facet apart, and every writer takes
     // a facet's normal from its corners anyway.
+    if (ext == "obj")
+        RestoreObjCoordinates(path, out);
     const bool facetNormals = lowerExtension(path) == "stl";
     int64_t triangles = 0;
     for (uint32_t i = 0; i < out.getSingleMeshNum(); ++i) {
@@ -516,8 +618,25 @@ void ReadMeshFile(const std::string& path, SuperMesh& out, uint64_t maxMemory)
     }
     if (triangles == 0) {
         out.setNull();
+        if (mayBeEmpty)
+            return false;
         throw ToolError(path, "the file holds no triangles");
     }
+    if (closedByIndex)
+        *closedByIndex = indexedClosed;
+    return true;
+}
+
+}  // namespace
+
+void ReadMeshFile(const std::string& path, SuperMesh& out, uint64_t maxMemory, bool* closedByIndex)
+{
+    readMeshFile(path, out, maxMemory, false, closedByIndex);
+}
+
+bool ReadMeshFileOrEmpty(const std::string& path, SuperMesh& out, uint64_t maxMemory, bool* closedByIndex)
+{
+    return readMeshFile(path, out, maxMemory, true, closedByIndex);
 }
 
 void WriteMeshFile(const std::string& path, const SingleMesh& mesh)

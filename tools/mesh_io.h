@@ -29,6 +29,18 @@
 // one SingleMesh, placed by its node's transform. A face cut off (fewer than
 // three corners) or naming a vertex that does not exist is refused.
 
+// Files are parsed in child processes. By default each is a fork of the
+// caller; after ParseFilesWith(executable) each is a fresh start of that
+// executable, which must begin its main() with RunReaderChildIfAsked. A
+// fresh process inherits nothing that another thread of the caller held
+// locked at the moment of the fork (a fork's child can wait for ever on such
+// a lock), so a program that reads files from several threads wants it.
+void ParseFilesWith(const std::string& executable);
+
+// When argv is the start of such a reader child: parses the file, sets
+// `exitCode` and returns true; else returns false and does nothing.
+bool RunReaderChildIfAsked(int argc, char** argv, int* exitCode);
+
 // True when files with the extension of `path` can be read, or written.
 bool CanReadFormat(const std::string& path);
 bool CanWriteFormat(const std::string& path);
@@ -49,7 +61,17 @@ void CheckWritablePath(const std::string& path);
 // announcing more elements than the file can hold is refused before the
 // parse. Throws ToolError naming the file: missing, not a regular file,
 // unreadable, unknown format, parse failure, no triangles.
-void ReadMeshFile(const std::string& path, SuperMesh& out, uint64_t maxMemory = 0);
+// `closedByIndex`, when given, tells whether the file's faces by its own
+// vertex numbers make a closed manifold (OBJ and text OFF; false for other
+// formats): the reader merges vertices at one position, which makes a solid
+// that touches itself along an edge look non-manifold afterwards.
+void ReadMeshFile(const std::string& path, SuperMesh& out, uint64_t maxMemory = 0, bool* closedByIndex = nullptr);
+
+// The same for an operand, which may be the empty solid: a file that holds
+// no triangles (an empty result written by the tool, say) leaves `out` empty
+// and gives false; every other fault throws as above.
+bool ReadMeshFileOrEmpty(const std::string& path, SuperMesh& out, uint64_t maxMemory = 0,
+                         bool* closedByIndex = nullptr);
 
 // The solid a file stands for: all of its meshes together, as the
 // super-mesh operation gathers them (the first, then every further one of

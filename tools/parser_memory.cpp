@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,12 +62,16 @@ bool LimitThisProcessMemory(uint64_t limit)
 #else
     // What is mapped already (the parent's meshes among it) stays; the
     // limit is on what the parse adds.
+    // Read with plain system calls: this runs in a child forked from a
+    // process that may have other threads.
     uint64_t pages = 0;
-    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
-        unsigned long long size = 0;
-        if (std::fscanf(f, "%llu", &size) == 1)
-            pages = size;
-        std::fclose(f);
+    const int fd = ::open("/proc/self/statm", O_RDONLY);
+    if (fd >= 0) {
+        char text[64];
+        const ssize_t n = ::read(fd, text, sizeof text - 1);
+        ::close(fd);
+        for (ssize_t i = 0; i < n && text[i] >= '0' && text[i] <= '9'; ++i)
+            pages = pages * 10 + uint64_t(text[i] - '0');
     }
     const long pageSize = ::sysconf(_SC_PAGESIZE);
     const uint64_t mapped = pages * uint64_t(pageSize > 0 ? pageSize : 4096);

@@ -13,6 +13,7 @@
 #include "mesh_io.h"
 #include "render/operand_tags.h"
 #include "tool_error.h"
+#include "view/view_page.h"
 
 namespace {
 
@@ -120,6 +121,7 @@ void WriteResultPicture(const std::string& path, const SingleMesh& result, const
     for (const PictureMesh& s : sources)
         pointers.push_back(&s);
     mesh.operandTags = TagByNearestOperand(mesh, pointers);
+    options.title = baseName(options.title);
     if (!operandNames.empty())
         options.operandNames[0] = baseName(operandNames[0]);
     if (operandNames.size() == 2)
@@ -129,22 +131,57 @@ void WriteResultPicture(const std::string& path, const SingleMesh& result, const
     WritePicture(path, mesh, options);
 }
 
+namespace {
+
+// Every mesh of the file, as one surface.
+PictureMesh readSurface(const std::string& path)
+{
+    SuperMesh file;
+    ReadMeshFile(path, file);
+    PictureMesh mesh;
+    for (uint32_t i = 0; i < file.getSingleMeshNum(); ++i) {
+        const PictureMesh part = PictureMeshOf(*file.getSingleMesh(i));
+        const int32_t base = int32_t(mesh.positions.size() / 3);
+        const int32_t count = int32_t(part.positions.size() / 3);
+        mesh.positions.insert(mesh.positions.end(), part.positions.begin(), part.positions.end());
+        for (int32_t v : part.triangles)
+            mesh.triangles.push_back(v < 0 || v >= count ? -1 : v + base);
+    }
+    return mesh;
+}
+
+}  // namespace
+
+int RunView(const std::string& path, const std::string& page)
+{
+    try {
+        const size_t dot = page.find_last_of('.');
+        std::string ext = dot == std::string::npos ? "" : page.substr(dot);
+        for (char& c : ext)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (ext != ".html" && ext != ".htm")
+            throw ToolError(page, "a page is written as HTML: give a file name ending in .html");
+        const std::string text = ViewPage(readSurface(path), baseName(path));
+        WriteAtomically(page, [&text](const std::string& temp) {
+            std::ofstream out(temp, std::ios::binary);
+            out << text;
+            out.close();
+            if (!out)
+                throw ToolError(temp, "cannot write the page");
+        });
+        std::fprintf(stderr, "meshcsg: wrote %s\n", page.c_str());
+        return kExitOk;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "meshcsg: error: %s\n", e.what());
+        return kExitFailure;
+    }
+}
+
 int RunRender(const std::string& path, const std::string& picture, const PictureOptions& options)
 {
     try {
         CheckPicturePath(picture);
-        SuperMesh file;
-        ReadMeshFile(path, file);
-        // Every mesh of the file, as one surface.
-        PictureMesh mesh;
-        for (uint32_t i = 0; i < file.getSingleMeshNum(); ++i) {
-            const PictureMesh part = PictureMeshOf(*file.getSingleMesh(i));
-            const int32_t base = int32_t(mesh.positions.size() / 3);
-            const int32_t count = int32_t(part.positions.size() / 3);
-            mesh.positions.insert(mesh.positions.end(), part.positions.begin(), part.positions.end());
-            for (int32_t v : part.triangles)
-                mesh.triangles.push_back(v < 0 || v >= count ? -1 : v + base);
-        }
+        const PictureMesh mesh = readSurface(path);
         PictureOptions o = options;
         if (o.title.empty())
             o.title = baseName(path);

@@ -33,3 +33,7 @@ void WriteResultPicture(const std::string& path, const SingleMesh& result, const
 
 // meshcsg render FILE -o PICTURE: the file's meshes as one surface.
 int RunRender(const std::string& path, const std::string& picture, const PictureOptions& options);
+
+// meshcsg view FILE -o PAGE.html: one self-contained page that turns the
+// file's meshes in the browser (view/view_page.h).
+int RunView(const std::string& path, const std::string& page);

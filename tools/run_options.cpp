@@ -9,8 +9,8 @@
 void AddReadOptions(CLI::App& c, ReadOptions& o)
 {
     c.add_option("--merge-distance", o.mergeDistance,
-                 "merge positions closer than D before the checks (closes gaps of rounding noise; an open "
-                 "operand's refusal names the D that would close it)");
+                 "merge positions closer than D, in the file's units, before placement and the checks (closes "
+                 "gaps of rounding noise; an open operand's refusal names the D that would close it)");
     c.add_option("--max-memory", o.maxMemoryText,
                  "memory the file parser may use per file, as 2G, 512M or bytes (default: from the file's size)");
 }

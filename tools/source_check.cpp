@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tool_error.h"
@@ -64,7 +65,37 @@ bool cornerVertex(const Word& w, long long& value)
     return parseInteger(number, value);
 }
 
-void checkObj(const std::string& path, std::istream& in)
+// The edges of a file's faces by the file's own vertex numbers, for whether
+// they make a closed manifold: each edge walked by exactly two faces, once
+// each way.
+class IndexedEdges {
+public:
+    void AddFace(const std::vector<long long>& corners)
+    {
+        for (size_t k = 0; k < corners.size(); ++k)
+            mEdges.emplace_back(corners[k], corners[(k + 1) % corners.size()]);
+    }
+    bool Empty() const { return mEdges.empty(); }
+    bool ClosedManifold()
+    {
+        if (mEdges.empty())
+            return false;
+        std::sort(mEdges.begin(), mEdges.end());
+        for (size_t i = 0; i < mEdges.size(); ++i) {
+            const auto& e = mEdges[i];
+            if (e.first == e.second || (i > 0 && mEdges[i - 1] == e))
+                return false;  // a corner repeated, or an edge walked twice one way
+            if (!std::binary_search(mEdges.begin(), mEdges.end(), std::make_pair(e.second, e.first)))
+                return false;  // an open edge, or one walked the same way by both faces
+        }
+        return true;
+    }
+
+private:
+    std::vector<std::pair<long long, long long>> mEdges;
+};
+
+void checkObj(const std::string& path, std::istream& in, IndexedEdges& edges)
 {
     std::string text;
     in.seekg(0, std::ios::end);
@@ -81,6 +112,7 @@ void checkObj(const std::string& path, std::istream& in)
     long long vertices = 0, largest = 0, largestLine = 0;
     std::string joined;  // a statement continued over lines by a backslash at their end
     std::vector<Word> words;
+    std::vector<long long> faceCorners;  // of one face, numbered from 0
     while (at < stop) {
         // One line, without its end and a carriage return before it.
         const char* lineEnd = std::find(at, stop, '\n');
@@ -123,6 +155,7 @@ void checkObj(const std::string& path, std::istream& in)
             if (corners < 3)
                 refuse(path, firstLine, "a face with " + std::to_string(corners) +
                                             (corners == 1 ? " corner" : " corners") + " (cut off? a face needs three)");
+            faceCorners.clear();
             for (size_t k = 1; k < words.size(); ++k) {
                 long long index = 0;
                 if (!cornerVertex(words[k], index) || index == 0)
@@ -134,7 +167,9 @@ void checkObj(const std::string& path, std::istream& in)
                     largest = index;
                     largestLine = firstLine;
                 }
+                faceCorners.push_back(index < 0 ? vertices + index : index - 1);
             }
+            edges.AddFace(faceCorners);
         }
         joined.clear();
     }
@@ -162,19 +197,20 @@ bool nextContent(std::istream& in, long& number, std::vector<std::string>& words
     return false;
 }
 
-void checkOff(const std::string& path, std::istream& in)
+// True when the file is a text OFF this reads (its faces then in `edges`).
+bool checkOff(const std::string& path, std::istream& in, IndexedEdges& edges)
 {
     long number = 0;
     std::vector<std::string> words;
     if (!nextContent(in, number, words))
-        return;
+        return false;
     // Plain and coloured OFF in text; other variants go to the import library as they are.
     std::string head = words[0];
     if (head != "OFF" && head != "COFF")
-        return;
+        return false;
     for (const std::string& w : words)
         if (w == "BINARY")
-            return;
+            return false;
     std::vector<std::string> counts(words.begin() + 1, words.end());
     if (counts.empty() && !nextContent(in, number, counts))
         refuse(path, number, "the vertex and face counts are missing");
@@ -197,6 +233,7 @@ void checkOff(const std::string& path, std::istream& in)
         if (words.size() < size_t(n) + 1)
             refuse(path, number, "a face of " + std::to_string(n) + " corners is cut off after " +
                                      std::to_string(words.size() - 1));
+        std::vector<long long> corners;
         for (long long k = 1; k <= n; ++k) {
             long long index = 0;
             if (!parseInteger(words[size_t(k)], index))
@@ -204,21 +241,29 @@ void checkOff(const std::string& path, std::istream& in)
             if (index < 0 || index >= nv)
                 refuse(path, number, "a face names vertex " + std::to_string(index) + ", but the file has only " +
                                          std::to_string(nv) + " (numbered from 0)");
+            corners.push_back(index);
         }
+        edges.AddFace(corners);
     }
+    return true;
 }
 
 }  // namespace
 
-void CheckMeshSource(const std::string& path, const std::string& ext)
+MeshSource CheckMeshSource(const std::string& path, const std::string& ext)
 {
+    MeshSource out;
     if (ext != "obj" && ext != "off")
-        return;
+        return out;
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        return;  // the reader reports why it cannot open the file
+        return out;  // the reader reports why it cannot open the file
+    IndexedEdges edges;
     if (ext == "obj")
-        checkObj(path, in);
-    else
-        checkOff(path, in);
+        checkObj(path, in, edges);
+    else if (!checkOff(path, in, edges))
+        return out;  // not a text OFF this check reads
+    out.noFaces = edges.Empty();
+    out.closedByIndex = edges.ClosedManifold();
+    return out;
 }

@@ -46,12 +46,16 @@ public:
     // replaced (it keeps its name). Each input's `origin` is applied to its
     // positions; the result's origin is zero. Returns
     //    1  the solids' bounding boxes overlapped; the pieces were cut and classified,
-    //    0  the boxes were disjoint (the result is still complete); or `kind`
+    //    0  the boxes were disjoint, or A or B has no triangles (the empty
+    //       solid: its positions take no part); the result is still
+    //       complete; or `kind`
     //       is not one of the five kinds, or the call failed for want of
     //       memory (logged): the result is then empty,
     //   -1  A, B or result is null, or A or B is malformed (a triangle names
-    //       a vertex that does not exist, or a position or the origin is not
-    //       finite): nothing is read further, the result is emptied and one
+    //       a vertex that does not exist, a position or the origin is not
+    //       finite, or a position with its origin added lies farther than
+    //       1e9 from zero on an axis, past the range single precision can
+    //       compute with): nothing is read further, the result is emptied and one
     //       line naming the mesh and the fault is logged; or the surfaces of
     //       solids of very different size meet where single precision
     //       cannot tell them apart (a unit part touching a face of a part
@@ -72,7 +76,9 @@ public:
     // Checks a mesh before use: 1 usable, 0 null, -1 no positions or no
     // triangles, -2 at least one triangle without a normal (collinear or
     // coinciding corners, a corner that is not finite, or a corner naming a
-    // vertex that does not exist). Only reads the mesh.
+    // vertex that does not exist), or a position that, with the origin
+    // added, lies farther than 1e9 from zero on an axis (the meshes
+    // ExecuteCSGOperation refuses for their range). Only reads the mesh.
     int32_t CheckSingleMesh(SingleMesh* mesh);
 
 private:

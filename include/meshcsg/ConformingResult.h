@@ -42,7 +42,9 @@
 // the other's points. The result of a one-sided selection (CSG_AinB,
 // CSG_AoutB) keeps its open boundary and its area: only the snap, the
 // T-junction splits and the new cut of its faces act on it. Triangles that
-// no cut touched, with neighbours no cut touched, go out as they are. Every output position is one of the result's
+// no cut touched, with neighbours no cut touched, go out as they are; the
+// result of solids whose boxes lie apart goes out as its inputs were, every
+// triangle as it is, whatever vertices the inputs shared. Every output position is one of the result's
 // own. `conforming` keeps
 // its name and takes the result's meshType and origin; `result` may be
 // `conforming` itself.

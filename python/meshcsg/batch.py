@@ -39,12 +39,13 @@ def _operand(x):
     return x
 
 
-def run_pair(kind, index, pair, raw, check):
+def run_pair(kind, index, pair, raw, check, merge_distance=0.0):
     """One pair of a batch, on whichever worker runs it; never raises for a bad pair."""
     start = time.perf_counter()
     try:
         a, b = pair
-        mesh = _meshcsg._boolean_quiet(kind, _operand(a), _operand(b), raw=raw, check=check)
+        mesh = _meshcsg._boolean_quiet(kind, _operand(a), _operand(b), raw=raw, check=check,
+                                       merge_distance=merge_distance)
         return BatchResult(index, mesh, None, tuple(mesh.messages), time.perf_counter() - start)
     except (ValueError, TypeError, OSError) as e:
         return BatchResult(index, None, str(e), (), time.perf_counter() - start)
@@ -60,13 +61,15 @@ def _progress_bar(total, kind, progress):
     return tqdm(total=total, desc=f"meshcsg {kind}", unit="pair")
 
 
-def batch(kind, pairs, client=None, max_workers=None, progress=True, *, raw=False, check=True):
-    """batch(kind, pairs, client=None, max_workers=None, progress=True, *, raw=False, check=True) -> list
+def batch(kind, pairs, client=None, max_workers=None, progress=True, *, raw=False, check=True, merge_distance=0.0):
+    """batch(kind, pairs, client=None, max_workers=None, progress=True, *, raw=False, check=True,
+    merge_distance=0) -> list
 
     Runs boolean(kind, a, b) for every pair (a, b) of `pairs` and returns one
     BatchResult per pair, in the order of the pairs. An operand is anything
     boolean() takes, or the path of a mesh file, which the worker reads.
-    Operands are checked and repaired as in boolean(); a pair that fails
+    Operands are checked and repaired as in boolean() (raw, check and
+    merge_distance as there); a pair that fails
     gives a record with .error set and does not stop the others.
 
     Without a client the pairs run on a concurrent.futures thread pool of
@@ -89,14 +92,14 @@ def batch(kind, pairs, client=None, max_workers=None, progress=True, *, raw=Fals
     try:
         if client is not None:
             from distributed import as_completed
-            futures = [client.submit(run_pair, kind, i, pair, raw, check, pure=False)
+            futures = [client.submit(run_pair, kind, i, pair, raw, check, merge_distance, pure=False)
                        for i, pair in enumerate(pairs)]
             for _ in as_completed(futures):
                 if bar is not None:
                     bar.update(1)
             return client.gather(futures)
         with concurrent.futures.ThreadPoolExecutor(max_workers=max_workers) as pool:
-            futures = [pool.submit(run_pair, kind, i, pair, raw, check) for i, pair in enumerate(pairs)]
+            futures = [pool.submit(run_pair, kind, i, pair, raw, check, merge_distance) for i, pair in enumerate(pairs)]
             for _ in concurrent.futures.as_completed(futures):
                 if bar is not None:
                     bar.update(1)

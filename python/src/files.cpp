@@ -39,7 +39,8 @@ std::shared_ptr<PyMesh> Load(py::handle pathObject)
         py::gil_scoped_release unlocked;
         try {
             SuperMesh file;
-            ReadMeshFile(path, file);
+            // A file of no triangles is the empty solid, an empty Mesh.
+            ReadMeshFileOrEmpty(path, file);
             *mesh = GatherSolid(file);
         } catch (const std::exception& e) {
             error = e.what();
@@ -53,6 +54,17 @@ std::shared_ptr<PyMesh> Load(py::handle pathObject)
 void Save(const PyMesh& self, py::handle pathObject)
 {
     const std::string path = PathOf(pathObject);
+    // The writers read the corners a triangle names: a mesh built from
+    // arrays may name vertices it does not have.
+    const SingleMesh& mesh = *self.mesh;
+    for (int32_t i = 0; i < mesh.triangleCount(); ++i)
+        for (int k = 0; k < 3; ++k) {
+            const int32_t v = mesh.triangleArray[i][k];
+            if (v < 0 || v >= mesh.vertexCount())
+                throw py::value_error(path + ": cannot write: triangle " + std::to_string(i) + " names vertex " +
+                                      std::to_string(v) + ", but the mesh has " +
+                                      std::to_string(mesh.vertexCount()) + " vertices");
+        }
     std::string error;
     bool usage = false;
     {

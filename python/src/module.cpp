@@ -10,6 +10,7 @@
 
 #include "library_log.h"
 #include "mesh_render.h"
+#include "model_bindings.h"
 #include "module_parts.h"
 
 namespace py = pybind11;
@@ -52,6 +53,7 @@ PYBIND11_MODULE(_meshcsg, m)
     RegisterPlacement(m);
     RegisterFiles(m);
     BindMeshRender(m);
+    AddModelBindings(m);
 
     m.def(
         "_library_text", [](py::bytes gbk) { return GbkToUtf8(gbk.cast<std::string>()); }, py::arg("gbk"),

@@ -3,6 +3,7 @@
 // as ValueError; several operands folded in a balanced order; the operators
 // of Mesh. The work runs with the interpreter lock released.
 
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include <meshcsg/CSGOperation.h>
 
+#include "merge_distance.h"
 #include "mesh_input.h"
 #include "module_parts.h"
 #include "operation.h"
@@ -84,7 +86,7 @@ bool Prepare(Operand& op, Outcome& out)
 {
     if (op.mesh->triangleCount() == 0)
         return true;  // the empty solid
-    PreparedSolid prepared = PrepareOperand(*op.mesh);
+    PreparedSolid prepared = PrepareOperand(*op.mesh, "merge_distance=");
     if (!prepared.faults.empty()) {
         out.error = op.label + ": " + UnfitText(prepared.faults) +
                     " (meshcsg.check(mesh) tells more; check=False runs anyway, the result may be wrong)";
@@ -152,9 +154,15 @@ bool FoldBalanced(CSG_OperationType kind, std::vector<Step> level, bool raw, Ste
 }
 
 // The whole call without the interpreter lock: checks, repairs, the fold.
-Outcome Compute(CSG_OperationType kind, std::vector<Operand> operands, bool raw, bool check)
+Outcome Compute(CSG_OperationType kind, std::vector<Operand> operands, bool raw, bool check, double mergeDistance)
 {
     Outcome out;
+    if (mergeDistance > 0.0)
+        for (Operand& op : operands) {
+            auto merged = std::make_shared<SingleMesh>(*op.mesh);
+            out.notes.push_back(op.label + ": " + MergeText(MergeClosePositions(*merged, mergeDistance), mergeDistance));
+            op.mesh = merged;
+        }
     if (check)
         for (Operand& op : operands)
             if (!Prepare(op, out))
@@ -195,8 +203,17 @@ Outcome Compute(CSG_OperationType kind, std::vector<Operand> operands, bool raw,
 }
 
 // Reads the operands (with the lock held), computes without it.
-std::shared_ptr<PyMesh> Run(CSG_OperationType kind, const std::vector<py::handle>& items, bool raw, bool check)
+std::shared_ptr<PyMesh> Run(CSG_OperationType kind, const std::vector<py::handle>& items, bool raw, bool check,
+                            py::handle distance = py::handle())
 {
+    double mergeDistance = 0.0;
+    if (distance && !distance.is_none()) {
+        if (py::isinstance<py::bool_>(distance) || !PyNumber_Check(distance.ptr()))
+            throw py::type_error("merge_distance must be a number");
+        mergeDistance = py::float_(py::reinterpret_borrow<py::object>(distance)).cast<double>();
+    }
+    if (!(mergeDistance >= 0.0) || !std::isfinite(mergeDistance))
+        throw py::value_error("merge_distance must be a finite distance of 0 or more");
     std::vector<Operand> operands;
     for (size_t i = 0; i < items.size(); ++i) {
         const std::string label = LabelOf(i);
@@ -207,7 +224,7 @@ std::shared_ptr<PyMesh> Run(CSG_OperationType kind, const std::vector<py::handle
     Outcome out;
     {
         py::gil_scoped_release unlocked;
-        out = Compute(kind, std::move(operands), raw, check);
+        out = Compute(kind, std::move(operands), raw, check, mergeDistance);
     }
     if (!out.result)
         throw py::value_error(out.error);
@@ -241,7 +258,7 @@ bool MeshLike(py::handle other)
            py::isinstance<py::dict>(other) || (py::hasattr(other, "vertices") && py::hasattr(other, "faces"));
 }
 
-const char* kBooleanDoc = R"doc(boolean(kind, a, b, *, raw=False, check=True) -> Mesh
+const char* kBooleanDoc = R"doc(boolean(kind, a, b, *, raw=False, check=True, merge_distance=0) -> Mesh
 
 The Boolean `kind` of the solids a and b: 'intersection', 'union',
 'difference' (a minus b), 'inside' (the part of a's surface inside b) or
@@ -253,7 +270,10 @@ or non-manifold edges, inconsistent orientation, or crosses itself raises
 ValueError naming the mesh and the fault (check=False skips the checks and
 the repairs). A closed operand wound inward is turned outward, and parts of
 one operand that overlap are united first; each repair is told as a
-meshcsg.MeshcsgWarning and kept in result.messages.
+meshcsg.MeshcsgWarning and kept in result.messages. merge_distance=D first
+merges positions of each operand closer than D (for meshes whose seams
+were written with rounding noise); the refusal of an open operand names
+the smallest such D that would close it.
 
 The result is in the conforming form (cut points shared across each seam,
 no T-junctions, equal vertices merged) where the library offers it;
@@ -274,7 +294,8 @@ Example:
 
 const char* kFoldNote =
     "\nSeveral operands are folded in a balanced order: neighbours first, then pairs of those. Every "
-    "operand is checked and repaired as in boolean() (check=False skips it); see there for the operands, "
+    "operand is checked and repaired as in boolean() (check=False skips it, merge_distance merges close "
+    "positions first); see there for the operands, "
     "the result and the errors.\n\n";
 
 }  // namespace
@@ -290,20 +311,20 @@ void RegisterOperations(py::module_& m)
 
     m.def(
         "boolean",
-        [](py::handle kind, py::handle a, py::handle b, bool raw, bool check) {
-            return Warned(Run(KindOf(kind), {a, b}, raw, check));
+        [](py::handle kind, py::handle a, py::handle b, bool raw, bool check, py::handle mergeDistance) {
+            return Warned(Run(KindOf(kind), {a, b}, raw, check, mergeDistance));
         },
         py::arg("kind"), py::arg("a"), py::arg("b"), py::kw_only(), py::arg("raw") = false,
-        py::arg("check") = true, kBooleanDoc);
+        py::arg("check") = true, py::arg("merge_distance") = 0, kBooleanDoc);
     // For the batch helper: the same, with the notes only in result.messages
     // (warnings are process-wide state that threads would share).
     m.def(
         "_boolean_quiet",
-        [](py::handle kind, py::handle a, py::handle b, bool raw, bool check) {
-            return Run(KindOf(kind), {a, b}, raw, check);
+        [](py::handle kind, py::handle a, py::handle b, bool raw, bool check, py::handle mergeDistance) {
+            return Run(KindOf(kind), {a, b}, raw, check, mergeDistance);
         },
         py::arg("kind"), py::arg("a"), py::arg("b"), py::kw_only(), py::arg("raw") = false,
-        py::arg("check") = true);
+        py::arg("check") = true, py::arg("merge_distance") = 0);
 
     static std::deque<std::string> docs;  // pybind11 keeps the pointers
     struct Fold {
@@ -315,15 +336,15 @@ void RegisterOperations(py::module_& m)
         const char* example;
     };
     static const Fold kFolds[] = {
-        {"intersection", "intersection(*meshes, raw=False, check=True) -> Mesh", CSG_Intersection, 1,
+        {"intersection", "intersection(*meshes, raw=False, check=True, merge_distance=0) -> Mesh", CSG_Intersection, 1,
          "The solid inside every mesh (operator &).\n",
          "    >>> r = meshcsg.intersection((v, f), (v + 0.5, f), (v + 0.25, f))   # the cube [0.5, 1]^3\n"
          "    >>> np.round(r.bounds, 4)\n    array([[0.5, 0.5, 0.5],\n           [1. , 1. , 1. ]])\n"},
-        {"union", "union(*meshes, raw=False, check=True) -> Mesh", CSG_Union, 1,
+        {"union", "union(*meshes, raw=False, check=True, merge_distance=0) -> Mesh", CSG_Union, 1,
          "The solid inside any mesh (operators | and +).\n",
          "    >>> r = meshcsg.union((v, f), (v + 0.5, f))          # volume 2 - 1/8\n"
          "    >>> round(r.volume, 6), r.is_closed\n    (1.875, True)\n"},
-        {"difference", "difference(a, *others, raw=False, check=True) -> Mesh", CSG_Difference, 1,
+        {"difference", "difference(a, *others, raw=False, check=True, merge_distance=0) -> Mesh", CSG_Difference, 1,
          "The solid a minus every other mesh (operator -): a minus the union of the others.\n",
          "    >>> r = meshcsg.difference((v, f), (v + 0.5, f))     # volume 1 - 1/8\n"
          "    >>> round(r.volume, 6)\n    0.875\n"},
@@ -336,10 +357,11 @@ void RegisterOperations(py::module_& m)
         const size_t least = k.least;
         m.def(
             k.name,
-            [kind, name, least](py::args meshes, bool raw, bool check) {
-                return Warned(Run(kind, Items(meshes, name, least), raw, check));
+            [kind, name, least](py::args meshes, bool raw, bool check, py::handle mergeDistance) {
+                return Warned(Run(kind, Items(meshes, name, least), raw, check, mergeDistance));
             },
-            py::arg("raw") = false, py::arg("check") = true, py::doc(docs.back().c_str()));
+            py::arg("raw") = false, py::arg("check") = true, py::arg("merge_distance") = 0,
+            py::doc(docs.back().c_str()));
     }
 
     struct Sided {
@@ -357,17 +379,19 @@ void RegisterOperations(py::module_& m)
          "    >>> np.round(r.vertices[r.faces].max(axis=(0, 1)), 4)\n    array([1., 1., 1.], dtype=float32)\n"},
     };
     for (const Sided& k : kSided) {
-        docs.push_back(std::string(k.name) + "(a, b, *, raw=False, check=True) -> Mesh\n\n" + k.what +
+        docs.push_back(std::string(k.name) + "(a, b, *, raw=False, check=True, merge_distance=0) -> Mesh\n\n" + k.what +
                        "\nThe same as boolean('" + k.name +
-                       "', a, b, raw=raw, check=check): see there for the operands, the result and the errors.\n\n"
+                       "', a, b, ...): see there for the operands, the result and the errors.\n\n"
                        "Example (v, f: the unit cube of boolean's example):\n" +
                        k.example);
         const CSG_OperationType kind = k.kind;
         m.def(
             k.name,
-            [kind](py::handle a, py::handle b, bool raw, bool check) { return Warned(Run(kind, {a, b}, raw, check)); },
+            [kind](py::handle a, py::handle b, bool raw, bool check, py::handle mergeDistance) {
+                return Warned(Run(kind, {a, b}, raw, check, mergeDistance));
+            },
             py::arg("a"), py::arg("b"), py::kw_only(), py::arg("raw") = false, py::arg("check") = true,
-            py::doc(docs.back().c_str()));
+            py::arg("merge_distance") = 0, py::doc(docs.back().c_str()));
     }
 
     // Operators: checked Booleans with warnings, like the functions.

@@ -17,8 +17,16 @@ ONE_TURNED = F.copy()
 ONE_TURNED[5] = ONE_TURNED[5][::-1]
 DEGENERATE = np.vstack([F, [[0, 1, 1]]])
 # Two unit cubes sharing the edge x = 1, y = 1: four triangles on that edge.
+# With vertices of their own each, the cubes touch along it (by the indices
+# a closed manifold); with the edge's two vertices shared, the edge is
+# non-manifold.
 EDGE_V = np.vstack([V, V + np.float32([1, 1, 0])])
 EDGE_F = np.vstack([F, F + 8])
+EDGE_SHARED_F = EDGE_F.copy()
+for _i in range(8, 16):
+    _same = np.flatnonzero((V == EDGE_V[_i]).all(axis=1))
+    if len(_same):
+        EDGE_SHARED_F[EDGE_F == _i] = _same[0]
 # A tetrahedron flattened into the plane z = 0: every edge count is sound,
 # but the faces along the edge 0-2 lie folded onto each other.
 FLAT = (np.float32([[0, 0, 0], [1, 0, 0], [0, 1, 0], [0.25, 0.25, 0]]),
@@ -39,7 +47,8 @@ CASES = [
      "the library rejects it", -2),
     ("empty", EMPTY, False, "the library rejects it (no positions or no triangles)", -1),
     ("open torus", OPEN_TORUS, False, "not closed: 24 open edges", 1),
-    ("two cubes sharing an edge", (EDGE_V, EDGE_F), False, "1 non-manifold edge", 1),
+    ("two cubes touching along an edge", (EDGE_V, EDGE_F), True, None, 1),
+    ("two cubes sharing an edge's vertices", (EDGE_V, EDGE_SHARED_F), False, "1 non-manifold edge", 1),
     ("folded flat", FLAT, False, "the surface crosses itself", 1),
 ]
 

@@ -8,12 +8,16 @@ import pytest
 import meshcsg
 from conftest import CUBE_FACES, box
 
-PUBLIC = ["intersection", "union", "difference", "inside", "outside", "boolean", "check", "Mesh"]
+PUBLIC = ["intersection", "union", "difference", "inside", "outside", "boolean", "check", "Mesh", "load", "batch"]
+METHODS = ["Mesh.translate", "Mesh.rotate", "Mesh.scale", "Mesh.transform", "Mesh.check", "Mesh.save"]
 
 
-@pytest.mark.parametrize("name", PUBLIC)
+@pytest.mark.parametrize("name", PUBLIC + METHODS)
 def test_docstring_has_an_example(name):
-    doc = getattr(meshcsg, name).__doc__
+    obj = meshcsg
+    for part in name.split("."):
+        obj = getattr(obj, part)
+    doc = obj.__doc__
     assert doc and "Example" in doc and ">>> " in doc
 
 

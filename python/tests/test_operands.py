@@ -86,3 +86,77 @@ def test_empty_operand_is_the_empty_solid():
     r = meshcsg.union(A, empty, raw=True)
     assert signed_volume(r) == pytest.approx(8.0)
     assert len(meshcsg.intersection(A, empty, raw=True).faces) == 0
+
+
+@pytest.mark.parametrize("raw", [True, False])
+@pytest.mark.parametrize(
+    "kind, empty_first, volume, faces",
+    [
+        ("union", False, 8.0, True),
+        ("union", True, 8.0, True),
+        ("intersection", False, 0.0, False),
+        ("intersection", True, 0.0, False),
+        ("difference", False, 8.0, True),
+        ("difference", True, 0.0, False),
+        ("inside", False, None, False),
+        ("outside", False, None, True),
+        ("outside", True, None, False),
+    ],
+)
+def test_empty_operand_in_every_kind_and_form(kind, empty_first, volume, faces, raw):
+    empty = (np.zeros((0, 3), np.float32), np.zeros((0, 3), np.int32))
+    a, b = (empty, A) if empty_first else (A, empty)
+    with pytest.warns(meshcsg.MeshcsgWarning) if not faces else _no_warning():
+        r = getattr(meshcsg, kind)(a, b, raw=raw)
+    assert (len(r.faces) > 0) == faces
+    if volume is not None:
+        assert signed_volume(r) == pytest.approx(volume)
+    if faces:
+        # The other operand comes back as it is.
+        assert np.array_equal(np.sort(r.vertices, axis=0), np.sort(np.unique(A[0], axis=0), axis=0))
+
+
+def test_a_file_without_triangles_loads_as_the_empty_solid(tmp_path):
+    path = tmp_path / "points.obj"
+    path.write_text("v 0 0 0\nv 1 0 0\nv 0 1 0\n")
+    m = meshcsg.load(str(path))
+    assert len(m.faces) == 0
+    assert signed_volume(meshcsg.union(A, m)) == pytest.approx(8.0)
+
+
+class _no_warning:
+    def __enter__(self):
+        import warnings
+
+        self._catch = warnings.catch_warnings()
+        self._catch.__enter__()
+        warnings.simplefilter("error", meshcsg.MeshcsgWarning)
+
+    def __exit__(self, *exc):
+        return self._catch.__exit__(*exc)
+
+
+def _joined(*parts):
+    vertices, faces, base = [], [], 0
+    for v, f in parts:
+        vertices.append(v)
+        faces.append(f + base)
+        base += len(v)
+    return np.concatenate(vertices), np.concatenate(faces)
+
+
+def test_a_solid_touching_itself_along_an_edge_is_a_valid_operand():
+    # Two unit boxes meeting along the edge x = y = 1, each with vertices of
+    # its own: by its indices a closed manifold.
+    touching = _joined(box((0, 0, 0), (1, 1, 1)), box((1, 1, 0), (2, 2, 1)))
+    r = meshcsg.union(touching, box((0.25, 0.25, 0.5), (0.75, 0.75, 1.5)))
+    assert signed_volume(r) == pytest.approx(2.125)
+    # The same shape with the edge's two vertices shared is not.
+    v, f = touching
+    shared = f.copy()
+    for i in range(8, 16):
+        same = np.flatnonzero((v[:8] == v[i]).all(axis=1))
+        if len(same):
+            shared[f == i] = same[0]
+    with pytest.raises(ValueError, match="non-manifold edge"):
+        meshcsg.union((v, shared), box((0.25, 0.25, 0.5), (0.75, 0.75, 1.5)))

@@ -62,6 +62,10 @@ void GatherSolid(const SuperMesh& from, SingleMesh& into)
 
 void PrepareWorkingCopy(SingleMesh& copy)
 {
+    // A mesh without triangles is the empty solid: its positions bound
+    // nothing and come into no result.
+    if (copy.triangleArray.size() == 0)
+        copy.positionArray.removeAll();
     const int32_t vertexCount = copy.positionArray.size();
     ForEachMeshChannel(copy, [&](auto& values) { EmptyUnlessPerVertex(values, vertexCount); });
     copy.triangle16Array.removeAll();

@@ -16,6 +16,9 @@ class SuperMesh;
 void GatherSolid(const SuperMesh& from, SingleMesh& into);
 
 // Brings a working copy of a valid input into the form the stages read:
+//  - a mesh without triangles is the empty solid: its positions (and with
+//    them its attributes) are dropped, so that it overlaps nothing and the
+//    result is the other solid's copy alone;
 //  - a per-vertex attribute array whose size differs from positionArray
 //    counts as absent for the whole mesh, and is emptied, so that every
 //    later stage may index a present attribute by any valid vertex index;

@@ -35,6 +35,14 @@ bool ValidateInputMesh(const SingleMesh* mesh, const char* label)
             return false;
         }
     }
+    // Positions that are numbers but lie beyond the range come after the
+    // ones that are not numbers at all.
+    for (int32_t i = 0; i < vertexCount; ++i) {
+        if (!tol::WithinRange(mesh->positionArray[i] + mesh->origin)) {
+            LogFormat(msg::kInputPositionOutOfRange, label, int(i), tol::kMaxCoordinate);
+            return false;
+        }
+    }
     const int32_t triangleCount = mesh->triangleArray.size();
     for (int32_t t = 0; t < triangleCount; ++t) {
         const IndexTriple& tri = mesh->triangleArray[t];
@@ -60,6 +68,12 @@ int32_t CSGOperation::CheckSingleMesh(SingleMesh* m)
 
     const int32_t vertexCount = m->positionArray.size();
     int32_t result = 1;
+    // A position beyond the range the operation takes (the one
+    // ExecuteCSGOperation refuses) has no normal that float can compute:
+    // the mesh is reported as one with a triangle without a normal.
+    for (const Vector3& p : m->positionArray)
+        if (!tol::WithinRange(p + m->origin))
+            result = -2;
     // Every triangle is visited, from the last to the first: the check only
     // reads, and reports whether any triangle lacks a normal.
     for (int32_t t = m->triangleArray.size() - 1; t >= 0; --t) {

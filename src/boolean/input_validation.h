@@ -11,8 +11,10 @@ class SingleMesh;
 // "B"). Otherwise logs one line naming the mesh and the first fault found and
 // returns false. The faults: a null mesh; a triangle of triangleArray that
 // names a vertex below 0 or at or past the end of positionArray; a position or
-// an origin that is not finite, or a position that adding the origin carries
-// past the largest float. A mesh without triangles or without positions is
+// an origin that is not finite, a position that adding the origin carries
+// past the largest float, or one that it leaves beyond tol::kMaxCoordinate
+// on an axis (CheckSingleMesh gives such a mesh -2). A mesh without
+// triangles or without positions is
 // no fault. Attribute arrays are not examined: one whose size differs from
 // positionArray is absent, not wrong (see PrepareWorkingCopy in
 // input_staging.h).

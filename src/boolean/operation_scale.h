@@ -20,4 +20,11 @@ struct CSGOperationScale {
     // (Where the staged pieces of B are empty, a closed kind gives the same
     // mesh, and the answer holds for it as well.)
     static bool IsOneSidedResult(const CSGOperation& op, const SingleMesh& result);
+
+    // Whether `result` holds what the last call assembled without cutting
+    // anything: the solids' boxes were disjoint (or a solid had no
+    // positions), so the staging meshes hold the whole working copies, and
+    // `result` is A's copy, alone or followed by B's, as the assembly wrote
+    // them (the same positions and index triples).
+    static bool IsUncutResult(const CSGOperation& op, const SingleMesh& result);
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "geometry/dominant_axis.h"
 #include "geometry/point_order.h"
@@ -19,12 +21,21 @@ double Cross(const Point2& o, const Point2& a, const Point2& b)
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
 }
 
-bool KeyLess(const float* a, const float* b)
-{
-    return std::lexicographical_compare(a, a + 6, b, b + 6);
-}
-
 bool KeyEqual(const float* a, const float* b) { return std::equal(a, a + 6, b); }
+
+// A hash of the six floats that is equal for equal keys (-0 and +0 alike).
+size_t KeyHash(const float* key)
+{
+    uint64_t h = 0x9e3779b97f4a7c15ull;
+    for (int k = 0; k < 6; ++k) {
+        const float f = key[k] == 0.0f ? 0.0f : key[k];
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        h = (h ^ bits) * 0xff51afd7ed558ccdull;
+        h ^= h >> 29;
+    }
+    return size_t(h);
+}
 
 // Partners beyond this count are looked up through the grid.
 constexpr size_t kGridFrom = 16;
@@ -218,22 +229,33 @@ void PartnerCover::CollectCuts(const TriangleList& partners, const std::vector<b
             const Vector3& hi = PointBefore(p, q) ? q : p;
             mEdges.push_back(EdgeRecord{{lo.x, lo.y, lo.z, hi.x, hi.y, hi.z}, k, e});
         }
-    std::sort(mEdges.begin(), mEdges.end(), [](const EdgeRecord& a, const EdgeRecord& b) {
-        if (KeyLess(a.key, b.key))
-            return true;
-        if (KeyLess(b.key, a.key))
-            return false;
-        return a.partner != b.partner ? a.partner < b.partner : a.edge < b.edge;
-    });
+    // Records of one segment are grouped by their end points. They were made
+    // in rising (partner, edge) order, so the first of a group is its least.
+    size_t slots = 16;
+    while (slots < 2 * mEdges.size())
+        slots *= 2;
+    mGroupOf.assign(slots, -1);
+    mGroups.clear();
+    for (int32_t r = 0; r < int32_t(mEdges.size()); ++r) {
+        const float* key = mEdges[size_t(r)].key;
+        size_t slot = KeyHash(key) & (slots - 1);
+        while (mGroupOf[slot] >= 0 && !KeyEqual(mEdges[size_t(mGroups[size_t(mGroupOf[slot])].first)].key, key))
+            slot = (slot + 1) & (slots - 1);
+        if (mGroupOf[slot] < 0) {
+            mGroupOf[slot] = int32_t(mGroups.size());
+            mGroups.push_back(EdgeGroup{r, -1, 0});
+        }
+        EdgeGroup& g = mGroups[size_t(mGroupOf[slot])];
+        if (g.count == 1)
+            g.second = r;
+        ++g.count;
+    }
     mCutOrder.clear();
-    for (size_t i = 0; i < mEdges.size();) {
-        size_t j = i + 1;
-        while (j < mEdges.size() && KeyEqual(mEdges[j].key, mEdges[i].key))
-            ++j;
+    for (const EdgeGroup& g : mGroups) {
         bool inner = false;
-        if (j - i == 2) {
-            const EdgeRecord& r0 = mEdges[i];
-            const EdgeRecord& r1 = mEdges[i + 1];
+        if (g.count == 2) {
+            const EdgeRecord& r0 = mEdges[size_t(g.first)];
+            const EdgeRecord& r1 = mEdges[size_t(g.second)];
             if (r0.partner != r1.partner && opposite[size_t(r0.partner)] == opposite[size_t(r1.partner)]) {
                 // Shared by two partners of one facing: inner when they lie on
                 // its two sides.
@@ -245,8 +267,7 @@ void PartnerCover::CollectCuts(const TriangleList& partners, const std::vector<b
             }
         }
         if (!inner)
-            mCutOrder.push_back(mEdges[i].partner * 3 + mEdges[i].edge);
-        i = j;
+            mCutOrder.push_back(mEdges[size_t(g.first)].partner * 3 + mEdges[size_t(g.first)].edge);
     }
     std::sort(mCutOrder.begin(), mCutOrder.end());
     mCutLines.clear();

@@ -73,6 +73,12 @@ private:
     double mTouch = 0.0;
     std::vector<Point2> mCorners;  // three per partner
     std::vector<EdgeRecord> mEdges;
+    // The records of one segment: the first two and how many.
+    struct EdgeGroup {
+        int32_t first, second, count;
+    };
+    std::vector<EdgeGroup> mGroups;
+    std::vector<int32_t> mGroupOf;  // hash slots: group, or -1
     std::vector<int32_t> mCutOrder;
     std::vector<CLine> mCutLines;
     std::vector<Point2> mCutEnds;  // two per cut

@@ -13,6 +13,7 @@
 #include "geometry/tolerances.h"
 #include "geometry/tri_plane.h"
 #include "geometry/triangle.h"
+#include "mesh/repeated_triangles.h"
 #include "mesh/tri_box_tree.h"
 #include "mesh/triangle_access.h"
 #include "splitter/piece_builder.h"
@@ -162,6 +163,9 @@ void SplitPass(const SingleMesh& mine, const SingleMesh& theirs, float pad, Scra
 {
     TriBoxTree theirTree;
     theirTree.Build(theirs, pad);
+    // Copies of one partner cover the same area facing the same way: one
+    // of them does.
+    const std::vector<int32_t> firstOf = FirstOfRepeats(theirs);
     CTriangle t;
     for (int32_t i = 0; i < mine.triangleArray.size(); ++i) {
         if (!TriangleIndicesValid(mine, i))
@@ -169,6 +173,7 @@ void SplitPass(const SingleMesh& mine, const SingleMesh& theirs, float pad, Scra
         t.SetFromMesh(&mine, i);
         s.candidates.clear();
         theirTree.Query(TriangleBox(mine, i, pad), s.candidates);
+        DropRepeats(firstOf, s.candidates);
         SplitOne(t, theirs, s.candidates, s, covered, coveredOpposite, uncovered);
     }
 }

@@ -13,6 +13,7 @@
 #include "geometry/tolerances.h"
 #include "geometry/tri_plane.h"
 #include "geometry/triangle.h"
+#include "mesh/repeated_triangles.h"
 #include "mesh/tri_box_tree.h"
 #include "mesh/tri_tri_contact.h"
 #include "mesh/triangle_access.h"
@@ -474,6 +475,8 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
         *tail = -1;
     TriBoxTree cutterTree;
     cutterTree.Build(cutter, pad);
+    // Copies of one cutter cut along the same segments: one of them does.
+    const std::vector<int32_t> firstOf = FirstOfRepeats(cutter);
     CTriangle wholeTri;
     const double crossingBand = tol::CallScale().CrossingSide();
     for (int32_t i = 0; i < source.triangleArray.size(); ++i) {
@@ -484,6 +487,7 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
         wholeTri.SetFromMesh(&source, i);
         s.candidates.clear();
         cutterTree.QuerySorted(TriangleBox(source, i, pad), s.candidates);
+        DropRepeats(firstOf, s.candidates);
         const bool inTail = i >= tailFrom;
         const bool coplanar = inTail && cover;
         // Without a cover, the uncovered pieces of coplanar triangles (the

@@ -113,7 +113,7 @@ PlaneSpan SpanAgainst(const float a[3][3], const RoughNormal& na, const float b[
 }
 
 TriTriContact ContactKindWith(const float a[3][3], const RoughNormal& na, const float b[3][3], double band,
-                              double margin)
+                              double margin, const CoplanarTest* aInPlane = nullptr)
 {
     // One triangle wholly on one side of the other's plane, beyond the band,
     // touches nothing.
@@ -132,7 +132,7 @@ TriTriContact ContactKindWith(const float a[3][3], const RoughNormal& na, const 
         const Corners3 ca = CornerVectors(a), cb = CornerVectors(b);
         if (!OverlapInProjection(ca.v, cb.v, band))
             return TRI_TRI_NONE;
-        if (CoplanarPair(ca.v, cb.v, band))
+        if (aInPlane ? aInPlane->With(cb.v, band) : CoplanarPair(ca.v, cb.v, band))
             return TRI_TRI_COPLANAR;
     }
     // Otherwise the overlap test tells whether they touch; touching, they
@@ -175,6 +175,7 @@ void ContactJudge::SetA(const float a[3][3])
     for (int c = 0; c < 3; ++c)
         mNormal[c] = n.n[c];
     mLength2 = n.length2;
+    mInPlane.emplace(CornerVectors(a).v);
 }
 
 TriTriContact ContactJudge::With(const float b[3][3]) const
@@ -183,7 +184,7 @@ TriTriContact ContactJudge::With(const float b[3][3]) const
     for (int c = 0; c < 3; ++c)
         n.n[c] = mNormal[c];
     n.length2 = mLength2;
-    return ContactKindWith(mA, n, b, mBand, mMargin);
+    return ContactKindWith(mA, n, b, mBand, mMargin, mInPlane ? &*mInPlane : nullptr);
 }
 
 int32_t SeparateIntersectTris(SingleMesh* copyA, SingleMesh* copyB, SingleMesh* meshAIntersect,

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include <meshcsg/SingleMesh.h>
 
+#include "geometry/plane_side.h"
 #include "mesh/tri_box_tree.h"
 #include "mesh/tri_tri_contact.h"
 
@@ -32,6 +34,7 @@ private:
     float mA[3][3] = {};
     float mNormal[3] = {};
     double mLength2 = 0.0;
+    std::optional<CoplanarTest> mInPlane;  // A's plane for the coplanar rule
 };
 
 // Finds every pair of triangles, one of copyA and one of copyB, that touch,

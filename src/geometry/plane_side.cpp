@@ -106,17 +106,24 @@ double LongestEdgeSquared(const Vector3 c[3])
 
 }  // namespace
 
-bool CoplanarPair(const Vector3 t[3], const Vector3 u[3], double band)
+bool CoplanarPair(const Vector3 t[3], const Vector3 u[3], double band) { return CoplanarTest(t).With(u, band); }
+
+CoplanarTest::CoplanarTest(const Vector3 t[3])
+    : mT{t[0], t[1], t[2]}, mPlane(t[0], t[1], t[2]), mLongest2(LongestEdgeSquared(t))
 {
-    const TrianglePlane pt(t[0], t[1], t[2]), pu(u[0], u[1], u[2]);
-    if (!pt.HasPlane() || !pu.HasPlane())
+}
+
+bool CoplanarTest::With(const Vector3 u[3], double band) const
+{
+    const TrianglePlane pu(u[0], u[1], u[2]);
+    if (!mPlane.HasPlane() || !pu.HasPlane())
         return false;
     // Smallest height = twice the area over the longest edge; compared
     // squared and cross-multiplied.
-    const double at = pt.TwiceArea(), au = pu.TwiceArea();
-    const bool byT = at * at * LongestEdgeSquared(u) >= au * au * LongestEdgeSquared(t);
-    const TrianglePlane& plane = byT ? pt : pu;
-    const Vector3* other = byT ? u : t;
+    const double at = mPlane.TwiceArea(), au = pu.TwiceArea();
+    const bool byT = at * at * LongestEdgeSquared(u) >= au * au * mLongest2;
+    const TrianglePlane& plane = byT ? mPlane : pu;
+    const Vector3* other = byT ? u : mT;
     for (int k = 0; k < 3; ++k)
         if (plane.Side(other[k], band) != 0)
             return false;

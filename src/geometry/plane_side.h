@@ -77,6 +77,19 @@ private:
 // band's resolution.
 bool CoplanarPair(const Vector3 t[3], const Vector3 u[3], double band);
 
+// CoplanarPair of one triangle t against many: t's plane and longest edge
+// taken once. The same answers as CoplanarPair(t, u, band).
+class CoplanarTest {
+public:
+    explicit CoplanarTest(const Vector3 t[3]);
+    bool With(const Vector3 u[3], double band) const;
+
+private:
+    Vector3 mT[3];
+    TrianglePlane mPlane;
+    double mLongest2;
+};
+
 // Whether t and u overlap seen along the largest component of t's normal:
 // no edge of either separates their projections by more than the band
 // (touching along an edge or at a corner counts). In double. Triangles apart

@@ -86,6 +86,14 @@ constexpr double kOutlineAreaRelative = 1e-9;
 // kFloatRounding * |p| (one unit in the last place at most).
 constexpr double kFloatRounding = FLT_EPSILON;
 
+// The range of coordinates the operation takes: every position with its
+// mesh's origin added lies within this of zero on each axis. Within it every
+// product the float geometry forms stays finite: edges are at most twice
+// this, a cross product of two edges has components of at most 8 R^2, and
+// its squared length, at most 192 R^4 (1.9e38), is below the largest float;
+// past it a face's normal, and with it the cut, overflows. Double.
+constexpr double kMaxCoordinate = 1e9;
+
 // ---- Relative: lengths at unit scale, times the call's scale -------------
 
 // Vertex against a plane: positive side when its distance is above
@@ -195,6 +203,14 @@ constexpr double kSharedSurfaceRoundings = 2.0;
 inline bool Above(float value, double bound) { return static_cast<double>(value) > bound; }
 inline bool Below(float value, double bound) { return static_cast<double>(value) < bound; }
 inline bool AtLeast(float value, double bound) { return static_cast<double>(value) >= bound; }
+
+// Whether every coordinate of p lies within kMaxCoordinate of zero; false
+// for a coordinate that is not a number.
+inline bool WithinRange(const Vector3& p)
+{
+    return AtLeast(p.x, -kMaxCoordinate) && !Above(p.x, kMaxCoordinate) && AtLeast(p.y, -kMaxCoordinate) &&
+           !Above(p.y, kMaxCoordinate) && AtLeast(p.z, -kMaxCoordinate) && !Above(p.z, kMaxCoordinate);
+}
 
 // Largest absolute coordinate of p; a coordinate that is not a number is
 // passed over.

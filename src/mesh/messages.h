@@ -46,6 +46,9 @@ constexpr const char* kInputPositionNotFinite = "CSGOperation::ExecuteCSGOperati
 constexpr const char* kInputOriginNotFinite = "CSGOperation::ExecuteCSGOperation: mesh %s: origin is not finite";
 constexpr const char* kInputPositionPlusOriginNotFinite =
     "CSGOperation::ExecuteCSGOperation: mesh %s: position %d moved by the origin is not finite";
+constexpr const char* kInputPositionOutOfRange =
+    "CSGOperation::ExecuteCSGOperation: mesh %s: position %d lies farther than %g from zero on an axis "
+    "(origin added), beyond the range single precision can compute with";
 constexpr const char* kScaleBeyondFloat =
     "CSGOperation::ExecuteCSGOperation: the surfaces meet where single precision cannot tell them apart "
     "(the solids differ too much in size for their place); the result is empty";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <meshcsg/CSGOperation.h>
+#include <meshcsg/ConformingResult.h>
 
 #include "boolean/reverse_winding.h"
 #include "csg_test_access.h"
@@ -230,4 +231,113 @@ TEST(DisjointOperation, ResultMayBeOneOfTheInputs)
     EXPECT_EQ(a.origin, Vector3::ZERO);
     EXPECT_NEAR(SignedVolume(a), 16.0, 1e-9);
     EXPECT_EQ(BoundingBox(a).getMaximum(), Vector3(6, 2, 1));  // A raised by its origin
+}
+
+// The conforming form of a result of disjoint solids is that result as it
+// stands: every triangle with the same corners, in the same order, and the
+// same attributes at each corner; only equal vertices merged. Boxes whose
+// faces are two triangles over four vertices of their own, tessellated
+// boxes and fan-capped cylinders are what a face re-triangulation would
+// change.
+TEST(DisjointOperation, ConformingFormOfDisjointSolidsIsTheResultBitForBit)
+{
+    struct Pair {
+        const char* name;
+        SingleMesh a, b;
+    };
+    const Pair shapes[] = {
+        {"box and cylinder", MakeBox({0, 0, 0}, {1, 1, 1}, AllAttributes()),
+         MakeCylinder({3, 0.5f, 0}, {3, 0.5f, 1}, 0.5f, 10, AllAttributes())},
+        {"tessellated box and icosphere", MakeTessellatedBox({0, 0, 0}, {1, 1, 1}, 3),
+         MakeIcosphere({3, 0.5f, 0.5f}, 0.5f, 2)},
+        {"empty and cylinder", SingleMesh("empty"), MakeCylinder({0, 0, 0}, {0, 0, 1}, 0.5f, 16)},
+    };
+    struct Frame {
+        const char* name;
+        Affine place;
+    };
+    auto scaled = [](double by, const Vector3& shift) {
+        Affine f = Affine::Translation(shift);
+        for (int i = 0; i < 3; ++i)
+            f.m[i][i] = by;
+        return f;
+    };
+    const Frame frames[] = {
+        {"as built", Affine()},
+        {"scaled by 0.001", scaled(0.001, Vector3())},
+        {"scaled by 1000, moved by 1e4", scaled(1000.0, Vector3(1e4f, -1e4f, 3e3f))},
+        {"turned", Affine::Rotation({0.3f, 1, 0.2f}, 0.7, {1, 2, 3})},
+    };
+    auto corner = [](const SingleMesh& m, int32_t t, int k) {
+        const int32_t v = m.triangleArray[t][k];
+        std::vector<float> values{m.positionArray[v].x, m.positionArray[v].y, m.positionArray[v].z};
+        if (m.hasNormals())
+            values.insert(values.end(), {m.normalArray[v].x, m.normalArray[v].y, m.normalArray[v].z});
+        if (m.hasTexCoords())
+            values.insert(values.end(), {m.texture0Array[v].x, m.texture0Array[v].y});
+        if (m.hasColours1())
+            values.insert(values.end(), {m.colour1Array[v].r, m.colour1Array[v].g, m.colour1Array[v].b});
+        return values;
+    };
+    for (const Pair& shape : shapes)
+        for (const Frame& frame : frames)
+            for (CSG_OperationType kind : {CSG_Intersection, CSG_Union, CSG_Difference, CSG_AinB, CSG_AoutB}) {
+                SCOPED_TRACE(std::string(shape.name) + ", " + frame.name + ", kind " + std::to_string(int(kind)));
+                SingleMesh a = Transformed(shape.a, frame.place), b = Transformed(shape.b, frame.place);
+                SingleMesh plain("plain"), solid("solid");
+                CSGOperation op;
+                ASSERT_EQ(op.ExecuteCSGOperation(kind, &a, &b, &plain), 0);
+                ASSERT_EQ(MakeConformingResult(op, plain, &solid), 1);
+                ASSERT_EQ(solid.triangleCount(), plain.triangleCount());
+                EXPECT_LE(solid.vertexCount(), plain.vertexCount());
+                EXPECT_EQ(solid.hasNormals(), plain.hasNormals());
+                EXPECT_EQ(solid.hasTexCoords(), plain.hasTexCoords());
+                for (int32_t t = 0; t < plain.triangleCount(); ++t)
+                    for (int k = 0; k < 3; ++k)
+                        ASSERT_EQ(corner(solid, t, k), corner(plain, t, k)) << "triangle " << t << " corner " << k;
+                EXPECT_EQ(SignedVolume(solid), SignedVolume(plain));
+            }
+}
+
+// An operand without triangles is the empty solid, whether it has positions
+// or not and on either side: every kind gives what it gives with nothing
+// (the union and A minus it: the other solid as it was given; the
+// intersection, and it minus A: nothing; A's surface outside it: all of A;
+// inside it: none), with status 0 (nothing to cut), the conforming form the
+// same triangles.
+TEST(DisjointOperation, AnOperandWithoutTrianglesIsTheEmptySolid)
+{
+    SingleMesh none("none");
+    SingleMesh points("points");
+    for (const Vector3& p : {Vector3(0.5f, 0.5f, 0.5f), Vector3(-3, 2, 1), Vector3(9, 9, 9)})
+        points.positionArray.add(p);
+    const SingleMesh solid = MakeCylinder({0.2f, 0.3f, 0}, {0.2f, 0.3f, 1.5f}, 0.7f, 12, AllAttributes());
+    struct Case {
+        CSG_OperationType kind;
+        bool emptyFirst;
+        bool givesSolid;  // else nothing
+    } cases[] = {
+        {CSG_Union, false, true},         {CSG_Union, true, true},          {CSG_Intersection, false, false},
+        {CSG_Intersection, true, false},  {CSG_Difference, false, true},    {CSG_Difference, true, false},
+        {CSG_AinB, false, false},         {CSG_AinB, true, false},          {CSG_AoutB, false, true},
+        {CSG_AoutB, true, false},
+    };
+    for (const SingleMesh* empty : {&none, &points})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(empty->name + " kind " + std::to_string(int(c.kind)) + (c.emptyFirst ? " as A" : " as B"));
+            SingleMesh a = c.emptyFirst ? *empty : solid, b = c.emptyFirst ? solid : *empty;
+            SingleMesh result("result"), conforming("conforming");
+            CSGOperation op;
+            EXPECT_EQ(op.ExecuteCSGOperation(c.kind, &a, &b, &result), 0);
+            ASSERT_EQ(MakeConformingResult(op, result, &conforming), 1);
+            if (!c.givesSolid) {
+                EXPECT_EQ(result.triangleCount(), 0);
+                EXPECT_EQ(result.vertexCount(), 0);
+                EXPECT_EQ(conforming.triangleCount(), 0);
+                continue;
+            }
+            EXPECT_EQ(TrianglePositions(result), TrianglePositions(solid));
+            EXPECT_EQ(TrianglePositions(conforming), TrianglePositions(solid));
+            EXPECT_EQ(result.vertexCount(), solid.vertexCount());
+        }
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "csg_test_access.h"
 #include "mesh_builders.h"
+#include "mesh_checks.h"
 
 using namespace meshtest;
 using Access = CSGOperationTestAccess;
@@ -156,4 +158,80 @@ TEST(InputValidationWithoutLogger, RejectsWithoutAHostLogger)
     SingleMesh a = MakeCube(Vector3(0, 0, 0), 2.0f), result("r");
     a.triangleArray[0][0] = 1000;
     EXPECT_EQ(op.ExecuteCSGOperation(CSG_Union, &a, &a, &result), -1);
+}
+
+// One range for the operation and for the check: coordinates up to 1e9 (the
+// origin added) give the right volumes with status 1 and no log line, and
+// CheckSingleMesh calls the mesh usable; past it the operation answers -1
+// with one line and an empty result, and the check -2. Two pairs at each
+// magnitude: a small cube amid a box reaching R, and two boxes of size R
+// crossing each other.
+TEST_F(InputValidation, OneRangeForTheOperationAndTheCheck)
+{
+    const double magnitudes[] = {1e-3, 1.0, 1e3, 1e6, 1e8, 5e8, 1e9, 1.0001e9, 4e9, 1e10, 1e19, 1e20, 1e30, 3e38};
+    const CSG_OperationType kinds[] = {CSG_Intersection, CSG_Union, CSG_Difference, CSG_AinB, CSG_AoutB};
+    for (double magnitude : magnitudes) {
+        const float r = float(magnitude);
+        const double R = double(r);
+        const bool inRange = R <= 1e9;
+        SCOPED_TRACE(magnitude);
+        struct Pair {
+            const char* name;
+            SingleMesh a, b;
+            double volumes[3];  // intersection, union, difference
+        };
+        const float s = std::min(1.0f, r / 4);
+        const double S = double(s), cube = S * S * S, box = 8 * R * R * R;
+        // Crossing boxes: A = [-R, R/3] x [-R, R/4] x [-R, R/5], B = [-R/2, R]^3.
+        const Vector3 aMax(r / 3, r / 4, r / 5), bMin(-r / 2, -r / 2, -r / 2);
+        auto volumeOf = [](const Vector3& mn, const Vector3& mx) {
+            return (double(mx.x) - mn.x) * (double(mx.y) - mn.y) * (double(mx.z) - mn.z);
+        };
+        const double va = volumeOf(Vector3(-r, -r, -r), aMax), vb = volumeOf(bMin, Vector3(r, r, r)),
+                     vi = volumeOf(bMin, aMax);
+        Pair pairs[] = {
+            {"small cube amid a box", MakeBox(Vector3(0, 0, 0), Vector3(s, s, s)),
+             MakeBox(Vector3(-r, -r, -r), Vector3(r, r, r)), {cube, box, 0.0}},
+            {"boxes crossing", MakeBox(Vector3(-r, -r, -r), aMax), MakeBox(bMin, Vector3(r, r, r)),
+             {vi, va + vb - vi, va - vi}},
+        };
+        for (Pair& p : pairs) {
+            SCOPED_TRACE(p.name);
+            CSGOperation op;
+            const bool aInRange = inRange || p.a.positionArray[0].x == 0.0f;  // the small cube always is
+            EXPECT_EQ(op.CheckSingleMesh(&p.a), aInRange ? 1 : -2);
+            EXPECT_EQ(op.CheckSingleMesh(&p.b), inRange ? 1 : -2);
+            for (int k = 0; k < 5; ++k) {
+                SCOPED_TRACE(k);
+                capture.lines.clear();
+                SingleMesh result("result");
+                const int32_t status = op.ExecuteCSGOperation(kinds[k], &p.a, &p.b, &result);
+                if (!inRange) {
+                    EXPECT_EQ(status, -1);
+                    ASSERT_EQ(capture.lines.size(), 1u);
+                    const std::string line = std::string("mesh ") + (aInRange ? "B" : "A") +
+                                             ": position 0 lies farther than 1e+09 from zero";
+                    EXPECT_NE(capture.lines[0].find(line), std::string::npos) << capture.lines[0];
+                    EXPECT_EQ(result.triangleArray.size(), 0);
+                    continue;
+                }
+                EXPECT_EQ(status, 1);
+                EXPECT_TRUE(capture.lines.empty());
+                if (k >= 3)
+                    continue;  // a one-sided surface encloses no volume of its own
+                const double want = p.volumes[k];
+                EXPECT_NEAR(SignedVolume(result), want, 1e-6 * std::max(va + vb, box));
+            }
+        }
+    }
+    // The origin counts: a unit cube placed 2e9 from zero by its origin.
+    CSGOperation op;
+    SingleMesh a = MakeCube(Vector3(0, 0, 0), 1.0f), b = MakeCube(Vector3(0, 0, 0), 1.0f), result("result");
+    a.origin = Vector3(0, -2e9f, 0);
+    EXPECT_EQ(op.CheckSingleMesh(&a), -2);
+    capture.lines.clear();
+    EXPECT_EQ(op.ExecuteCSGOperation(CSG_Union, &a, &b, &result), -1);
+    ASSERT_EQ(capture.lines.size(), 1u);
+    EXPECT_EQ(capture.lines[0], "CSGOperation::ExecuteCSGOperation: mesh A: position 0 lies farther than 1e+09 from "
+                                "zero on an axis (origin added), beyond the range single precision can compute with");
 }

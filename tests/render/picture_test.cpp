@@ -10,6 +10,7 @@
 
 #include "operand_tags.h"
 #include "picture.h"
+#include "surface_edges.h"
 
 namespace {
 
@@ -232,3 +233,44 @@ TEST(Picture, SameMeshSameBytesAndPngRoundTrip)
 }
 
 }  // namespace
+
+TEST(Picture, RefusesTrianglesThatOverlapTooOften)
+{
+    // 20000 copies of a triangle as large as the whole part, each covering
+    // half the picture: drawing them would take minutes.
+    PictureMesh m;
+    m.positions = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    for (int i = 0; i < 20000; ++i)
+        m.triangles.insert(m.triangles.end(), {0, 1, 2});
+    Picture p;
+    PictureFacts f;
+    std::string why;
+    EXPECT_FALSE(RenderPicture(m, PictureOptions(), &p, &f, nullptr, &why));
+    EXPECT_NE(why.find("overlap"), std::string::npos) << why;
+    m.triangles.resize(3 * 200);  // a few hundred are drawn
+    EXPECT_TRUE(RenderPicture(m, PictureOptions(), &p, &f, nullptr, &why)) << why;
+}
+
+TEST(Picture, CreasesAreTheEdgesWhereTheSurfaceFolds)
+{
+    // A cube's twelve edges fold by 90 degrees; its face diagonals not at all.
+    EXPECT_EQ(FindSurfaceEdges(Cube()).creases.size(), 12u);
+    // A prism of 48 sides: the rims fold, the sides by 7.5 degrees do not.
+    PictureMesh prism;
+    const int n = 48;
+    for (int i = 0; i < n; ++i)
+        for (float z : {0.0f, 1.0f})
+            prism.positions.insert(prism.positions.end(),
+                                   {float(std::cos(2 * 3.14159265358979 * i / n)), float(std::sin(2 * 3.14159265358979 * i / n)), z});
+    for (int i = 0; i < n; ++i) {
+        const int a = 2 * i, b = 2 * ((i + 1) % n);
+        prism.triangles.insert(prism.triangles.end(), {a, b, b + 1, a, b + 1, a + 1});
+        if (i > 0 && i + 1 < n) {
+            prism.triangles.insert(prism.triangles.end(), {0, 2 * (i + 1), 2 * i});
+            prism.triangles.insert(prism.triangles.end(), {1, 2 * i + 1, 2 * (i + 1) + 1});
+        }
+    }
+    const SurfaceEdges e = FindSurfaceEdges(prism);
+    EXPECT_TRUE(e.facts.closed());
+    EXPECT_EQ(e.creases.size(), size_t(2 * n));
+}

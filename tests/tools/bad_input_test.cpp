@@ -67,8 +67,6 @@ TEST_F(ToolBadInput, UnreadableInputsAreReportedAndNothingIsWritten)
         {"mesh.xyz", "unknown format '.xyz'"},
         {"noext", "no file extension"},
         {"empty.obj", "the file is empty"},
-        {"points.obj", "no triangles"},
-        {"lines.obj", "no triangles"},
         {"broken.glb", "cannot read"},
         {"broken.ply", "cannot read"},
         {"broken.3mf", "cannot read"},
@@ -192,6 +190,17 @@ TEST_F(ToolBadInput, HeadersAskingForMoreThanTheFileHoldsAreRefusedBeforeThePars
     }
 }
 
+TEST_F(ToolBadInput, HeadersThatTheFileFillsExactlyAreRead)
+{
+    // A text PLY as short as it can be: one character per value, no line
+    // break after the last.
+    WriteText(dir.file("tight.ply"), "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\nproperty float y\n"
+                                     "property float z\nelement face 4\nproperty list uchar int vertex_indices\n"
+                                     "end_header\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n3 0 2 1\n3 0 1 3\n3 0 3 2\n3 1 2 3");
+    ToolRun run = RunTool({"check", dir.file("tight.ply")});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+}
+
 TEST_F(ToolBadInput, TheParserStopsAtItsMemoryLimit)
 {
     if (MESHCSG_TOOL_SANITIZED)
@@ -218,4 +227,43 @@ TEST_F(ToolBadInput, TheParserStopsAtItsMemoryLimit)
         EXPECT_EQ(usage.exitCode, 2) << wrong;
         EXPECT_NE(usage.err.find("--max-memory"), std::string::npos) << usage.err;
     }
+}
+
+// A file that holds no triangles is the empty solid, in every format the
+// tool writes its empty results in: the union gives the other operand, the
+// intersection nothing, A minus it A, it minus A nothing, and the one-sided
+// kinds the part of A they select (all of A's surface outside it, none
+// inside). A note says so.
+TEST_F(ToolBadInput, FilesWithoutTrianglesAreTheEmptySolid)
+{
+    WriteText(dir.file("far.obj"), ObjText({Box({50, 0, 0}, {51, 1, 1}, false)}));
+    std::vector<std::string> empties = {"points.obj", "lines.obj"};
+    for (const char* ext : {"obj", "stl", "ply", "off", "glb", "3mf"}) {
+        const std::string name = std::string("nothing.") + ext;
+        // The tool's own empty result: two solids far apart intersected.
+        const ToolRun made = RunTool({"intersection", dir.file("good.obj"), dir.file("far.obj"), "-o", dir.file(name)});
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        empties.push_back(name);
+    }
+    const struct {
+        const char* op;
+        bool emptyFirst;
+        double volume;  // of the result; the one-sided kinds: its area
+        const char* key;
+    } cases[] = {
+        {"union", true, 1.0, "volume"},          {"union", false, 1.0, "volume"},
+        {"intersection", false, 0.0, "volume"},  {"difference", false, 1.0, "volume"},
+        {"difference", true, 0.0, "volume"},     {"inside", false, 0.0, "area"},
+        {"outside", false, 6.0, "area"},         {"outside", true, 0.0, "area"},
+    };
+    for (const std::string& empty : empties)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(empty + " " + c.op + (c.emptyFirst ? " first" : " second"));
+            const std::string e = dir.file(empty), good = dir.file("good.obj");
+            const ToolRun run = RunTool({c.op, c.emptyFirst ? e : good, c.emptyFirst ? good : e, "-o",
+                                         dir.file("out.obj"), "--json"});
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_NE(run.err.find("holds no triangles: it is the empty solid"), std::string::npos) << run.err;
+            EXPECT_NEAR(JsonNumber(run.out, "result", c.key), c.volume, 1e-6) << run.out;
+        }
 }

@@ -27,7 +27,9 @@ TEST(ToolCommandLine, BooleanHelpShowsPlacementChecksAndOutputForm)
         SCOPED_TRACE(command);
         ToolRun run = RunTool({command, "--help"});
         EXPECT_EQ(run.exitCode, 0);
-        for (const char* option : {"--move-b", "--rotate-b", "--about", "--scale-b", "--force", "--raw", "--weld",
+        for (const char* option : {"--move-b", "--rotate-b", "--about", "--scale-b", "--move-a", "--rotate-a",
+                                   "--scale-a", "--move N:X,Y,Z", "--strict", "--merge-distance", "--max-memory",
+                                   "--progress", "--force", "--raw", "--weld",
                                    "--json", "scale, then rotate", "then move", "checked first", "Examples"})
             EXPECT_NE(run.out.find(option), std::string::npos) << option << " missing in:\n" << run.out;
     }

@@ -36,10 +36,10 @@ TestMesh noisyBox(std::array<float, 3> lo, std::array<float, 3> hi)
     return m;
 }
 
-// The distance named in "--merge-distance D closes"; 0 when absent.
+// The distance named in "--merge-distance D"; 0 when absent.
 double namedDistance(const std::string& text)
 {
-    const std::string key = "that --merge-distance ";
+    const std::string key = "--merge-distance ";
     const size_t at = text.find(key);
     if (at == std::string::npos)
         return 0.0;
@@ -80,17 +80,20 @@ TEST(ToolMergeDistance, FloatNoiseGapsCloseAtTheNamedDistance)
 
         ToolRun check = RunTool({"check", dir.file("noisy.obj")});
         EXPECT_EQ(check.exitCode, 3) << check.out;
-        const double d = namedDistance(check.out);
-        ASSERT_GT(d, 0.0) << check.out;
+        // The verdict is the shared one; the distance comes in a note.
+        EXPECT_NE(check.out.find("24 open edges"), std::string::npos) << check.out;
+        const double d = namedDistance(check.err);
+        ASSERT_GT(d, 0.0) << check.err;
         // No more than the noise: six float steps across, at the box's far corner.
-        EXPECT_LT(d, 2.5 * 6.0 * std::sqrt(3.0) * (std::nextafter(hi, INFINITY) - hi)) << check.out;
+        EXPECT_LT(d, 2.5 * 6.0 * std::sqrt(3.0) * (std::nextafter(hi, INFINITY) - hi)) << check.err;
         EXPECT_EQ(RunTool({"check", dir.file("noisy.obj"), "--merge-distance", text(d)}).exitCode, 0);
         EXPECT_EQ(RunTool({"check", dir.file("noisy.obj"), "--merge-distance", text(seriesBelow(d))}).exitCode, 3);
 
         // The Boolean's refusal names the same distance, and runs with it.
         ToolRun refused = RunTool({"difference", dir.file("noisy.obj"), dir.file("bar.obj"), "-o", dir.file("o.obj")});
         EXPECT_EQ(refused.exitCode, 1);
-        EXPECT_EQ(namedDistance(refused.err), d) << refused.err;
+        EXPECT_NE(refused.err.find("open edges that --merge-distance " + text(d) + " closes"), std::string::npos)
+            << refused.err;
         ToolRun run = RunTool({"difference", dir.file("noisy.obj"), dir.file("bar.obj"), "-o", dir.file("o.obj"),
                                "--merge-distance", text(d), "--json"});
         ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -115,6 +118,7 @@ TEST(ToolMergeDistance, RealHolesGetNoDistanceAndWrongDistancesAreUsageErrors)
     EXPECT_EQ(check.exitCode, 3);
     EXPECT_NE(check.out.find("3 open edges"), std::string::npos) << check.out;
     EXPECT_EQ(check.out.find("--merge-distance"), std::string::npos) << check.out;
+    EXPECT_EQ(check.err.find("--merge-distance"), std::string::npos) << check.err;
     for (const char* wrong : {"-1", "nan", "x"}) {
         ToolRun run = RunTool({"check", dir.file("open.obj"), "--merge-distance", wrong});
         EXPECT_EQ(run.exitCode, 2) << wrong;

@@ -240,3 +240,75 @@ TEST(ToolOperandCheck, NestedPartsAndCavities)
         EXPECT_EQ(run.err.find("turned outward"), std::string::npos) << run.err;
     }
 }
+
+// A solid that touches itself along an edge or at a corner, written with a
+// vertex of its own for each side (its indexed topology a closed manifold,
+// as Manifold writes such solids), is a valid operand; the same shape with
+// the edge's vertices shared, two boxes sharing a face, and boxes touching
+// along an edge that also pass through each other are refused.
+TEST(ToolOperandCheck, SolidsTouchingThemselvesAlongAnEdgeOrAtACornerAreValid)
+{
+    const double kPi = 3.14159265358979323846;
+    auto joined = [](const TestMesh& a, const TestMesh& b) {
+        TestMesh m = a;
+        const unsigned base = unsigned(m.positions.size());
+        m.positions.insert(m.positions.end(), b.positions.begin(), b.positions.end());
+        for (const auto& t : b.triangles)
+            m.triangles.push_back({t[0] + base, t[1] + base, t[2] + base});
+        return m;
+    };
+    // Box b turned by `degrees` about the vertical line through (1, 1).
+    auto turned = [&](TestMesh b, double degrees) {
+        const double a = degrees * kPi / 180.0, c = std::cos(a), s = std::sin(a);
+        for (auto& p : b.positions) {
+            const double x = p[0] - 1.0, y = p[1] - 1.0;
+            p[0] = float(1.0 + c * x - s * y);
+            p[1] = float(1.0 + s * x + c * y);
+        }
+        return b;
+    };
+    // The second box's vertices on the shared edge replaced by the first box's.
+    auto sharingEdge = [](TestMesh m) {
+        for (auto& t : m.triangles)
+            for (unsigned& v : t)
+                if (v >= 8 && m.positions[v][0] == 1.0f && m.positions[v][1] == 1.0f)
+                    for (unsigned w = 0; w < 8; ++w)
+                        if (m.positions[w] == m.positions[v])
+                            v = w;
+        return m;
+    };
+    const TestMesh first = unitBox();
+    const TestMesh atEdge = joined(first, Box({1, 1, 0}, {2, 2, 1}, false));
+    const struct {
+        const char* name;
+        TestMesh mesh;
+        const char* fault;  // null: valid
+    } cases[] = {
+        {"along an edge", atEdge, nullptr},
+        {"at a corner", joined(first, Box({1, 1, 1}, {2, 2, 2}, false)), nullptr},
+        {"along an edge, turned apart", joined(first, turned(Box({1, 1, 0}, {2, 2, 1}, false), 45.0)), nullptr},
+        {"along an edge with its vertices shared", sharingEdge(atEdge), "1 non-manifold edge"},
+        {"sharing a face", joined(first, Box({1, 0, 0}, {2, 1, 1}, false)), "non-manifold edges"},
+        {"along an edge and through each other", joined(first, turned(Box({1, 1, 0}, {2, 2, 1}, false), 150.0)),
+         "the surface crosses itself"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        WriteText(dir.file("touching.obj"), ObjText({c.mesh}));
+        // A box across the first box's top: the union adds 0.5 x 0.5 x 0.5 above it.
+        WriteText(dir.file("b.obj"), ObjText({Box({0.25f, 0.25f, 0.5f}, {0.75f, 0.75f, 1.5f}, false)}));
+        const ToolRun check = RunTool({"check", dir.file("touching.obj")});
+        const ToolRun run =
+            RunTool({"union", dir.file("touching.obj"), dir.file("b.obj"), "-o", dir.file("out.obj"), "--json"});
+        if (c.fault) {
+            EXPECT_NE(check.exitCode, 0) << check.out;
+            EXPECT_EQ(run.exitCode, 1) << run.err;
+            EXPECT_NE(run.err.find(c.fault), std::string::npos) << run.err;
+            continue;
+        }
+        EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NEAR(JsonNumber(run.out, "result", "volume"), 2.0 + 0.125, 1e-5) << run.out;
+    }
+}

@@ -1,6 +1,7 @@
 // Pictures through the tool: `meshcsg render` and --png on a Boolean. The
 // PNG is decoded here and searched for the open-edge colour (magenta).
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -147,4 +148,34 @@ TEST(ToolRender, BadPicturesAndOptionsAreRefused)
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
     EXPECT_FALSE(FileExists(dir.file("u.obj")));  // the picture's path is checked before the work
+}
+
+TEST(ToolView, OnePageWithThreeJsInsideAndTheOpenEdges)
+{
+    ScratchDir dir;
+    WriteText(dir.file("open.obj"), ObjText({OpenBox()}));
+    for (const char* name : {"one.html", "two.html"}) {
+        const ToolRun r = RunTool({"view", dir.file("open.obj"), "-o", dir.file(name)});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+    const std::string page = ReadText(dir.file("one.html"));
+    EXPECT_EQ(page, ReadText(dir.file("two.html")));
+    EXPECT_NE(page.find("Three.js Authors"), std::string::npos);  // the library itself, not a link to it
+    EXPECT_EQ(page.find("<script src"), std::string::npos);
+    EXPECT_EQ(page.find("<link"), std::string::npos);
+    // Two script elements, each closed once: nothing inside them ends one early.
+    size_t closers = 0;
+    for (size_t at = page.find("</script"); at != std::string::npos; at = page.find("</script", at + 1))
+        ++closers;
+    EXPECT_EQ(closers, 2u);
+    EXPECT_NE(page.find("4 open edges"), std::string::npos);
+    // The four open edges as eight vertex indices.
+    const size_t open = page.find("\nopen: [");
+    ASSERT_NE(open, std::string::npos);
+    const std::string list = page.substr(open + 8, page.find(']', open) - open - 8);
+    EXPECT_EQ(std::count(list.begin(), list.end(), ','), 7);
+
+    const ToolRun bad = RunTool({"view", dir.file("open.obj"), "-o", dir.file("page.png")});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.err.find(".html"), std::string::npos);
 }

@@ -135,4 +135,9 @@ TEST(SolidCheck, LibraryMessagesAreToldInEnglishWithAHint)
         EXPECT_EQ(t.find("::"), std::string::npos) << t;
     }
     EXPECT_EQ(told[1], "mesh B: triangle 0 names vertex 8, but the mesh has 8 vertices; check the operand");
+    // Splitter texts, English or not, are one cutting sentence; any other member's sentence is kept.
+    EXPECT_EQ(DescribeLibraryMessages({"Error!BOOL CTriSplitter::SplitOneTriByLine().", "CTriSplitter::AddTriangle"}),
+              std::vector<std::string>{told[0]});
+    EXPECT_EQ(DescribeLibraryMessages({"CSGOperation::operator=: the copy failed (out of memory)"}),
+              std::vector<std::string>{"the copy failed (out of memory)"});
 }

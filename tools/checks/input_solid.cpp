@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 #include <string>
+#include <utility>
 
 #include "mesh_stats.h"
 #include "triangle_tree.h"
@@ -128,7 +129,7 @@ bool inside(const SingleMesh& m, const Part& inner, const Part& outer)
 {
     if (!boxesMeet(inner, outer))
         return false;
-    double q[3];
+    double q[3] = {0.0, 0.0, 0.0};
     samplePoint(m, inner, q);
     return std::fabs(windingNumber(m, outer, q)) > 0.5;
 }
@@ -149,6 +150,103 @@ std::string plural(int64_t n, const char* one, const char* many)
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// Whether the mesh's own vertex indices make a closed manifold: every edge
+// walked by exactly two triangles, once each way.
+bool closedManifoldByIndex(const SingleMesh& m)
+{
+    std::vector<std::pair<int32_t, int32_t>> edges;
+    edges.reserve(size_t(m.triangleCount()) * 3);
+    for (const IndexTriple& t : m.triangleArray)
+        for (int k = 0; k < 3; ++k)
+            edges.emplace_back(t[k], t[(k + 1) % 3]);
+    std::sort(edges.begin(), edges.end());
+    for (size_t i = 0; i < edges.size(); ++i) {
+        const auto& e = edges[i];
+        if (e.first == e.second || (i > 0 && edges[i - 1] == e) ||
+            !std::binary_search(edges.begin(), edges.end(), std::make_pair(e.second, e.first)))
+            return false;
+    }
+    return !edges.empty();
+}
+
+// Whether every edge that more than two triangles use (after matching
+// positions) is one where sheets of the surface touch: walked as often one
+// way as the other, and with no two of its triangles lying on each other
+// (their third corners seen from the edge in one direction), as where two
+// faces of the surface lie together. Two boxes touching along an edge pass;
+// two boxes sharing a face do not.
+bool touchesOnlyAlongEdges(const SingleMesh& m, const std::vector<int64_t>& ids)
+{
+    struct Use {
+        int64_t lo, hi;
+        int32_t t;
+        int32_t corner;  // the triangle's corner off the edge
+        bool forward;    // walks lo -> hi
+    };
+    std::vector<Use> uses;
+    for (int32_t t = 0; t < m.triangleCount(); ++t)
+        for (int k = 0; k < 3; ++k) {
+            const int64_t a = ids[size_t(m.triangleArray[t][k])], b = ids[size_t(m.triangleArray[t][(k + 1) % 3])];
+            uses.push_back(Use{std::min(a, b), std::max(a, b), t, m.triangleArray[t][(k + 2) % 3], a < b});
+        }
+    std::sort(uses.begin(), uses.end(), [](const Use& x, const Use& y) {
+        return x.lo != y.lo ? x.lo < y.lo : x.hi != y.hi ? x.hi < y.hi : x.t < y.t;
+    });
+    auto at = [&](int32_t v, int k) { return double(m.positionArray[v][k]); };
+    for (size_t i = 0; i < uses.size();) {
+        size_t j = i;
+        while (j < uses.size() && uses[j].lo == uses[i].lo && uses[j].hi == uses[i].hi)
+            ++j;
+        if (j - i > 2) {
+            int64_t balance = 0;
+            for (size_t k = i; k < j; ++k)
+                balance += uses[k].forward ? 1 : -1;
+            if (balance != 0)
+                return false;
+            // The edge's ends, and each triangle's third corner off the
+            // edge's line (double precision).
+            const IndexTriple& t0 = m.triangleArray[uses[i].t];
+            int32_t e0 = -1, e1 = -1;
+            for (int k = 0; k < 3; ++k) {
+                const int64_t id = ids[size_t(t0[k])];
+                if (id == uses[i].lo)
+                    e0 = t0[k];
+                else if (id == uses[i].hi)
+                    e1 = t0[k];
+            }
+            double e[3], off[8][3];
+            for (int k = 0; k < 3; ++k)
+                e[k] = at(e1, k) - at(e0, k);
+            const double ee = e[0] * e[0] + e[1] * e[1] + e[2] * e[2];
+            if (j - i > 8 || !(ee > 0.0))
+                return false;
+            for (size_t k = i; k < j; ++k) {
+                double d[3];
+                for (int c = 0; c < 3; ++c)
+                    d[c] = at(uses[k].corner, c) - at(e0, c);
+                const double s = (d[0] * e[0] + d[1] * e[1] + d[2] * e[2]) / ee;
+                for (int c = 0; c < 3; ++c)
+                    off[k - i][c] = d[c] - s * e[c];
+            }
+            for (size_t a = 0; a < j - i; ++a)
+                for (size_t b = a + 1; b < j - i; ++b) {
+                    const double* p = off[a];
+                    const double* q = off[b];
+                    const double cx = p[1] * q[2] - p[2] * q[1], cy = p[2] * q[0] - p[0] * q[2],
+                                 cz = p[0] * q[1] - p[1] * q[0];
+                    const double pq = p[0] * q[0] + p[1] * q[1] + p[2] * q[2];
+                    const double pp = p[0] * p[0] + p[1] * p[1] + p[2] * p[2],
+                                 qq = q[0] * q[0] + q[1] * q[1] + q[2] * q[2];
+                    // One direction from the edge, to rounding: the two lie on each other.
+                    if (pq > 0.0 && cx * cx + cy * cy + cz * cz <= 1e-12 * pp * qq)
+                        return false;
+                }
+        }
+        i = j;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string CrossingText(int32_t first, int32_t second)
@@ -157,7 +255,7 @@ std::string CrossingText(int32_t first, int32_t second)
            " pass through or lie on each other)";
 }
 
-PreparedSolid PrepareSolid(const SingleMesh& solid, UniteParts unite)
+PreparedSolid PrepareSolid(const SingleMesh& solid, UniteParts unite, bool closedByIndex)
 {
     PreparedSolid out;
     out.mesh = solid;
@@ -177,13 +275,18 @@ PreparedSolid PrepareSolid(const SingleMesh& solid, UniteParts unite)
                 return out;
             }
         }
-    const MeshStats stats = ComputeMeshStats(solid);
+    out.stats = ComputeMeshStats(solid);
+    out.hasStats = true;
+    const MeshStats& stats = out.stats;
     if (stats.degenerateTriangles > 0)
         out.faults.push_back(plural(stats.degenerateTriangles, "degenerate triangle", "degenerate triangles") +
                              " (zero area, or two corners at one position)");
     if (stats.openEdges > 0)
         out.faults.push_back("not closed: " + plural(stats.openEdges, "open edge", "open edges"));
-    if (stats.nonManifoldEdges > 0)
+    // A file whose own vertex numbering is a closed manifold may touch
+    // itself along an edge: its vertices there were merged by position.
+    if (stats.nonManifoldEdges > 0 && !((closedByIndex || closedManifoldByIndex(solid)) &&
+                                        touchesOnlyAlongEdges(solid, PositionIds(solid))))
         out.faults.push_back(plural(stats.nonManifoldEdges, "non-manifold edge", "non-manifold edges") +
                              " (used by more than two triangles)");
     if (stats.misorientedEdges > 0)

@@ -10,7 +10,7 @@
 #include "solid_check.h"
 
 OperationOutcome RunOperation(CSG_OperationType kind, const SingleMesh& a, const SingleMesh& b, bool raw,
-                              SingleMesh* result)
+                              SingleMesh* result, const std::function<void()>& onConforming)
 {
     OperationOutcome out;
     LibraryLog log;
@@ -22,6 +22,8 @@ OperationOutcome RunOperation(CSG_OperationType kind, const SingleMesh& a, const
     out.failed = out.status < 0 || (out.status == 0 && !log.messages().empty());
     if (!out.failed && !raw) {
         // On failure the conforming mesh holds a copy of the plain result.
+        if (onConforming)
+            onConforming();
         SingleMesh conforming("result");
         // MESHCSG_CONFORMING_TRACE set: one line per pass on standard error
         // saying how often each of its repairs and fallbacks acted.

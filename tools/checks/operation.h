@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct OperationOutcome {
 // a library failure: `failed` says the library refused (status < 0) or the
 // call failed inside it (status 0 with a message; disjoint solids give 0
 // without one). When the conforming pass fails, `result` is the plain form,
-// `conformed` is false and `log` says why.
+// `conformed` is false and `log` says why. `onConforming`, when given, is
+// called as the conforming pass starts (for a progress report).
 OperationOutcome RunOperation(CSG_OperationType kind, const SingleMesh& a, const SingleMesh& b, bool raw,
-                              SingleMesh* result);
+                              SingleMesh* result, const std::function<void()>& onConforming = nullptr);

@@ -1,5 +1,7 @@
 #include "solid_check.h"
 
+#include "merge_distance.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -39,6 +41,13 @@ std::string describe(const std::string& m)
     if (startsWith(m, kConforming))
         return "the conforming form could not be built (" + m.substr(std::string(kConforming).size()) +
                "); the library's plain form is used";
+    // Any other English sentence after a member's name ("Class::member: ..."): the sentence.
+    const size_t colon = m.find(": "), scope = m.find("::");
+    bool ascii = true;
+    for (unsigned char c : m)
+        ascii = ascii && c < 0x80;
+    if (ascii && scope < colon && colon != std::string::npos && m.find(' ') > scope)
+        return m.substr(colon + 2);
     // Everything else comes from cutting single triangles: a piece that was
     // too thin or too nearly parallel to cut cleanly.
     return "a triangle could not be cut cleanly where the surfaces meet (nearly parallel or very thin pieces); "
@@ -53,7 +62,7 @@ std::string VerdictMeaning(int32_t verdict)
     case 1: return "usable";
     case 0: return "no mesh";
     case -1: return "no positions or no triangles";
-    case -2: return "a triangle has no normal (collinear or coinciding corners)";
+    case -2: return "a triangle has no normal (collinear or coinciding corners, or a corner farther than 1e9 from zero)";
     default: return "unknown verdict";
     }
 }
@@ -68,20 +77,21 @@ std::string UnfitText(const std::vector<std::string>& faults)
 
 std::string LibraryRejectText(int32_t verdict) { return "the library rejects this mesh: " + VerdictMeaning(verdict); }
 
-SolidVerdict CheckSolid(const SingleMesh& mesh)
+SolidVerdict CheckSolid(const SingleMesh& mesh, bool closedByIndex)
 {
     SolidVerdict v;
     {
         CSGOperation op;
         v.libraryVerdict = op.CheckSingleMesh(const_cast<SingleMesh*>(&mesh));  // only reads it
     }
-    v.stats = ComputeMeshStats(mesh);
     if (v.libraryVerdict != 1)
         v.problems.push_back("the library rejects it (" + VerdictMeaning(v.libraryVerdict) + ")");
     // Finite positions, corners, degenerate triangles, edges, and crossings
     // once the surface is otherwise sound: the operand checks themselves.
-    for (const std::string& f : PrepareSolid(mesh, nullptr).faults)
+    PreparedSolid checked = PrepareSolid(mesh, nullptr, closedByIndex);
+    for (const std::string& f : checked.faults)
         v.problems.push_back(f);
+    v.stats = checked.hasStats ? checked.stats : ComputeMeshStats(mesh);
     const MeshStats& m = v.stats;
     if (m.misorientedEdges == 0 && m.closed() && std::isfinite(m.volume) && !(m.volume > 0.0))
         v.problems.push_back("wound inward (signed volume " + signedVolumeText(m.volume) + ")");
@@ -138,7 +148,12 @@ bool UniteWithLibrary(const SingleMesh& a, const SingleMesh& b, SingleMesh* unit
     return true;
 }
 
-PreparedSolid PrepareOperand(const SingleMesh& solid) { return PrepareSolid(solid, UniteWithLibrary); }
+PreparedSolid PrepareOperand(const SingleMesh& solid, const std::string& mergeOption, bool closedByIndex)
+{
+    PreparedSolid prepared = PrepareSolid(solid, UniteWithLibrary, closedByIndex);
+    AddClosingHint(solid, prepared.faults, mergeOption);
+    return prepared;
+}
 
 std::vector<std::string> DescribeLibraryMessages(const std::vector<std::string>& messages)
 {

@@ -22,7 +22,8 @@ struct SolidVerdict {
     std::vector<std::string> problems;  // empty when fit
     bool fit() const { return problems.empty(); }
 };
-SolidVerdict CheckSolid(const SingleMesh& mesh);
+// `closedByIndex` as for PrepareSolid (input_solid.h).
+SolidVerdict CheckSolid(const SingleMesh& mesh, bool closedByIndex = false);
 
 // What a result's surface lacks as the boundary of a solid: open edges,
 // non-manifold edges, a surface that crosses itself (triangles that share a
@@ -31,8 +32,11 @@ SolidVerdict CheckSolid(const SingleMesh& mesh);
 std::vector<std::string> ResultProblems(const SingleMesh& result, const MeshStats& stats, bool oneSided);
 
 // Checks an operand and, when it is fit, repairs it (input_solid.h), uniting
-// overlapping parts with the library's conforming union.
-PreparedSolid PrepareOperand(const SingleMesh& solid);
+// overlapping parts with the library's conforming union. The refusal of an
+// open operand names the merge distance that closes it, spelt `mergeOption`
+// (merge_distance.h). `closedByIndex`: see PrepareSolid.
+PreparedSolid PrepareOperand(const SingleMesh& solid, const std::string& mergeOption = "--merge-distance ",
+                             bool closedByIndex = false);
 
 // The unite step of PrepareSolid through the library: a conforming union.
 bool UniteWithLibrary(const SingleMesh& a, const SingleMesh& b, SingleMesh* united, std::string* why);

@@ -23,7 +23,14 @@ constexpr Rgb kTintA = {70, 130, 200};
 constexpr Rgb kTintB = {235, 150, 50};
 constexpr Rgb kTintPlain = {165, 172, 186};
 constexpr Rgb kBackFace = {150, 62, 50};
+constexpr Rgb kCrease = {40, 44, 52};
+// Depth (as a part of the whole depth range) by which a crease may lie
+// behind the surface drawn at its sample and still be seen.
+constexpr float kCreaseDepthBand = 2e-3f;
 constexpr double kAmbient = 0.4;
+// Samples all triangles' boxes may cover together (about a thousand
+// pictures' worth).
+constexpr double kMaxSampleWork = 2e9;
 
 double dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
@@ -239,6 +246,30 @@ bool RenderPicture(const PictureMesh& mesh, const PictureOptions& options, Pictu
         proj.scale = std::min(spanX > 0.0 ? roomX / spanX : HUGE_VAL, spanY > 0.0 ? roomY / spanY : HUGE_VAL);
     const double depthSpan = hi[2] - lo[2] > 0.0 ? hi[2] - lo[2] : 1.0;
 
+    // The filled triangles, at kSamples times the resolution. The samples
+    // every triangle's box covers are counted first: a mesh that would cover
+    // the picture thousands of times over is refused, not drawn for hours.
+    double work = 0.0;
+    for (size_t t = 0; t < triangleCount; ++t) {
+        if (!edges.drawable[t])
+            continue;
+        double x[3], y[3], p[3];
+        for (int k = 0; k < 3; ++k) {
+            cornerOf(t, k, p);
+            proj.toPixel(p, &x[k], &y[k]);
+        }
+        const double w = std::min(std::max({x[0], x[1], x[2]}), double(options.width)) -
+                         std::max(std::min({x[0], x[1], x[2]}), 0.0);
+        const double h = std::min(std::max({y[0], y[1], y[2]}), double(areaHeight)) -
+                         std::max(std::min({y[0], y[1], y[2]}), 0.0);
+        work += (std::max(w, 0.0) + 1.0) * (std::max(h, 0.0) + 1.0) * kSamples * kSamples;
+    }
+    if (work > kMaxSampleWork) {
+        *why = "the triangles overlap too often to draw (they would cover the picture " +
+               std::to_string(int64_t(work / (double(options.width) * areaHeight * kSamples * kSamples))) +
+               " times over)";
+        return false;
+    }
     // The filled triangles, at kSamples times the resolution.
     const int sw = options.width * kSamples, sh = areaHeight * kSamples;
     std::vector<uint8_t> samples(size_t(sw) * size_t(sh) * 3);
@@ -300,6 +331,36 @@ bool RenderPicture(const PictureMesh& mesh, const PictureOptions& options, Pictu
                     shown[at] = kind;
                     fine.set(x, y, colour);
                 }
+            }
+        }
+    }
+
+    // Creases as thin dark lines into the samples, where the surface in
+    // front does not hide them.
+    for (const auto& e : edges.creases) {
+        double a[3], b[3], ax, ay, bx, by;
+        for (int i = 0; i < 3; ++i) {
+            a[i] = mesh.positions[size_t(e.first) * 3 + size_t(i)];
+            b[i] = mesh.positions[size_t(e.second) * 3 + size_t(i)];
+        }
+        proj.toPixel(a, &ax, &ay);
+        proj.toPixel(b, &bx, &by);
+        ax *= kSamples, ay *= kSamples, bx *= kSamples, by *= kSamples;
+        const double za = (dot(a, frame.e) - lo[2]) / depthSpan, zb = (dot(b, frame.e) - lo[2]) / depthSpan;
+        const double longest = std::max(std::fabs(bx - ax), std::fabs(by - ay));
+        const int steps = clampedPixel(std::ceil(longest), 0, 4 * (sw + sh)) + 1;
+        for (int i = 0; i <= steps; ++i) {
+            const double t = double(i) / double(steps);
+            const int x = clampedPixel(std::floor(ax + t * (bx - ax)), -1, sw);
+            const int y = clampedPixel(std::floor(ay + t * (by - ay)), -1, sh);
+            const float z = float(za + t * (zb - za));
+            for (int k = 0; k < 2; ++k) {
+                const int px = x + k, py = y;
+                if (px < 0 || py < 0 || px >= sw || py >= sh)
+                    continue;
+                const size_t at = size_t(py) * size_t(sw) + size_t(px);
+                if (shown[at] != kNothing && z >= depth[at] - kCreaseDepthBand)
+                    fine.set(px, py, kCrease);
             }
         }
     }

@@ -13,7 +13,9 @@
 // directions and averaged down (antialiasing), with flat Lambert shading
 // under a light that comes from over the viewer's shoulder. Faces seen
 // from behind (through an opening, or a surface wound inward) are drawn in
-// a dull red, so that a hole into the inside of a part is visible at once.
+// a dull red, so that a hole into the inside of a part is visible at once;
+// creases (edges where the surface folds by more than 30 degrees) are thin
+// dark lines where they are not hidden.
 // Over the shading, every open edge (used by one triangle) and every
 // non-manifold edge (used by three or more), taken after matching corner
 // positions exactly, is drawn as a three-pixel line in a colour that the
@@ -88,7 +90,9 @@ struct PictureProjection {
     void toPixel(const double p[3], double* x, double* y) const;
 };
 
-// Returns false with `why` set when the options are out of range (size).
+// Returns false with `why` set when the options are out of range (size, view)
+// or the triangles overlap so often that drawing them would take too long
+// (their boxes together cover the picture about a thousand times over).
 bool RenderPicture(const PictureMesh& mesh, const PictureOptions& options, Picture* picture, PictureFacts* facts,
                    PictureProjection* projection, std::string* why);
 

@@ -1,5 +1,6 @@
 #include "surface_edges.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -37,7 +38,15 @@ PositionKey keyOf(const float* p)
 struct EdgeUse {
     int32_t uses = 0;
     int32_t first[2] = {0, 0};  // the vertices of its first use
+    size_t triangles[2] = {0, 0};  // of its first two uses
 };
+
+const double kCreaseCosine = std::cos(kCreaseDegrees * 3.14159265358979323846 / 180.0);
+
+bool folds(const std::array<double, 3>& a, const std::array<double, 3>& b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] < kCreaseCosine;
+}
 
 }  // namespace
 
@@ -59,6 +68,7 @@ SurfaceEdges FindSurfaceEdges(const PictureMesh& mesh)
     };
 
     std::unordered_map<uint64_t, EdgeUse> edges;
+    std::vector<std::array<double, 3>> unit(triangleCount, {0.0, 0.0, 0.0});  // unit normals
     std::vector<uint64_t> order;  // edge keys in order of first use
     for (size_t t = 0; t < triangleCount; ++t) {
         const int32_t* c = &mesh.triangles[t * 3];
@@ -90,6 +100,9 @@ SurfaceEdges FindSurfaceEdges(const PictureMesh& mesh)
                              q[0][2] * (q[1][0] * q[2][1] - q[1][1] * q[2][0])) /
                             6.0;
 
+        const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        for (int a = 0; a < 3; ++a)
+            unit[t][size_t(a)] = length > 0.0 ? n[a] / length : 0.0;
         const int64_t w[3] = {positionId(c[0]), positionId(c[1]), positionId(c[2])};
         if (w[0] == w[1] || w[1] == w[2] || w[0] == w[2] || (n[0] == 0.0 && n[1] == 0.0 && n[2] == 0.0))
             continue;
@@ -97,6 +110,8 @@ SurfaceEdges FindSurfaceEdges(const PictureMesh& mesh)
             const int64_t a = w[k], b = w[(k + 1) % 3];
             const uint64_t key = (uint64_t(a < b ? a : b) << 32) | uint64_t(a < b ? b : a);
             EdgeUse& use = edges[key];
+            if (use.uses < 2)
+                use.triangles[use.uses] = t;
             if (use.uses++ == 0) {
                 use.first[0] = c[k];
                 use.first[1] = c[(k + 1) % 3];
@@ -110,6 +125,8 @@ SurfaceEdges FindSurfaceEdges(const PictureMesh& mesh)
             out.open.emplace_back(use.first[0], use.first[1]);
         else if (use.uses > 2)
             out.nonManifold.emplace_back(use.first[0], use.first[1]);
+        else if (folds(unit[use.triangles[0]], unit[use.triangles[1]]))
+            out.creases.emplace_back(use.first[0], use.first[1]);
     }
     out.facts.openEdges = int64_t(out.open.size());
     out.facts.nonManifoldEdges = int64_t(out.nonManifold.size());

@@ -15,8 +15,13 @@ struct SurfaceEdges {
     // triangles first use it.
     std::vector<std::pair<int32_t, int32_t>> open;
     std::vector<std::pair<int32_t, int32_t>> nonManifold;
+    // Edges of two triangles whose planes meet at more than kCreaseDegrees:
+    // the outlines of faces, drawn as thin dark lines where they are seen.
+    std::vector<std::pair<int32_t, int32_t>> creases;
     PictureFacts facts;
     std::vector<char> drawable;  // per triangle: indices valid and corners finite
 };
+
+constexpr double kCreaseDegrees = 30.0;
 
 SurfaceEdges FindSurfaceEdges(const PictureMesh& mesh);

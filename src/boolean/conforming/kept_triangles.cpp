@@ -2,6 +2,7 @@
 
 #include "boolean/conforming/kept_triangles.h"
 
+#include <memory>
 #include <vector>
 
 #include "boolean/conforming/surface.h"
@@ -18,22 +19,21 @@ std::vector<char> FindKeptTriangles(const SingleMesh& m, const std::vector<int32
     // lies away from every seam: it goes out as it is, and its positions
     // that no other triangle uses need no snapping.
     std::vector<char> untouched(size_t(nt), 0);
-    for (int32_t t = 0; t < nt; ++t) {
-        const IndexTriple& tri = m.triangleArray[t];
-        untouched[size_t(t)] =
-            refs[size_t(tri[0])] > 1 && refs[size_t(tri[1])] > 1 && refs[size_t(tri[2])] > 1 &&
-            IsTriangle(ToD(m.positionArray[tri[0]]), ToD(m.positionArray[tri[1]]), ToD(m.positionArray[tri[2]]),
-                       onEdge);
-    }
     // The untouched triangles at each vertex index. Around vertex a, every
     // edge that ends at a is the edge into a of one of these triangles, so
     // with those edges' starts counted, the edge a -> b of each is walked
     // back by untouched triangles as often as b was counted.
     std::vector<int32_t> atStart(size_t(nv) + 1, 0);
-    for (int32_t t = 0; t < nt; ++t)
-        if (untouched[size_t(t)])
+    for (int32_t t = 0; t < nt; ++t) {
+        const IndexTriple& tri = m.triangleArray[t];
+        if (refs[size_t(tri[0])] > 1 && refs[size_t(tri[1])] > 1 && refs[size_t(tri[2])] > 1 &&
+            IsTriangle(ToD(m.positionArray[tri[0]]), ToD(m.positionArray[tri[1]]), ToD(m.positionArray[tri[2]]),
+                       onEdge)) {
+            untouched[size_t(t)] = 1;
             for (int k = 0; k < 3; ++k)
-                ++atStart[size_t(m.triangleArray[t][k]) + 1];
+                ++atStart[size_t(tri[k]) + 1];
+        }
+    }
     for (size_t v = 0; v < size_t(nv); ++v)
         atStart[v + 1] += atStart[v];
     // Each untouched triangle at a vertex: the vertex its edge into the
@@ -41,7 +41,8 @@ std::vector<char> FindKeptTriangles(const SingleMesh& m, const std::vector<int32
     struct At {
         int32_t t, before, after;
     };
-    std::vector<At> at(static_cast<size_t>(atStart[size_t(nv)]));
+    // Every entry is written before it is read: no need to clear them first.
+    const std::unique_ptr<At[]> at(new At[static_cast<size_t>(atStart[size_t(nv)])]);
     {
         // Each list's start serves as its cursor; once filled, each holds
         // the next list's start, and the starts move back up by one.
@@ -63,8 +64,8 @@ std::vector<char> FindKeptTriangles(const SingleMesh& m, const std::vector<int32
     {
         std::vector<int32_t> into(size_t(nv), 0);  // edges into the vertex, by start
         for (int32_t a = 0; a < nv; ++a) {
-            const At* b = at.data() + atStart[size_t(a)];
-            const At* e = at.data() + atStart[size_t(a) + 1];
+            const At* b = at.get() + atStart[size_t(a)];
+            const At* e = at.get() + atStart[size_t(a) + 1];
             for (const At* i = b; i != e; ++i)
                 ++into[size_t(i->before)];
             for (const At* i = b; i != e; ++i)

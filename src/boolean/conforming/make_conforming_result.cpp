@@ -68,13 +68,35 @@ namespace {
 
 using namespace conforming;
 
-// `oneSided`: the result is a one-sided selection, a surface with an open
-// boundary along the other solid.
-int32_t Build(const SingleMesh& result, const tol::Scale& scale, bool oneSided, SingleMesh* conforming,
+// Whether every edge of `tris` is walked once each way (kept triangles
+// counted).
+bool EveryEdgeMatched(const Surface& s, const Triangles& tris)
+{
+    const TriangleEdges edges(tris, s.pos.size());
+    auto count = [&](int32_t u, int32_t v) { return edges.walked(u, v) + (s.keptEdges.walks(u, v) ? 1 : 0); };
+    for (const auto& t : tris)
+        for (int k = 0; k < 3; ++k) {
+            const int32_t u = t[size_t(k)].pos, v = t[size_t((k + 1) % 3)].pos;
+            if (count(u, v) != 1 || count(v, u) != 1)
+                return false;
+        }
+    return true;
+}
+
+// What the last call made the result of: a one-sided selection (a surface
+// with an open boundary along the other solid), or its inputs as they were
+// (solids apart).
+struct Made {
+    bool oneSided = false;
+    bool wholeInputs = false;
+};
+
+int32_t Build(const SingleMesh& result, const tol::Scale& scale, const Made& made, SingleMesh* conforming,
               ConformingTrace* trace)
 {
     const int32_t nv = result.positionArray.size();
     std::vector<int32_t> refs(size_t(nv), 0);  // triangles at each vertex
+    double maxAbs = 0.0;                       // over the positions the triangles use
     for (int32_t t = 0; t < result.triangleArray.size(); ++t)
         for (int k = 0; k < 3; ++k) {
             const int32_t v = result.triangleArray[t][k];
@@ -83,15 +105,14 @@ int32_t Build(const SingleMesh& result, const tol::Scale& scale, bool oneSided, 
                 return 0;
             }
             // Each position is looked at when first used.
-            if (refs[size_t(v)]++ == 0 && !IsFinite(result.positionArray[v])) {
-                LogFormat(msg::kConformingPositionNotFinite, int(v));
-                return 0;
+            if (refs[size_t(v)]++ == 0) {
+                if (!IsFinite(result.positionArray[v])) {
+                    LogFormat(msg::kConformingPositionNotFinite, int(v));
+                    return 0;
+                }
+                maxAbs = std::max(maxAbs, double(tol::MaxAbsCoord(result.positionArray[v])));
             }
         }
-    double maxAbs = 0.0;  // over the positions the triangles use
-    for (int32_t v = 0; v < nv; ++v)
-        if (refs[size_t(v)] > 0)
-            maxAbs = std::max(maxAbs, double(tol::MaxAbsCoord(result.positionArray[v])));
     Presence has;
     has.normals = result.hasNormals();
     has.colours1 = result.hasColours1();
@@ -100,7 +121,7 @@ int32_t Build(const SingleMesh& result, const tol::Scale& scale, bool oneSided, 
 
     Surface s;
     s.trace = trace;
-    ReadTriangles(result, refs, has, SnapDistance(scale, maxAbs), &s);
+    ReadTriangles(result, refs, has, SnapDistance(scale, maxAbs), made.wholeInputs, &s);
     trace->trianglesKept = int64_t(s.kept.size());
     SplitTJunctions(&s);
     Edges edges;
@@ -122,20 +143,26 @@ int32_t Build(const SingleMesh& result, const tol::Scale& scale, bool oneSided, 
     };
     // Gaps, surplus slivers and mended places close what the two sides of
     // a seam left apart. A one-sided selection holds one side only: its
-    // unmatched edges are its open boundary, which stays where it is.
-    if (!oneSided)
-        CloseSeamGaps(&s, tol::kSeamGapOfSnap * s.snap, &tris);
-    removeRepeated();
-    FlipSliversOffDoubledEdges(s, &tris);
-    const size_t beforeSlivers = tris.size();
-    if (!oneSided && DropSurplusFlatTriangles(s, &tris)) {
-        trace->surplusSlivers += int64_t(beforeSlivers - tris.size());
-        // Slivers dropped can leave narrow loops of their own.
+    // unmatched edges are its open boundary, which stays where it is. Where
+    // every edge is matched already, none of them has anything to do.
+    if (made.oneSided) {
+        removeRepeated();
+        FlipSliversOffDoubledEdges(s, &tris);
+    } else if (EveryEdgeMatched(s, tris)) {
+        removeRepeated();
+    } else {
         CloseSeamGaps(&s, tol::kSeamGapOfSnap * s.snap, &tris);
         removeRepeated();
-    }
-    if (!oneSided)
+        FlipSliversOffDoubledEdges(s, &tris);
+        const size_t beforeSlivers = tris.size();
+        if (DropSurplusFlatTriangles(s, &tris)) {
+            trace->surplusSlivers += int64_t(beforeSlivers - tris.size());
+            // Slivers dropped can leave narrow loops of their own.
+            CloseSeamGaps(&s, tol::kSeamGapOfSnap * s.snap, &tris);
+            removeRepeated();
+        }
         MendUnmatchedEdges(&s, &tris);
+    }
     WriteMesh(s, result, tris, has, conforming);
     return 1;
 }
@@ -168,8 +195,10 @@ int32_t MakeConformingResult(const CSGOperation& operation, const SingleMesh& re
         // build is overwritten by the copy below.
         SingleMesh scratch(conforming->name);
         SingleMesh* target = conforming == &result ? &scratch : conforming;
-        const bool oneSided = CSGOperationScale::IsOneSidedResult(operation, result);
-        if (Build(result, scale, oneSided, target, &counts) == 1) {
+        Made made;
+        made.oneSided = CSGOperationScale::IsOneSidedResult(operation, result);
+        made.wholeInputs = CSGOperationScale::IsUncutResult(operation, result);
+        if (Build(result, scale, made, target, &counts) == 1) {
             if (trace)
                 *trace = counts;
             target->meshType = result.meshType;

@@ -6,6 +6,9 @@
 #include "boolean/conforming/snap.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "boolean/conforming/kept_triangles.h"
@@ -14,15 +17,63 @@
 
 namespace conforming {
 
+namespace {
+
+// The first number given to a vertex equal in position and every attribute
+// to another one.
+class SameVertices {
+public:
+    SameVertices(const SingleMesh& m, const Presence& has) : mMesh(m), mHas(has) {}
+
+    // The number of a vertex equal to `v`, or `fresh` (then given to v's
+    // kind).
+    int32_t at(int32_t v, int32_t fresh)
+    {
+        Key k;
+        const Vector3& p = mMesh.positionArray[v];
+        // Plus zero makes -0 and 0 one position.
+        k.v[0] = p.x + 0.0f;
+        k.v[1] = p.y + 0.0f;
+        k.v[2] = p.z + 0.0f;
+        const Attr a = ReadAttr(mMesh, v, mHas);
+        std::memcpy(k.v + 3, a.v, sizeof a.v);
+        return mFirst.emplace(k, fresh).first->second;
+    }
+
+private:
+    struct Key {
+        float v[3 + kAttrFloats];
+        bool operator==(const Key& o) const { return std::memcmp(v, o.v, sizeof v) == 0; }
+    };
+    struct Hash {
+        size_t operator()(const Key& k) const
+        {
+            uint64_t h = 14695981039346656037ull;
+            const unsigned char* c = reinterpret_cast<const unsigned char*>(k.v);
+            for (size_t i = 0; i < sizeof k.v; ++i) {
+                h ^= c[i];
+                h *= 1099511628211ull;
+            }
+            return size_t(h);
+        }
+    };
+    const SingleMesh& mMesh;
+    const Presence& mHas;
+    std::unordered_map<Key, int32_t, Hash> mFirst;
+};
+
+}  // namespace
+
 void ReadTriangles(const SingleMesh& m, const std::vector<int32_t>& refs, const Presence& has, double snap,
-                   Surface* s)
+                   bool wholeInputs, Surface* s)
 {
     const int32_t nv = m.positionArray.size();
     const int32_t nt = m.triangleArray.size();
     s->snap = snap;
     s->onEdge = tol::kOnEdgeOfSnap * s->snap;
 
-    const std::vector<char> kept = FindKeptTriangles(m, refs, s->onEdge);
+    const std::vector<char> kept =
+        wholeInputs ? std::vector<char>(size_t(nt), 1) : FindKeptTriangles(m, refs, s->onEdge);
 
     // Positions: those of the other triangles snapped, in the order of
     // first use; then those that kept triangles alone use, each its own.
@@ -90,6 +141,10 @@ void ReadTriangles(const SingleMesh& m, const std::vector<int32_t>& refs, const 
     s->pinned.assign(s->pos.size(), 0);
     // Kept triangles that reach a position the polygons use.
     std::vector<int32_t> atCut;
+    // The inputs as they were come with vertices of their own where their
+    // files gave them so: their vertices equal in position and every
+    // attribute are one position.
+    SameVertices sameVertex(m, has);
     // Each triangle's snapped corners, and whether it is still a triangle:
     // two corners in one position, or a corner on the line of the other
     // two, leave it out (its neighbours cover its edges once T-junctions are
@@ -101,8 +156,13 @@ void ReadTriangles(const SingleMesh& m, const std::vector<int32_t>& refs, const 
             int32_t c[3];
             for (int k = 0; k < 3; ++k) {
                 int32_t& p = id[size_t(tri[k])];
-                if (p < 0)
+                if (p < 0 && !wholeInputs) {
                     p = cutCount + s->keptOnlyPositions++;
+                } else if (p < 0) {
+                    p = sameVertex.at(tri[k], cutCount + s->keptOnlyPositions);
+                    if (p == cutCount + s->keptOnlyPositions)
+                        ++s->keptOnlyPositions;
+                }
                 c[k] = p;
             }
             // Two corners snapped into one position.

@@ -38,4 +38,11 @@ std::string MergeText(const MergeOutcome& outcome, double distance);
 // For the refusal of an open mesh: appends " that --merge-distance D
 // closes", with the distance ClosingMergeDistance finds, to the first of
 // `problems` that counts open edges; nothing when there is no such distance.
-void AddClosingHint(const SingleMesh& mesh, std::vector<std::string>& problems);
+// `option` is how the caller's user spells the setting ("--merge-distance "
+// on the command line, "merge_distance=" in Python).
+void AddClosingHint(const SingleMesh& mesh, std::vector<std::string>& problems,
+                    const std::string& option = "--merge-distance ");
+
+// "its open edges close when positions closer than D are merged
+// (--merge-distance D)", for a note.
+std::string ClosingNote(double distance);

@@ -301,13 +301,19 @@ std::string MergeText(const MergeOutcome& o, double distance)
     return text;
 }
 
-void AddClosingHint(const SingleMesh& mesh, std::vector<std::string>& problems)
+void AddClosingHint(const SingleMesh& mesh, std::vector<std::string>& problems, const std::string& option)
 {
     for (std::string& p : problems)
         if (p.find("open edge") != std::string::npos) {
             const double d = ClosingMergeDistance(mesh);
             if (d > 0.0)
-                p += " that --merge-distance " + distanceText(d) + " closes";
+                p += " that " + option + distanceText(d) + " closes";
             return;
         }
+}
+
+std::string ClosingNote(double distance)
+{
+    return "its open edges close when positions closer than " + distanceText(distance) +
+           " are merged (--merge-distance " + distanceText(distance) + ")";
 }

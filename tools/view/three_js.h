@@ -1,0 +1,6 @@
+#pragma once
+
+#include <string>
+
+// The text of three.min.js.
+std::string ThreeJs();
