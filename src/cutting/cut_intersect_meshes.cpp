@@ -297,6 +297,12 @@ bool SeamsOf(const CTriangle& whole, const SingleMesh& cutter, bool sourceFirst,
                 return false;
         }
     }
+    // A triangle that nothing crosses lying within one partner (a face and
+    // its copy) is covered whole: no partner edge runs through it.
+    if (s.seams.empty())
+        for (const auto& u : s.partners)
+            if (CoplanarContains(u.data(), whole.vertex))
+                return true;
     // Inside one face of the other solid its triangles tile the face: an
     // edge that two partners share, running opposite ways in them, bounds
     // no cover and cuts nothing.

@@ -339,6 +339,19 @@ bool InsideCoplanar(const Vector3 u[3], const double p[3], int axis)
     return (side[0] >= 0.0 && side[1] >= 0.0 && side[2] >= 0.0) || (side[0] <= 0.0 && side[1] <= 0.0 && side[2] <= 0.0);
 }
 
+bool CoplanarContains(const Vector3 u[3], const Vector3 t[3])
+{
+    const int axis = PlaneAxis(u);
+    const int turn = Turn(u[0], u[1], u[2], axis);
+    if (turn == 0)
+        return false;
+    for (int c = 0; c < 3; ++c)
+        for (int k = 0; k < 3; ++k)
+            if (turn * Turn(u[k], u[(k + 1) % 3], t[c], axis) < 0)
+                return false;
+    return true;
+}
+
 void CoplanarSeams(const Vector3 t[3], int tMesh, const Vector3 u[3], const bool skip[3], std::vector<SeamSegment>& out)
 {
     const int axis = PlaneAxis(t);
@@ -383,9 +396,12 @@ void CoplanarSeams(const Vector3 t[3], int tMesh, const Vector3 u[3], const bool
             found[n++] = Candidate{end, along(end.point)};
         }
         // Crossings of the edge with t's edges, and t's corners on it.
+        int cornerTurn[3];
+        for (int k = 0; k < 3; ++k)
+            cornerTurn[k] = Turn(p, q, t[k], axis);
         for (int k = 0; k < 3; ++k) {
             const Vector3 &a = t[k], &b = t[(k + 1) % 3];
-            const int sa = Turn(p, q, a, axis), sb = Turn(p, q, b, axis);
+            const int sa = cornerTurn[k], sb = cornerTurn[(k + 1) % 3];
             if (sa == 0) {
                 // t's corner k on the line of the edge, between its ends.
                 const double at = along(a);

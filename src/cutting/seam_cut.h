@@ -71,6 +71,11 @@ void CoplanarSeams(const Vector3 t[3], int tMesh, const Vector3 u[3], const bool
 // double.
 bool InsideCoplanar(const Vector3 u[3], const double p[3], int axis);
 
+// Whether every corner of t lies in u or on its boundary, t and u lying in
+// one plane; by exact signs, seen along the axis where u's plane spreads
+// least.
+bool CoplanarContains(const Vector3 u[3], const Vector3 t[3]);
+
 // The axis along which triangle t's plane spreads least (its normal's
 // largest component).
 int PlaneAxis(const Vector3 t[3]);
