@@ -368,6 +368,18 @@ void CoplanarSeams(const Vector3 t[3], int tMesh, const Vector3 u[3], const bool
         SeamEnd end;
         double along;
     };
+    // A partner beyond one of t's sides (touching t only along it or at a
+    // corner) cuts nothing; of it only its corners inside that side stay
+    // there.
+    for (int k = 0; k < 3; ++k)
+        if (side[0][k] <= 0 && side[1][k] <= 0 && side[2][k] <= 0) {
+            for (int c = 0; c < 3; ++c)
+                if (side[c][k] == 0 && side[c][(k + 1) % 3] > 0 && side[c][(k + 2) % 3] > 0) {
+                    const SeamEnd end{u[c], int8_t(tMesh), int8_t(3 + k)};
+                    out.push_back(SeamSegment{end, end});
+                }
+            return;
+        }
     for (int f = 0; f < 3; ++f) {
         const int c0 = f, c1 = (f + 1) % 3;
         const Vector3 &p = u[c0], &q = u[c1];
