@@ -101,6 +101,7 @@ struct Scratch {
     std::vector<float> median;
     std::vector<SeamSegment> seams;
     std::vector<std::array<Vector3, 3>> partners;  // cutters in the plane of the triangle cut
+    std::vector<std::array<float, 6>> partnerEdges;  // their edges, each as its two ends
     TriangleList cut;                              // the pieces of one seam cut
     TriangleList uncovered;                        // the uncovered pieces of one coplanar split
     SeamScratch seamScratch;
@@ -111,6 +112,11 @@ struct Scratch {
 // Up to this many cutters, a triangle's pieces are kept in one list that
 // every cutter walks; beyond it, each piece carries the cutters that touch it.
 constexpr size_t kSpatialFrom = 16;
+// Triangles lying in a face of the other solid with more partners than this
+// (a fine face of the other solid over a large triangle) are left to the
+// partner split, which cuts by the outline of the partners' union at a cost
+// that grows with the outline, not with every partner edge.
+constexpr size_t kSeamPartnersUpTo = 16;
 // Pieces touched by more cutters than this are cut so that the cutters
 // divide evenly between the sides.
 constexpr size_t kBalanceFrom = 8;
@@ -285,24 +291,32 @@ bool SeamsOf(const CTriangle& whole, const SingleMesh& cutter, bool sourceFirst,
             return false;
         if (m == Meeting::kSegment)
             s.seams.push_back(seg);
-        if (m == Meeting::kCoplanar)
+        if (m == Meeting::kCoplanar) {
             s.partners.push_back({{other[0], other[1], other[2]}});
+            if (s.partners.size() > kSeamPartnersUpTo)
+                return false;
+        }
     }
+    // A triangle that nothing crosses lying within one partner (a face and
+    // its copy) is covered whole: no partner edge runs through it.
+    if (s.seams.empty())
+        for (const auto& u : s.partners)
+            if (CoplanarContains(u.data(), whole.vertex))
+                return true;
     // Inside one face of the other solid its triangles tile the face: an
     // edge that two partners share, running opposite ways in them, bounds
     // no cover and cuts nothing.
-    auto runsBack = [&](const Vector3& a, const Vector3& b, size_t self) {
-        for (size_t q = 0; q < s.partners.size(); ++q)
-            for (int k = 0; k < 3 && q != self; ++k)
-                if (s.partners[q][size_t(k)] == b && s.partners[q][size_t((k + 1) % 3)] == a)
-                    return true;
-        return false;
-    };
-    for (size_t p = 0; p < s.partners.size(); ++p) {
-        const auto& u = s.partners[p];
+    std::vector<std::array<float, 6>>& directed = s.partnerEdges;
+    directed.clear();
+    auto key = [](const Vector3& a, const Vector3& b) { return std::array<float, 6>{a.x, a.y, a.z, b.x, b.y, b.z}; };
+    for (const auto& u : s.partners)
+        for (int f = 0; f < 3; ++f)
+            directed.push_back(key(u[size_t(f)], u[size_t((f + 1) % 3)]));
+    std::sort(directed.begin(), directed.end());
+    for (const auto& u : s.partners) {
         bool skip[3];
         for (int f = 0; f < 3; ++f)
-            skip[f] = runsBack(u[size_t(f)], u[size_t((f + 1) % 3)], p);
+            skip[f] = std::binary_search(directed.begin(), directed.end(), key(u[size_t((f + 1) % 3)], u[size_t(f)]));
         CoplanarSeams(whole.vertex, sourceFirst ? 0 : 1, u.data(), skip, s.seams);
     }
     return true;
@@ -504,8 +518,11 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
             // The coplanar split, then the uncovered pieces by planes.
             s.uncovered.clear();
             s.partnerSplit.Split(wholeTri, cutter, s.candidates, cover->same, &cover->opposite, s.uncovered);
-            cutterTree.QuerySorted(TriangleBox(source, i, pad), s.candidates);
+            float corners[3][3];
             for (const CTriangle& piece : s.uncovered) {
+                PieceCorners(piece, corners);
+                s.candidates.clear();
+                cutterTree.QuerySorted(PieceBox(corners, pad), s.candidates);
                 GatherCutters(piece, cutter, pad, s);
                 CutByPlanes(piece, pad, out, s);
             }

@@ -1,6 +1,7 @@
 #include "cutting/seam_cut.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -295,6 +296,23 @@ namespace {
 // point moved off a along that axis only.
 int Turn(const Vector3& a, const Vector3& b, const Vector3& c, int k)
 {
+    // In double first: the differences of floats are exact there, and
+    // where the two products are exact too (as for coordinates of few
+    // digits) or differ by more than their rounding, the sign of their
+    // difference is the sign of the turn.
+    const int i = (k + 1) % 3, j = (k + 2) % 3;
+    const double bx = double(b[i]) - a[i], by = double(b[j]) - a[j];
+    const double cx = double(c[i]) - a[i], cy = double(c[j]) - a[j];
+    const bool exactDifferences = bx + a[i] == double(b[i]) && by + a[j] == double(b[j]) &&
+                                  cx + a[i] == double(c[i]) && cy + a[j] == double(c[j]);
+    if (exactDifferences) {
+        const double l = bx * cy, r = by * cx;
+        const double det = l - r;
+        if (std::fabs(det) > 4.0 * DBL_EPSILON * (std::fabs(l) + std::fabs(r)))
+            return det > 0.0 ? 1 : -1;
+        if (std::fma(bx, cy, -l) == 0.0 && std::fma(by, cx, -r) == 0.0)
+            return det > 0.0 ? 1 : det < 0.0 ? -1 : 0;
+    }
     Vector3 q = a;
     q[k] = a[k] + std::max(1.0f, std::fabs(a[k]));
     return Orient3dSign(a, b, c, q);
@@ -321,6 +339,19 @@ bool InsideCoplanar(const Vector3 u[3], const double p[3], int axis)
     return (side[0] >= 0.0 && side[1] >= 0.0 && side[2] >= 0.0) || (side[0] <= 0.0 && side[1] <= 0.0 && side[2] <= 0.0);
 }
 
+bool CoplanarContains(const Vector3 u[3], const Vector3 t[3])
+{
+    const int axis = PlaneAxis(u);
+    const int turn = Turn(u[0], u[1], u[2], axis);
+    if (turn == 0)
+        return false;
+    for (int c = 0; c < 3; ++c)
+        for (int k = 0; k < 3; ++k)
+            if (turn * Turn(u[k], u[(k + 1) % 3], t[c], axis) < 0)
+                return false;
+    return true;
+}
+
 void CoplanarSeams(const Vector3 t[3], int tMesh, const Vector3 u[3], const bool skip[3], std::vector<SeamSegment>& out)
 {
     const int axis = PlaneAxis(t);
@@ -337,6 +368,18 @@ void CoplanarSeams(const Vector3 t[3], int tMesh, const Vector3 u[3], const bool
         SeamEnd end;
         double along;
     };
+    // A partner beyond one of t's sides (touching t only along it or at a
+    // corner) cuts nothing; of it only its corners inside that side stay
+    // there.
+    for (int k = 0; k < 3; ++k)
+        if (side[0][k] <= 0 && side[1][k] <= 0 && side[2][k] <= 0) {
+            for (int c = 0; c < 3; ++c)
+                if (side[c][k] == 0 && side[c][(k + 1) % 3] > 0 && side[c][(k + 2) % 3] > 0) {
+                    const SeamEnd end{u[c], int8_t(tMesh), int8_t(3 + k)};
+                    out.push_back(SeamSegment{end, end});
+                }
+            return;
+        }
     for (int f = 0; f < 3; ++f) {
         const int c0 = f, c1 = (f + 1) % 3;
         const Vector3 &p = u[c0], &q = u[c1];
@@ -365,9 +408,12 @@ void CoplanarSeams(const Vector3 t[3], int tMesh, const Vector3 u[3], const bool
             found[n++] = Candidate{end, along(end.point)};
         }
         // Crossings of the edge with t's edges, and t's corners on it.
+        int cornerTurn[3];
+        for (int k = 0; k < 3; ++k)
+            cornerTurn[k] = Turn(p, q, t[k], axis);
         for (int k = 0; k < 3; ++k) {
             const Vector3 &a = t[k], &b = t[(k + 1) % 3];
-            const int sa = Turn(p, q, a, axis), sb = Turn(p, q, b, axis);
+            const int sa = cornerTurn[k], sb = cornerTurn[(k + 1) % 3];
             if (sa == 0) {
                 // t's corner k on the line of the edge, between its ends.
                 const double at = along(a);
@@ -766,6 +812,11 @@ bool CutAlongSeams(const CTriangle& whole, int wholeMesh, const std::vector<Seam
     auto onSide = [&](int32_t v, int k) {
         return v < 3 ? (v == k || v == (k + 1) % 3) : edgeOf[size_t(v)] == k;
     };
+    std::vector<int32_t>& byU = s.byU;
+    byU.resize(size_t(nv));
+    for (int32_t v = 0; v < nv; ++v)
+        byU[size_t(v)] = v;
+    std::sort(byU.begin(), byU.end(), [&](int32_t x, int32_t y) { return F[size_t(x)].x < F[size_t(y)].x; });
     for (size_t i = 0; i < segments.size(); ++i) {
         int32_t a = endVertex[2 * i], b = endVertex[2 * i + 1];
         if (a == b)
@@ -786,10 +837,14 @@ bool CutAlongSeams(const CTriangle& whole, int wholeMesh, const std::vector<Seam
         const double dx = fb.x - fa.x, dy = fb.y - fa.y;
         const double lo[2] = {std::min(fa.x, fb.x), std::min(fa.y, fb.y)};
         const double hi[2] = {std::max(fa.x, fb.x), std::max(fa.y, fb.y)};
-        for (int32_t v = 0; v < nv; ++v) {
+        // The points within the segment's span along u, by the points
+        // sorted along u.
+        auto first = std::lower_bound(byU.begin(), byU.end(), lo[0],
+                                      [&](int32_t v, double x) { return F[size_t(v)].x < x; });
+        for (auto it = first; it != byU.end() && F[size_t(*it)].x <= hi[0]; ++it) {
+            const int32_t v = *it;
             const PolygonPoint& fv = F[size_t(v)];
-            if (v == a || v == b || fv.x < lo[0] || fv.x > hi[0] || fv.y < lo[1] || fv.y > hi[1] ||
-                Cross2(fa, fb, fv) != 0.0)
+            if (v == a || v == b || fv.y < lo[1] || fv.y > hi[1] || Cross2(fa, fb, fv) != 0.0)
                 continue;
             const double t = (fv.x - fa.x) * dx + (fv.y - fa.y) * dy;
             if (t > 0.0 && t < dx * dx + dy * dy)

@@ -71,6 +71,11 @@ void CoplanarSeams(const Vector3 t[3], int tMesh, const Vector3 u[3], const bool
 // double.
 bool InsideCoplanar(const Vector3 u[3], const double p[3], int axis);
 
+// Whether every corner of t lies in u or on its boundary, t and u lying in
+// one plane; by exact signs, seen along the axis where u's plane spreads
+// least.
+bool CoplanarContains(const Vector3 u[3], const Vector3 t[3]);
+
 // The axis along which triangle t's plane spreads least (its normal's
 // largest component).
 int PlaneAxis(const Vector3 t[3]);
@@ -81,7 +86,7 @@ struct SeamScratch {
     // each lies on, the point of each segment end, its edges.
     std::vector<Vector3> points;
     std::vector<PolygonPoint> flat;
-    std::vector<int32_t> edgeOf, endVertex;
+    std::vector<int32_t> edgeOf, endVertex, byU;
     std::vector<std::pair<double, int32_t>> along;
     std::vector<std::array<int32_t, 2>> edges;
     // The face tracing: segments in sweep order, points' segment counts,
