@@ -163,9 +163,6 @@ void SplitPass(const SingleMesh& mine, const SingleMesh& theirs, float pad, Scra
 {
     TriBoxTree theirTree;
     theirTree.Build(theirs, pad);
-    // Copies of one partner cover the same area facing the same way: one
-    // of them does.
-    const std::vector<int32_t> firstOf = FirstOfRepeats(theirs);
     CTriangle t;
     for (int32_t i = 0; i < mine.triangleArray.size(); ++i) {
         if (!TriangleIndicesValid(mine, i))
@@ -173,7 +170,9 @@ void SplitPass(const SingleMesh& mine, const SingleMesh& theirs, float pad, Scra
         t.SetFromMesh(&mine, i);
         s.candidates.clear();
         theirTree.Query(TriangleBox(mine, i, pad), s.candidates);
-        DropRepeats(firstOf, s.candidates);
+        // Copies of one partner cover the same area facing the same way: one
+        // of them does.
+        DropRepeats(theirs, s.candidates);
         SplitOne(t, theirs, s.candidates, s, covered, coveredOpposite, uncovered);
     }
 }

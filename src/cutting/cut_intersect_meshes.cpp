@@ -481,8 +481,6 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
         *tail = -1;
     TriBoxTree cutterTree;
     cutterTree.Build(cutter, pad);
-    // Copies of one cutter cut along the same segments: one of them does.
-    const std::vector<int32_t> firstOf = FirstOfRepeats(cutter);
     CTriangle wholeTri;
     const double crossingBand = tol::CallScale().CrossingSide();
     for (int32_t i = 0; i < source.triangleArray.size(); ++i) {
@@ -493,7 +491,8 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
         wholeTri.SetFromMesh(&source, i);
         s.candidates.clear();
         cutterTree.QuerySorted(TriangleBox(source, i, pad), s.candidates);
-        DropRepeats(firstOf, s.candidates);
+        // Copies of one cutter cut along the same segments: one of them does.
+        DropRepeats(cutter, s.candidates);
         const bool inTail = i >= tailFrom;
         const bool coplanar = inTail && cover;
         // Without a cover, the uncovered pieces of coplanar triangles (the

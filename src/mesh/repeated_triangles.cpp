@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <numeric>
+#include <utility>
 
 #include "mesh/triangle_access.h"
 
@@ -38,29 +38,25 @@ TriangleKey KeyOf(const SingleMesh& mesh, int32_t t)
 
 }  // namespace
 
-std::vector<int32_t> FirstOfRepeats(const SingleMesh& mesh)
+void DropRepeats(const SingleMesh& mesh, std::vector<int32_t>& candidates, size_t from)
 {
-    const int32_t n = mesh.triangleArray.size();
-    std::vector<int32_t> firstOf(static_cast<size_t>(n));
-    std::iota(firstOf.begin(), firstOf.end(), 0);
+    if (candidates.size() <= from)
+        return;
     std::vector<std::pair<TriangleKey, int32_t>> keyed;
-    keyed.reserve(static_cast<size_t>(n));
-    for (int32_t t = 0; t < n; ++t)
+    keyed.reserve(candidates.size());
+    for (int32_t t : candidates)
         if (TriangleIndicesValid(mesh, t))
             keyed.emplace_back(KeyOf(mesh, t), t);
-    // Equal keys lie together, the lowest index first.
+    // Equal keys lie together, the lowest index first; the others go.
     std::sort(keyed.begin(), keyed.end());
+    std::vector<int32_t> repeats;
     for (size_t i = 1; i < keyed.size(); ++i)
         if (keyed[i].first == keyed[i - 1].first)
-            firstOf[size_t(keyed[i].second)] = firstOf[size_t(keyed[i - 1].second)];
-    return firstOf;
-}
-
-void DropRepeats(const std::vector<int32_t>& firstOf, std::vector<int32_t>& candidates)
-{
+            repeats.push_back(keyed[i].second);
+    if (repeats.empty())
+        return;
+    std::sort(repeats.begin(), repeats.end());
     candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
-                                    [&](int32_t t) {
-                                        return t >= 0 && size_t(t) < firstOf.size() && firstOf[size_t(t)] != t;
-                                    }),
+                                    [&](int32_t t) { return std::binary_search(repeats.begin(), repeats.end(), t); }),
                      candidates.end());
 }

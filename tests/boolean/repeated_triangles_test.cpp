@@ -89,19 +89,20 @@ TEST(RepeatedTriangles, RotationsRepeatReverseAndOtherCornersDoNot)
 {
     const Vector3 a(0, 0, 0), b(1, 0, 0), c(0, 1, 0);
     SingleMesh m = Triangles({{a, b, c},
-                              {b, c, a},                  // a rotation: repeats 0
-                              {c, b, a},                  // reversed: faces the other way
+                              {b, c, a},                     // a rotation: repeats 0
+                              {c, b, a},                     // reversed: faces the other way
                               {Vector3(-0.0f, 0, 0), b, c},  // -0 is 0: repeats 0
                               {a, b, Vector3(0, 1, 1e-7f)},  // another corner
-                              {a, c, b},                  // repeats 2
+                              {a, c, b},                     // repeats 2
                               {a, b, c}});
     m.triangleArray.add(IndexTriple(0, 1, 99));  // names a missing vertex
-    const std::vector<int32_t> firstOf = FirstOfRepeats(m);
-    EXPECT_EQ(firstOf, (std::vector<int32_t>{0, 0, 2, 0, 4, 2, 0, 7}));
-
     std::vector<int32_t> candidates{6, 5, 4, 3, 2, 1, 0, 7};
-    DropRepeats(firstOf, candidates);
+    DropRepeats(m, candidates, 0);
     EXPECT_EQ(candidates, (std::vector<int32_t>{4, 2, 0, 7}));
+    // Short lists pass unchecked.
+    std::vector<int32_t> few{1, 0};
+    DropRepeats(m, few);
+    EXPECT_EQ(few, (std::vector<int32_t>{1, 0}));
 }
 
 // A Boolean of a box with n copies of one triangle gives every triangle of
