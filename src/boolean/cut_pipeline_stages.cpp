@@ -1,5 +1,7 @@
 #include "boolean/cut_pipeline_stages.h"
 
+#include <utility>
+
 #include "classify/classify_by_ray.h"
 #include "cutting/cut_intersect_meshes.h"
 #include "cutting/separate_intersect_tris.h"
@@ -79,8 +81,8 @@ void CutPipelineStages::SplitCoplanar(const StagingMeshes& staging)
     const WorkingMeshes& w = mWorking;
     mCoMesh1 = staging.coMesh1;
     mCoMesh2 = staging.coMesh2;
-    mCoplanarTailA = w.meshAIntersect->triangleArray.size();
-    mCoplanarTailB = w.meshBIntersect->triangleArray.size();
+    mLayoutA.coplanarFrom = w.meshAIntersect->triangleArray.size();
+    mLayoutB.coplanarFrom = w.meshBIntersect->triangleArray.size();
     TriangleList whole;
     for (SingleMesh* from : {w.coplaneA, w.coplaneB}) {
         whole.clear();
@@ -99,17 +101,19 @@ void CutPipelineStages::CutAndMerge()
     const WorkingMeshes& w = mWorking;
     // Of a surface both solids share, A's pieces stand for it; B's go.
     CoplanarCover coverA, coverB;
-    CutIntersectMeshesAlongSeams(w.meshAIntersect, w.meshBIntersect, &mCoplanarTailA, &mCoplanarTailB, &mFacesA,
-                                 &mFacesB, &coverA, &coverB);
+    // The cut names, for each solid, where its coplanar pieces start and the
+    // face of each piece, counted among the pieces; merged in after the
+    // untouched triangles, they keep their order.
+    CutIntersectMeshesAlongSeams(w.meshAIntersect, w.meshBIntersect, &mLayoutA.coplanarFrom, &mLayoutB.coplanarFrom,
+                                 &mLayoutA.faces, &mLayoutB.faces, &coverA, &coverB);
     if (mCoMesh1)
         CTriSplitter::AddTriangleList(coverA.same, mCoMesh1);
     if (mCoMesh2)
         CTriSplitter::AddTriangleList(coverA.opposite, mCoMesh2);
-    mUntouchedA = w.copyA1->triangleArray.size();
-    mUntouchedB = w.copyB1->triangleArray.size();
-    // The pieces are merged in after the untouched triangles.
-    mCoplanarTailA += mUntouchedA;
-    mCoplanarTailB += mUntouchedB;
+    for (auto [layout, copy] : {std::make_pair(&mLayoutA, w.copyA1), std::make_pair(&mLayoutB, w.copyB1)}) {
+        layout->untouched = copy->triangleArray.size();
+        layout->coplanarFrom += layout->untouched;
+    }
     w.meshBIntersect->name = w.copyB1->name;
     w.copyB1->merge(w.meshBIntersect);
     w.meshAIntersect->name = w.copyA1->name;
@@ -119,6 +123,5 @@ void CutPipelineStages::CutAndMerge()
 void CutPipelineStages::Classify(const StagingMeshes& staging)
 {
     ClassifyByRay(mA, mB, mWorking.copyA1, mWorking.copyB1, staging.AinB, staging.AoutB, staging.BinA, staging.BoutA,
-                  &IndexA(), &IndexB(), mUntouchedA, mUntouchedB, tol::MaxAbsCoord(mFrameOrigin), mCoplanarTailA,
-                  mCoplanarTailB, &mFacesA, &mFacesB);
+                  &IndexA(), &IndexB(), &mLayoutA, &mLayoutB, tol::MaxAbsCoord(mFrameOrigin));
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "boolean/staging_meshes.h"
+#include "cutting/cut_layout.h"
 #include "geometry/tolerances.h"
 #include "mesh/obb_tree.h"
 #include "mesh/tri_box_tree.h"
@@ -100,14 +101,8 @@ private:
     std::unique_ptr<ObbTree> mTreeA, mTreeB;
     TriBoxTree mIndexA, mIndexB;
     bool mHaveIndexA = false, mHaveIndexB = false;
-    // Triangles of copyA1 / copyB1 before the cut pieces were merged in: the
-    // ones that touch nothing of the other solid.
-    int32_t mUntouchedA = 0, mUntouchedB = 0;
-    // The uncovered pieces of the coplanar triangles: from this index on in
-    // meshAIntersect / meshBIntersect until the cut, then in copyA1 / copyB1.
-    int32_t mCoplanarTailA = INT32_MAX, mCoplanarTailB = INT32_MAX;
-    // For each cut piece, the first piece of the face of the cut it lies in.
-    std::vector<int32_t> mFacesA, mFacesB;
+    // How the cut leaves copyA1 / copyB1, for the classification.
+    CutLayout mLayoutA, mLayoutB;
     // Where A's covered coplanar pieces go, by the partner's facing.
     SingleMesh* mCoMesh1 = nullptr;
     SingleMesh* mCoMesh2 = nullptr;
