@@ -42,10 +42,10 @@
 #include <meshcsg/CSGOperation.h>
 #include <meshcsg/ConformingResult.h>
 
-#include "boolean/cut_pipeline_stages.h"
 #include "mesh_builders.h"
 #include "obj_writer.h"
 #include "part_shapes.h"
+#include "stage_timing.h"
 
 namespace {
 
@@ -145,15 +145,22 @@ double MsSince(std::chrono::steady_clock::time_point from)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
 }
 
+// Labels the case; true (and the case skipped) when its inputs are missing.
+bool Skipped(benchmark::State& state, int c, const std::pair<SingleMesh, SingleMesh>& in)
+{
+    state.SetLabel(kCaseName[c]);
+    if (in.first.triangleCount() > 0)
+        return false;
+    state.SkipWithError("set MESHCSG_SAMPLES to the sample corpus");
+    return true;
+}
+
 void BM_Part(benchmark::State& state)
 {
     const int c = int(state.range(0));
     const auto& in = Cached(c);
-    state.SetLabel(kCaseName[c]);
-    if (in.first.triangleCount() == 0) {
-        state.SkipWithError("set MESHCSG_SAMPLES to the sample corpus");
+    if (Skipped(state, c, in))
         return;
-    }
     double booleanMs = 0, conformingMs = 0;
     std::string plainHash, conformingHash;
     int32_t triangles = 0;
@@ -180,45 +187,14 @@ void BM_Part(benchmark::State& state)
     state.SetLabel(std::string(kCaseName[c]) + " plain=" + plainHash + " conforming=" + conformingHash);
 }
 
-// The pipeline's stages on the inputs as given (the common offset only moves
-// positions and is left out).
+// The pipeline's stages one by one.
 void BM_PartStages(benchmark::State& state)
 {
     const int c = int(state.range(0));
     const auto& in = Cached(c);
-    state.SetLabel(kCaseName[c]);
-    if (in.first.triangleCount() == 0) {
-        state.SkipWithError("set MESHCSG_SAMPLES to the sample corpus");
+    if (Skipped(state, c, in))
         return;
-    }
-    double copies = 0, separate = 0, coplanar = 0, cut = 0, classify = 0;
-    for (auto _ : state) {
-        SuperMesh staging;
-        StagingMeshes s{staging.createSingleMesh("mAinB"),    staging.createSingleMesh("mAoutB"),
-                        staging.createSingleMesh("mBinA"),    staging.createSingleMesh("mBoutA"),
-                        staging.createSingleMesh("mCoMesh1"), staging.createSingleMesh("mCoMesh2")};
-        auto t = std::chrono::steady_clock::now();
-        CutPipelineStages stages(&in.first, &in.second);
-        copies += MsSince(t);
-        t = std::chrono::steady_clock::now();
-        stages.SeparateByContacts();
-        separate += MsSince(t);
-        t = std::chrono::steady_clock::now();
-        stages.SplitCoplanar(s);
-        coplanar += MsSince(t);
-        t = std::chrono::steady_clock::now();
-        stages.CutAndMerge();
-        cut += MsSince(t);
-        t = std::chrono::steady_clock::now();
-        stages.Classify(s);
-        classify += MsSince(t);
-    }
-    const double n = double(state.iterations());
-    state.counters["copies_ms"] = copies / n;
-    state.counters["separate_ms"] = separate / n;
-    state.counters["coplanar_ms"] = coplanar / n;
-    state.counters["cut_merge_ms"] = cut / n;
-    state.counters["classify_ms"] = classify / n;
+    benchstages::TimeStages(state, in.first, in.second);
 }
 
 void Cases(benchmark::internal::Benchmark* b)

@@ -11,18 +11,17 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
 #include <meshcsg/CSGOperation.h>
 
-#include "boolean/cut_pipeline_stages.h"
 #include "cutting/separate_intersect_tris.h"
 #include "mesh_builders.h"
 #include "mesh_checks.h"
 #include "pair_cache.h"
+#include "stage_timing.h"
 
 namespace {
 
@@ -80,45 +79,13 @@ void BM_Union(benchmark::State& state)
     state.counters["tris_out"] = double(triangles);
 }
 
-double Ms(std::chrono::steady_clock::time_point from)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
-}
-
 // The pipeline's stages one by one on the inputs as given (the common offset
 // only moves positions and is left out).
 void BM_Stages(benchmark::State& state)
 {
     const auto& in = Cached(int(state.range(0)), int(state.range(1)));
-    double copies = 0, separate = 0, coplanar = 0, cut = 0, classify = 0;
-    for (auto _ : state) {
-        SuperMesh staging;
-        StagingMeshes s{staging.createSingleMesh("mAinB"),    staging.createSingleMesh("mAoutB"),
-                        staging.createSingleMesh("mBinA"),    staging.createSingleMesh("mBoutA"),
-                        staging.createSingleMesh("mCoMesh1"), staging.createSingleMesh("mCoMesh2")};
-        auto t = std::chrono::steady_clock::now();
-        CutPipelineStages stages(&in.first, &in.second);
-        copies += Ms(t);
-        t = std::chrono::steady_clock::now();
-        stages.SeparateByContacts();
-        separate += Ms(t);
-        t = std::chrono::steady_clock::now();
-        stages.SplitCoplanar(s);
-        coplanar += Ms(t);
-        t = std::chrono::steady_clock::now();
-        stages.CutAndMerge();
-        cut += Ms(t);
-        t = std::chrono::steady_clock::now();
-        stages.Classify(s);
-        classify += Ms(t);
-    }
-    const double n = double(state.iterations());
     state.SetLabel(kShapeName[state.range(0)]);
-    state.counters["copies_ms"] = copies / n;
-    state.counters["separate_ms"] = separate / n;
-    state.counters["coplanar_ms"] = coplanar / n;
-    state.counters["cut_merge_ms"] = cut / n;
-    state.counters["classify_ms"] = classify / n;
+    benchstages::TimeStages(state, in.first, in.second);
 }
 
 void Ladder(benchmark::internal::Benchmark* b)

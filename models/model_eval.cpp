@@ -50,6 +50,12 @@ struct Leaf {
     int32_t report;  // index into the reports
     Affine placement;
     int32_t slot;
+    double readMs = 0.0;  // of a file leaf
+};
+
+struct ReadFile {
+    std::shared_ptr<const SingleMesh> mesh;
+    std::string fault;
 };
 
 struct Step {
@@ -85,6 +91,7 @@ public:
         ++mReaders[size_t(result)];  // the outcome's
 
         ThreadLog::Scope logScope;
+        readFiles();
         parallel(threads, [this](int32_t) { makeLeaves(); });
         throwFirstFault();
         for (const Leaf& leaf : mLeaves)
@@ -205,7 +212,7 @@ private:
             NodeReport& r = mOutcome.nodes[size_t(leaf.report)];
             const Clock::time_point start = Clock::now();
             try {
-                auto mesh = std::make_shared<SingleMesh>(makeLeaf(*leaf.node));
+                auto mesh = std::make_shared<SingleMesh>(makeLeaf(leaf));
                 if (mLeafTriangles.fetch_add(mesh->triangleCount()) + mesh->triangleCount() > mOptions.maxTriangles)
                     throw ModelError("root: the model's leaves come to more than " +
                                      std::to_string(mOptions.maxTriangles) + " triangles");
@@ -218,7 +225,7 @@ private:
                     }
                 }
                 finish(r, *mesh);
-                r.milliseconds = msSince(start);
+                r.milliseconds = leaf.readMs + msSince(start);
                 {
                     std::lock_guard<std::mutex> lock(mReportMutex);
                     mOutcome.leafMs += r.milliseconds;
@@ -230,17 +237,40 @@ private:
         }
     }
 
-    SingleMesh makeLeaf(const ModelNode& n)
+    // Mesh files are read on the calling thread before any other starts:
+    // a reader may parse in a child process, and a process forked while
+    // other threads hold locks (the allocator's) can hang in the child.
+    // A file named by several leaves is read once.
+    void readFiles()
     {
+        for (Leaf& leaf : mLeaves) {
+            const ModelNode& n = *leaf.node;
+            if (n.kind != ModelKind::File)
+                continue;
+            const Clock::time_point start = Clock::now();
+            auto& file = mFiles[n.file];
+            if (!file.mesh && file.fault.empty()) {
+                try {
+                    if (!mServices.readSolid)
+                        throw std::runtime_error("mesh files cannot be read here");
+                    file.mesh = std::make_shared<const SingleMesh>(mServices.readSolid(n.file));
+                } catch (const std::exception& e) {
+                    file.fault = e.what();
+                }
+            }
+            leaf.readMs = msSince(start);
+        }
+    }
+
+    SingleMesh makeLeaf(const Leaf& leaf)
+    {
+        const ModelNode& n = *leaf.node;
         if (n.kind != ModelKind::File)
             return BuildLeafMesh(n);
-        if (!mServices.readSolid)
-            throw ModelError(n.path + ".file: mesh files cannot be read here");
-        try {
-            return mServices.readSolid(n.file);
-        } catch (const std::exception& e) {
-            throw ModelError(n.path + ".file: " + e.what());
-        }
+        const ReadFile& file = mFiles.at(n.file);
+        if (!file.mesh)
+            throw ModelError(n.path + ".file: " + file.fault);
+        return *file.mesh;
     }
 
     // The node's report from its result, and the caller's copy of it.
@@ -347,7 +377,8 @@ private:
     std::vector<Leaf> mLeaves;
     std::vector<Step> mSteps;
     std::vector<std::shared_ptr<const SingleMesh>> mSlots;
-    std::map<int32_t, int32_t> mAliasOf;  // a node -> the operation whose only child it is
+    std::map<int32_t, int32_t> mAliasOf;
+    std::map<std::string, ReadFile> mFiles;  // by name, read before the leaves are made  // a node -> the operation whose only child it is
     std::vector<int32_t> mReaders;
     std::vector<std::vector<int32_t>> mUsers;  // steps reading each slot
 

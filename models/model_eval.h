@@ -15,7 +15,9 @@
 //
 // Leaves are built (primitives, polyhedra) or read (mesh files), moved by
 // the transforms of the leaf and of every node above it (composed in double
-// precision and applied once, to the leaf), and checked as operands. All
+// precision and applied once, to the leaf), and checked as operands. Mesh
+// files are read first, each once, on the calling thread alone (a reader may
+// fork a child to parse, which is safe only while no other thread runs). All
 // leaves are made before the first Boolean, on the thread pool. Then every
 // operation runs as Booleans of two operands each: union and intersection
 // pair neighbours level by level, difference takes the first child minus

@@ -26,7 +26,7 @@ gives the same bytes on every run.
 
 Returns what the legend says: {'triangles', 'volume', 'closed',
 'open_edges', 'non_manifold_edges'}. Raises ValueError for a size outside
-64 to 4096 pixels or a view that is zero or not finite, OSError when the
+64 to 2048 pixels or a view that is zero or not finite, OSError when the
 file cannot be written.
 
 Example:

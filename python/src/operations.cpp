@@ -240,8 +240,29 @@ std::shared_ptr<PyMesh> Warned(std::shared_ptr<PyMesh> result)
     return result;
 }
 
+// A mesh object, not a bare pair of arrays: a Mesh, a dict, or an object with .vertices and .faces.
+bool MeshObject(py::handle h)
+{
+    return py::isinstance<PyMesh>(h) || py::isinstance<py::dict>(h) ||
+           (!py::isinstance<py::tuple>(h) && !py::isinstance<py::list>(h) && py::hasattr(h, "vertices") &&
+            py::hasattr(h, "faces"));
+}
+
 std::vector<py::handle> Items(const py::args& meshes, const char* name, size_t least)
 {
+    // union([a, b, c]) as trimesh writes it: one list of mesh objects.
+    if (meshes.size() == 1 && (py::isinstance<py::list>(meshes[0]) || py::isinstance<py::tuple>(meshes[0]))) {
+        const py::sequence seq = py::reinterpret_borrow<py::sequence>(meshes[0]);
+        bool all = seq.size() > 0;
+        for (size_t i = 0; i < seq.size() && all; ++i)
+            all = MeshObject(seq[i]);
+        if (all) {
+            std::vector<py::handle> items;
+            for (size_t i = 0; i < seq.size(); ++i)
+                items.push_back(seq[i]);
+            return items;
+        }
+    }
     if (meshes.size() < least)
         throw py::type_error(std::string(name) + "() needs at least " + std::to_string(least) +
                              (least == 1 ? " mesh" : " meshes"));
@@ -293,7 +314,8 @@ Example:
 )doc";
 
 const char* kFoldNote =
-    "\nSeveral operands are folded in a balanced order: neighbours first, then pairs of those. Every "
+    "\nSeveral operands are folded in a balanced order: neighbours first, then pairs of those; one list of "
+    "meshes (as trimesh writes union([a, b, c])) is taken as the operands. Every "
     "operand is checked and repaired as in boolean() (check=False skips it, merge_distance merges close "
     "positions first); see there for the operands, "
     "the result and the errors.\n\n";

@@ -145,3 +145,14 @@ def test_inward_operand_in_an_n_ary_call_is_repaired_and_named():
         r = meshcsg.union(cube(), cube((3, 0, 0), (4, 1, 1)), meshcsg.Mesh(v, f[:, ::-1]))
     assert r.volume == pytest.approx(2.5, rel=1e-6)
     assert r.messages == ("mesh C: wound inward; turned outward",)
+
+
+def test_a_list_of_meshes_is_the_operands_as_trimesh_writes_it():
+    row = [cube((0.75 * i, 0, 0), (0.75 * i + 1, 1, 1)) for i in range(3)]
+    assert meshcsg.union(row).volume == pytest.approx(meshcsg.union(*row).volume)
+    assert meshcsg.intersection(tuple(row[:2])).volume == pytest.approx(0.25)
+    assert meshcsg.difference(row[:2]).volume == pytest.approx(0.75)
+    # A pair of arrays stays one operand.
+    v, f = box((0, 0, 0), (1, 1, 1))
+    assert meshcsg.union((v, f)).volume == pytest.approx(1)
+    assert meshcsg.union([v.tolist(), f.tolist()]).volume == pytest.approx(1)

@@ -1,12 +1,14 @@
 #include "boolean/cut_pipeline_stages.h"
 
+#include <utility>
+
 #include "classify/classify_by_ray.h"
-#include "classify/split_coplanar_tris.h"
 #include "cutting/cut_intersect_meshes.h"
-#include "cutting/cut_trace.h"
 #include "cutting/separate_intersect_tris.h"
 #include "geometry/tolerances.h"
+#include "geometry/triangle.h"
 #include "mesh/tri_box_tree.h"
+#include "mesh/triangle_access.h"
 #include "splitter/tri_splitter.h"
 #include "splitter/triangle_list.h"
 
@@ -74,31 +76,44 @@ bool CutPipelineStages::SurfacesTouch() const
 
 void CutPipelineStages::SplitCoplanar(const StagingMeshes& staging)
 {
+    // The coplanar triangles join the crossing ones whole, as their tails;
+    // the cut takes them apart along the outlines of their partners.
     const WorkingMeshes& w = mWorking;
-    MESHCSG_TRACE_CUT_ADD(coplanar, int64_t(w.coplaneA->triangleArray.size()) + w.coplaneB->triangleArray.size());
-    TriangleList uncoveredA, uncoveredB, coveredA, coveredB, coveredOppositeA;
-    SplitCoplanarTris(w.coplaneA, w.coplaneB, &uncoveredA, &uncoveredB, &coveredA, &coveredB, &coveredOppositeA,
-                      nullptr);
-    if (staging.coMesh1)
-        CTriSplitter::AddTriangleList(coveredA, staging.coMesh1);
-    if (staging.coMesh2)
-        CTriSplitter::AddTriangleList(coveredOppositeA, staging.coMesh2);
-    mCoplanarTailA = w.meshAIntersect->triangleArray.size();
-    mCoplanarTailB = w.meshBIntersect->triangleArray.size();
-    CTriSplitter::AddTriangleList(uncoveredA, w.meshAIntersect);
-    CTriSplitter::AddTriangleList(uncoveredB, w.meshBIntersect);
+    mCoMesh1 = staging.coMesh1;
+    mCoMesh2 = staging.coMesh2;
+    mLayoutA.coplanarFrom = w.meshAIntersect->triangleArray.size();
+    mLayoutB.coplanarFrom = w.meshBIntersect->triangleArray.size();
+    TriangleList whole;
+    for (SingleMesh* from : {w.coplaneA, w.coplaneB}) {
+        whole.clear();
+        CTriangle t;
+        for (int32_t i = 0; i < from->triangleArray.size(); ++i)
+            if (TriangleIndicesValid(*from, i)) {
+                t.SetFromMesh(from, i);
+                whole.push_back(t);
+            }
+        CTriSplitter::AddTriangleList(whole, from == w.coplaneA ? w.meshAIntersect : w.meshBIntersect);
+    }
 }
 
 void CutPipelineStages::CutAndMerge()
 {
     const WorkingMeshes& w = mWorking;
-    CutIntersectMeshesAlongSeams(w.meshAIntersect, w.meshBIntersect, &mCoplanarTailA, &mCoplanarTailB, &mFacesA,
-                                 &mFacesB);
-    mUntouchedA = w.copyA1->triangleArray.size();
-    mUntouchedB = w.copyB1->triangleArray.size();
-    // The pieces are merged in after the untouched triangles.
-    mCoplanarTailA += mUntouchedA;
-    mCoplanarTailB += mUntouchedB;
+    // Of a surface both solids share, A's pieces stand for it; B's go.
+    CoplanarCover coverA, coverB;
+    // The cut names, for each solid, where its coplanar pieces start and the
+    // face of each piece, counted among the pieces; merged in after the
+    // untouched triangles, they keep their order.
+    CutIntersectMeshesAlongSeams(w.meshAIntersect, w.meshBIntersect, &mLayoutA.coplanarFrom, &mLayoutB.coplanarFrom,
+                                 &mLayoutA.faces, &mLayoutB.faces, &coverA, &coverB);
+    if (mCoMesh1)
+        CTriSplitter::AddTriangleList(coverA.same, mCoMesh1);
+    if (mCoMesh2)
+        CTriSplitter::AddTriangleList(coverA.opposite, mCoMesh2);
+    for (auto [layout, copy] : {std::make_pair(&mLayoutA, w.copyA1), std::make_pair(&mLayoutB, w.copyB1)}) {
+        layout->untouched = copy->triangleArray.size();
+        layout->coplanarFrom += layout->untouched;
+    }
     w.meshBIntersect->name = w.copyB1->name;
     w.copyB1->merge(w.meshBIntersect);
     w.meshAIntersect->name = w.copyA1->name;
@@ -108,6 +123,5 @@ void CutPipelineStages::CutAndMerge()
 void CutPipelineStages::Classify(const StagingMeshes& staging)
 {
     ClassifyByRay(mA, mB, mWorking.copyA1, mWorking.copyB1, staging.AinB, staging.AoutB, staging.BinA, staging.BoutA,
-                  &IndexA(), &IndexB(), mUntouchedA, mUntouchedB, tol::MaxAbsCoord(mFrameOrigin), mCoplanarTailA,
-                  mCoplanarTailB, &mFacesA, &mFacesB);
+                  &IndexA(), &IndexB(), &mLayoutA, &mLayoutB, tol::MaxAbsCoord(mFrameOrigin));
 }

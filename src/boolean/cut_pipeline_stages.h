@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "boolean/staging_meshes.h"
+#include "cutting/cut_layout.h"
 #include "geometry/tolerances.h"
 #include "mesh/obb_tree.h"
 #include "mesh/tri_box_tree.h"
@@ -60,14 +61,16 @@ public:
     // Whether the separation found triangles of the two solids that touch.
     bool SurfacesTouch() const;
 
-    // Splits coplaneA / coplaneB by their partners; A's covered pieces go to
-    // the staging coplanar meshes by the partner's facing, the uncovered pieces
-    // of both solids join meshAIntersect / meshBIntersect; B's covered pieces
-    // are dropped (A's stand for the shared surface).
+    // Appends the triangles of coplaneA / coplaneB whole to meshAIntersect /
+    // meshBIntersect, as tails that the cut splits by their partners: A's
+    // covered pieces go to the staging coplanar meshes by the partner's
+    // facing (coMesh1 the same way, coMesh2 the other), B's are dropped
+    // (A's stand for the shared surface).
     void SplitCoplanar(const StagingMeshes& staging);
 
-    // Cuts meshAIntersect and meshBIntersect against each other and merges
-    // the pieces back into copyB1, then copyA1.
+    // Cuts meshAIntersect and meshBIntersect against each other, the
+    // coplanar tails along their partners' outlines as well, and merges
+    // the uncovered pieces back into copyB1, then copyA1.
     void CutAndMerge();
 
     // Classifies every triangle of copyA1 / copyB1 by rays against the other
@@ -98,12 +101,9 @@ private:
     std::unique_ptr<ObbTree> mTreeA, mTreeB;
     TriBoxTree mIndexA, mIndexB;
     bool mHaveIndexA = false, mHaveIndexB = false;
-    // Triangles of copyA1 / copyB1 before the cut pieces were merged in: the
-    // ones that touch nothing of the other solid.
-    int32_t mUntouchedA = 0, mUntouchedB = 0;
-    // The uncovered pieces of the coplanar triangles: from this index on in
-    // meshAIntersect / meshBIntersect until the cut, then in copyA1 / copyB1.
-    int32_t mCoplanarTailA = INT32_MAX, mCoplanarTailB = INT32_MAX;
-    // For each cut piece, the first piece of the face of the cut it lies in.
-    std::vector<int32_t> mFacesA, mFacesB;
+    // How the cut leaves copyA1 / copyB1, for the classification.
+    CutLayout mLayoutA, mLayoutB;
+    // Where A's covered coplanar pieces go, by the partner's facing.
+    SingleMesh* mCoMesh1 = nullptr;
+    SingleMesh* mCoMesh2 = nullptr;
 };

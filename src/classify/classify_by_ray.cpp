@@ -442,10 +442,12 @@ std::vector<int32_t> PositionRepresentatives(const SingleMesh& copy, int32_t unt
     return rep;
 }
 
-void ClassifySide(const SingleMesh& copy, int32_t untouched, int32_t coplanarFrom, bool sameFacingInside,
-                  const RayTarget& other, const RayTarget* own, const std::vector<int32_t>* faces,
-                  SingleMesh& inside, SingleMesh& outside)
+void ClassifySide(const SingleMesh& copy, const CutLayout& layout, bool sameFacingInside, const RayTarget& other,
+                  const RayTarget* own, SingleMesh& inside, SingleMesh& outside)
 {
+    int32_t untouched = layout.untouched;
+    const int32_t coplanarFrom = layout.coplanarFrom;
+    const std::vector<int32_t>* faces = layout.faces.empty() ? nullptr : &layout.faces;
     // Pieces of triangles lying in the plane of a face of the other solid
     // (from coplanarFrom on) go by the facing wherever they lie on its
     // surface: their slivers left uncovered meet the other solid's slivers
@@ -542,9 +544,8 @@ void ClassifySide(const SingleMesh& copy, int32_t untouched, int32_t coplanarFro
 
 int32_t ClassifyByRay(const SingleMesh* meshA, const SingleMesh* meshB, const SingleMesh* copyA,
                       const SingleMesh* copyB, SingleMesh* mAinB, SingleMesh* mAoutB, SingleMesh* mBinA,
-                      SingleMesh* mBoutA, const TriBoxTree* indexA, const TriBoxTree* indexB, int32_t untouchedA,
-                      int32_t untouchedB, float frameOffset, int32_t coplanarFromA, int32_t coplanarFromB,
-                      const std::vector<int32_t>* facesA, const std::vector<int32_t>* facesB)
+                      SingleMesh* mBoutA, const TriBoxTree* indexA, const TriBoxTree* indexB, const CutLayout* layoutA,
+                      const CutLayout* layoutB, float frameOffset)
 {
     if (!meshA || !meshB || !copyA || !copyB || !mAinB || !mAoutB || !mBinA || !mBoutA)
         return 0;
@@ -559,7 +560,8 @@ int32_t ClassifyByRay(const SingleMesh* meshA, const SingleMesh* meshB, const Si
     mBoutA->triangleArray.removeAll();
 
     const RayTarget solidA(*meshA, indexA, frameOffset), solidB(*meshB, indexB, frameOffset);
-    ClassifySide(*copyA, untouchedA, coplanarFromA, true, solidB, &solidA, facesA, *mAinB, *mAoutB);
-    ClassifySide(*copyB, untouchedB, coplanarFromB, false, solidA, &solidB, facesB, *mBinA, *mBoutA);
+    const CutLayout uncut;
+    ClassifySide(*copyA, layoutA ? *layoutA : uncut, true, solidB, &solidA, *mAinB, *mAoutB);
+    ClassifySide(*copyB, layoutB ? *layoutB : uncut, false, solidA, &solidB, *mBinA, *mBoutA);
     return 1;
 }

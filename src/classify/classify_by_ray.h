@@ -6,6 +6,7 @@
 #include <meshcsg/SingleMesh.h>
 #include <meshcsg/Vector3.h>
 
+#include "cutting/cut_layout.h"
 #include "mesh/tri_box_tree.h"
 
 // What one ray from a sample point says about the side of the other solid on
@@ -147,30 +148,22 @@ bool PointInsideByRays(const RayTarget& target, const Vector3& point, bool* clea
 // ones (up to kRayPatchTries) while the verdict is not clear; the first clear
 // verdict, or else the first triangle's, holds for the whole patch.
 //
-// untouchedA / untouchedB: how many leading triangles of copyA / copyB are
-// known to touch nothing of the other solid (the pipeline's uncut
-// remainder). Among those, triangles that share a vertex position join one
-// patch even when their vertex indices differ, as in meshes read without
-// shared vertices. Cut pieces never join by position: pieces on the two sides
-// of the cut meet at the same crossing points.
+// layoutA / layoutB (may be null: every triangle a cut piece of its own)
+// tell how the cut left copyA / copyB (cutting/cut_layout.h). Among the
+// untouched triangles, those that share a vertex position join one patch
+// even when their vertex indices differ, as in meshes read without shared
+// vertices. Cut pieces never join by position: pieces on the two sides of
+// the cut meet at the same crossing points; the pieces of one face join one
+// patch, as no seam runs through a face. The pieces of triangles lying in a
+// face of the other solid that lie on its surface go by the facing of that
+// surface even where it crosses their own face.
 //
 // indexA / indexB, when given, are box hierarchies over meshA / meshB as
 // RayTarget takes them; otherwise they are built here.
-//
-// coplanarFromA / coplanarFromB: the triangles of copyA / copyB from that
-// index on are pieces of triangles lying in the plane of a face of the
-// other solid; those lying on its surface go by the facing of that surface
-// even where it crosses their own face.
-//
-// facesA / facesB (may be null): for each cut piece (from untouchedA /
-// untouchedB on, in order), the number of the first piece of the face of
-// the cut it belongs to, counted from there; the pieces of one face join one
-// patch, as no seam runs through a face.
 //
 // Returns 1, or 0 when an argument is null (nothing changed).
 int32_t ClassifyByRay(const SingleMesh* meshA, const SingleMesh* meshB, const SingleMesh* copyA,
                       const SingleMesh* copyB, SingleMesh* mAinB, SingleMesh* mAoutB, SingleMesh* mBinA,
                       SingleMesh* mBoutA, const TriBoxTree* indexA = nullptr, const TriBoxTree* indexB = nullptr,
-                      int32_t untouchedA = 0, int32_t untouchedB = 0, float frameOffset = 0.0f,
-                      int32_t coplanarFromA = INT32_MAX, int32_t coplanarFromB = INT32_MAX,
-                      const std::vector<int32_t>* facesA = nullptr, const std::vector<int32_t>* facesB = nullptr);
+                      const CutLayout* layoutA = nullptr, const CutLayout* layoutB = nullptr,
+                      float frameOffset = 0.0f);

@@ -1,6 +1,7 @@
 #include "classify/split_coplanar_tris.h"
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 #include <vector>
 
@@ -117,61 +118,82 @@ void ClipByPartners(const CTriangle& t, Scratch& s, TriangleList& covered, Trian
     s.cover.Split(t, s.partners.tris, s.partners.opposite, s.touch, &covered, coveredOpposite, uncovered);
 }
 
-void SplitPass(const SingleMesh& mine, const SingleMesh& theirs, float pad, double touch, Scratch& s,
-               TriangleList& uncovered, TriangleList& covered, TriangleList* coveredOpposite)
+// Splits t by its partners among the triangles `candidates` of `theirs`.
+void SplitOne(const CTriangle& t, const SingleMesh& theirs, std::vector<int32_t>& candidates, Scratch& s,
+              TriangleList& covered, TriangleList* coveredOpposite, TriangleList& uncovered)
+{
+    const double band = tol::CallScale().PlaneSide();
+    CTriangle u;
+    s.partners.tris.clear();
+    s.partners.opposite.clear();
+    // A neighbour that only touches t covers nothing; clipping by it would
+    // only cut t into more uncovered pieces. Tested first, on the corners
+    // alone, as it rejects most candidates of a face; the few that pass are
+    // put into index order.
+    size_t kept = 0;
+    for (int32_t j : candidates) {
+        for (int c = 0; c < 3; ++c)
+            u.vertex[c] = theirs.positionArray[theirs.triangleArray[j][c]];
+        if (ShareArea(t, u, s.touch))
+            candidates[kept++] = j;
+    }
+    candidates.resize(kept);
+    std::sort(candidates.begin(), candidates.end());
+    for (int32_t j : candidates) {
+        for (int c = 0; c < 3; ++c)
+            u.vertex[c] = theirs.positionArray[theirs.triangleArray[j][c]];
+        // A triangle in another plane (the far face of a box of equal
+        // height, a face meeting t at an angle) is no partner: it cannot
+        // cover any of t. The test is the call's coplanarity rule, the one
+        // the contact search sorted the pair by.
+        if (!CoplanarPair(t.vertex, u.vertex, band))
+            continue;
+        u.SetFromMesh(&theirs, j);
+        s.partners.tris.push_back(u);
+        s.partners.opposite.push_back(t.normal.dotProduct(u.normal) < 0.0f);
+    }
+    if (s.partners.tris.empty())
+        uncovered.push_back(t);
+    else
+        ClipByPartners(t, s, covered, coveredOpposite, uncovered);
+}
+
+void SplitPass(const SingleMesh& mine, const SingleMesh& theirs, float pad, Scratch& s, TriangleList& uncovered,
+               TriangleList& covered, TriangleList* coveredOpposite)
 {
     TriBoxTree theirTree;
     theirTree.Build(theirs, pad);
     RepeatFilter repeats(theirs);
-    const double band = tol::CallScale().PlaneSide();
     CTriangle t;
-    CTriangle u;
     for (int32_t i = 0; i < mine.triangleArray.size(); ++i) {
         if (!TriangleIndicesValid(mine, i))
             continue;
         t.SetFromMesh(&mine, i);
-        s.partners.tris.clear();
-        s.partners.opposite.clear();
         s.candidates.clear();
         theirTree.Query(TriangleBox(mine, i, pad), s.candidates);
         // Copies of one partner cover the same area facing the same way: one
         // of them does.
         repeats.Drop(s.candidates);
-        // A neighbour that only touches t covers nothing; clipping by it
-        // would only cut t into more uncovered pieces. Tested first, on the
-        // corners alone, as it rejects most candidates of a face; the few
-        // that pass are put into index order.
-        size_t kept = 0;
-        for (int32_t j : s.candidates) {
-            for (int c = 0; c < 3; ++c)
-                u.vertex[c] = theirs.positionArray[theirs.triangleArray[j][c]];
-            if (ShareArea(t, u, touch))
-                s.candidates[kept++] = j;
-        }
-        s.candidates.resize(kept);
-        std::sort(s.candidates.begin(), s.candidates.end());
-        const CoplanarTest inPlaneOfT(t.vertex);
-        for (int32_t j : s.candidates) {
-            for (int c = 0; c < 3; ++c)
-                u.vertex[c] = theirs.positionArray[theirs.triangleArray[j][c]];
-            // A triangle in another plane (the far face of a box of equal
-            // height, a face meeting t at an angle) is no partner: it cannot
-            // cover any of t. The test is the call's coplanarity rule, the
-            // one the contact search sorted the pair by.
-            if (!inPlaneOfT.With(u.vertex, band))
-                continue;
-            u.SetFromMesh(&theirs, j);
-            s.partners.tris.push_back(u);
-            s.partners.opposite.push_back(t.normal.dotProduct(u.normal) < 0.0f);
-        }
-        if (s.partners.tris.empty())
-            uncovered.push_back(t);
-        else
-            ClipByPartners(t, s, covered, coveredOpposite, uncovered);
+        SplitOne(t, theirs, s.candidates, s, covered, coveredOpposite, uncovered);
     }
 }
 
 }  // namespace
+
+struct CoplanarPartnerSplit::Work : Scratch {};
+
+CoplanarPartnerSplit::CoplanarPartnerSplit() : mWork(new Work)
+{
+    mWork->touch = tol::CallScale().CoplanarTouch();
+}
+
+CoplanarPartnerSplit::~CoplanarPartnerSplit() = default;
+
+void CoplanarPartnerSplit::Split(const CTriangle& t, const SingleMesh& theirs, std::vector<int32_t>& candidates,
+                                 TriangleList& covered, TriangleList* coveredOpposite, TriangleList& uncovered)
+{
+    SplitOne(t, theirs, candidates, *mWork, covered, coveredOpposite, uncovered);
+}
 
 int32_t SplitCoplanarTris(const SingleMesh* coplaneA, const SingleMesh* coplaneB, TriangleList* uncoveredA,
                           TriangleList* uncoveredB, TriangleList* coveredA, TriangleList* coveredB,
@@ -184,7 +206,7 @@ int32_t SplitCoplanarTris(const SingleMesh* coplaneA, const SingleMesh* coplaneB
     const double touch = tol::CallScale().CoplanarTouch();
     Scratch scratch;
     scratch.touch = touch;
-    SplitPass(*coplaneA, *coplaneB, pad, touch, scratch, *uncoveredA, *coveredA, coveredOppositeA);
-    SplitPass(*coplaneB, *coplaneA, pad, touch, scratch, *uncoveredB, *coveredB, coveredOppositeB);
+    SplitPass(*coplaneA, *coplaneB, pad, scratch, *uncoveredA, *coveredA, coveredOppositeA);
+    SplitPass(*coplaneB, *coplaneA, pad, scratch, *uncoveredB, *coveredB, coveredOppositeB);
     return 1;
 }

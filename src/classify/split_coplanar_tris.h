@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include <meshcsg/SingleMesh.h>
 
+#include "geometry/triangle.h"
 #include "splitter/triangle_list.h"
 
 // Splits the triangles that lie in the plane of triangles of the other solid
@@ -36,3 +39,20 @@
 int32_t SplitCoplanarTris(const SingleMesh* coplaneA, const SingleMesh* coplaneB, TriangleList* uncoveredA,
                           TriangleList* uncoveredB, TriangleList* coveredA, TriangleList* coveredB,
                           TriangleList* coveredOppositeA = nullptr, TriangleList* coveredOppositeB = nullptr);
+
+// The same split for one triangle t at a time, its partners sought among the
+// triangles `candidates` of `theirs` (reordered and filtered in place), with
+// the call's bands; keeps its scratch storage from one triangle to the next.
+class CoplanarPartnerSplit {
+public:
+    CoplanarPartnerSplit();
+    ~CoplanarPartnerSplit();
+    CoplanarPartnerSplit(const CoplanarPartnerSplit&) = delete;
+    CoplanarPartnerSplit& operator=(const CoplanarPartnerSplit&) = delete;
+    void Split(const CTriangle& t, const SingleMesh& theirs, std::vector<int32_t>& candidates, TriangleList& covered,
+               TriangleList* coveredOpposite, TriangleList& uncovered);
+
+private:
+    struct Work;
+    std::unique_ptr<Work> mWork;
+};

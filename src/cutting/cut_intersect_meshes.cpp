@@ -1,10 +1,12 @@
 #include "cutting/cut_intersect_meshes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 #include <vector>
 
+#include "classify/split_coplanar_tris.h"
 #include "cutting/cut_trace.h"
 #include "cutting/seam_cut.h"
 #include "geometry/plane_side.h"
@@ -98,13 +100,23 @@ struct Scratch {
     std::vector<std::pair<size_t, size_t>> ranges;
     std::vector<float> median;
     std::vector<SeamSegment> seams;
+    std::vector<std::array<Vector3, 3>> partners;  // cutters in the plane of the triangle cut
+    std::vector<std::array<float, 6>> partnerEdges;  // their edges, each as its two ends
+    TriangleList cut;                              // the pieces of one seam cut
+    TriangleList uncovered;                        // the uncovered pieces of one coplanar split
     SeamScratch seamScratch;
+    CoplanarPartnerSplit partnerSplit;
     std::vector<int32_t> faceFirst;
 };
 
 // Up to this many cutters, a triangle's pieces are kept in one list that
 // every cutter walks; beyond it, each piece carries the cutters that touch it.
 constexpr size_t kSpatialFrom = 16;
+// Triangles lying in a face of the other solid with more partners than this
+// (a fine face of the other solid over a large triangle) are left to the
+// partner split, which cuts by the outline of the partners' union at a cost
+// that grows with the outline, not with every partner edge.
+constexpr size_t kSeamPartnersUpTo = 16;
 // Pieces touched by more cutters than this are cut so that the cutters
 // divide evenly between the sides.
 constexpr size_t kBalanceFrom = 8;
@@ -256,155 +268,273 @@ bool CutSpatially(const CTriangle& whole, float pad, TriangleList& out, Scratch&
 
 // The segments where triangle `whole` of the source meets the cutter's
 // triangles `candidates`, into s.seams; false where one of them cannot be
-// told (in its plane, or meeting it at a small angle), so that the triangle
-// is cut by planes.
-bool SeamsOf(const CTriangle& whole, const SingleMesh& cutter, bool sourceFirst, double band, Scratch& s)
+// told, so that the triangle is cut by planes. A cutter lying in whole's
+// plane adds the parts of its edges inside whole when `coplanar` (whole is
+// a triangle lying in a face of the other solid), and is kept in
+// s.partners; otherwise it makes the meeting unclear.
+bool SeamsOf(const CTriangle& whole, const SingleMesh& cutter, bool sourceFirst, double band, bool coplanar,
+             Scratch& s)
 {
     s.seams.clear();
+    s.partners.clear();
+    const double planeBand = tol::CallScale().PlaneSide();
     for (int32_t j : s.candidates) {
         const IndexTriple& t = cutter.triangleArray[j];
         const Vector3 other[3] = {cutter.positionArray[t[0]], cutter.positionArray[t[1]], cutter.positionArray[t[2]]};
         SeamSegment seg;
-        const Meeting m = sourceFirst ? MeetTriangles(whole.vertex, other, band, &seg)
-                                      : MeetTriangles(other, whole.vertex, band, &seg);
-        if (m == Meeting::kUnclear || m == Meeting::kCoplanar)
+        // In one plane by the call's coplanarity rule, the rule by which the
+        // contact search sorted the pair: partners, not crossings.
+        const Meeting m = CoplanarPair(whole.vertex, other, planeBand) ? Meeting::kCoplanar
+                          : sourceFirst ? MeetTriangles(whole.vertex, other, band, &seg)
+                                        : MeetTriangles(other, whole.vertex, band, &seg);
+        if (m == Meeting::kUnclear || (m == Meeting::kCoplanar && !coplanar))
             return false;
         if (m == Meeting::kSegment)
             s.seams.push_back(seg);
+        if (m == Meeting::kCoplanar) {
+            s.partners.push_back({{other[0], other[1], other[2]}});
+            if (s.partners.size() > kSeamPartnersUpTo)
+                return false;
+        }
+    }
+    // A triangle that nothing crosses lying within one partner (a face and
+    // its copy) is covered whole: no partner edge runs through it.
+    if (s.seams.empty())
+        for (const auto& u : s.partners)
+            if (CoplanarContains(u.data(), whole.vertex))
+                return true;
+    // Inside one face of the other solid its triangles tile the face: an
+    // edge that two partners share, running opposite ways in them, bounds
+    // no cover and cuts nothing.
+    std::vector<std::array<float, 6>>& directed = s.partnerEdges;
+    directed.clear();
+    auto key = [](const Vector3& a, const Vector3& b) { return std::array<float, 6>{a.x, a.y, a.z, b.x, b.y, b.z}; };
+    for (const auto& u : s.partners)
+        for (int f = 0; f < 3; ++f)
+            directed.push_back(key(u[size_t(f)], u[size_t((f + 1) % 3)]));
+    std::sort(directed.begin(), directed.end());
+    for (const auto& u : s.partners) {
+        bool skip[3];
+        for (int f = 0; f < 3; ++f)
+            skip[f] = std::binary_search(directed.begin(), directed.end(), key(u[size_t((f + 1) % 3)], u[size_t(f)]));
+        CoplanarSeams(whole.vertex, sourceFirst ? 0 : 1, u.data(), skip, s.seams);
     }
     return true;
+}
+
+// Where a piece of a triangle lying in a face of the other solid goes: the
+// first partner (a triangle of that face, s.partners) containing its centre
+// covers it, facing the way of the triangle or the other way.
+enum class Cover { kNone, kSame, kOpposite };
+
+Cover CoverOf(const CTriangle& whole, const CTriangle& piece, const Scratch& s)
+{
+    const int axis = PlaneAxis(whole.vertex);
+    double c[3];
+    for (int k = 0; k < 3; ++k)
+        c[k] = (double(piece.vertex[0][k]) + piece.vertex[1][k] + piece.vertex[2][k]) / 3.0;
+    for (const auto& u : s.partners)
+        if (InsideCoplanar(u.data(), c, axis)) {
+            const TrianglePlane pu(u[0], u[1], u[2]);
+            return pu.NormalDot(whole.normal) > 0.0 ? Cover::kSame : Cover::kOpposite;
+        }
+    return Cover::kNone;
+}
+
+// The cutters of `cutter` among s.candidates that touch `piece`, in index
+// order, into s.cutters.
+void GatherCutters(const CTriangle& piece, const SingleMesh& cutter, float pad, Scratch& s)
+{
+    const double band = tol::CallScale().PlaneSide();
+    const double crossingBand = tol::CallScale().CrossingSide();
+    const double nearlyParallel = std::cos(tol::kCoplanarCandidateAngle);
+    float corners[3][3];
+    PieceCorners(piece, corners);
+    const TriBox box = PieceBox(corners, pad);
+    CTriangle cutTri;
+    s.cutters.clear();
+    for (int32_t j : s.candidates) {
+        Cutter c;
+        c.box = TriangleBox(cutter, j, pad);
+        if (!box.Overlaps(c.box))
+            continue;
+        LoadTriangleCorners(cutter, j, c.corners);
+        if (HostTriTriCode(corners, c.corners) == 0)
+            continue;
+        cutTri.SetFromMesh(&cutter, j);
+        c.plane.SetFromTriangle(&cutTri);
+        // Only planes meeting at a small angle move the seam far along
+        // the faces when a corner within the band is put on the plane.
+        const double cosine = std::fabs(double(piece.normal.dotProduct(cutTri.normal)));
+        c.band = cosine >= nearlyParallel && !CoplanarPair(piece.vertex, cutTri.vertex, band) ? crossingBand : band;
+        s.cutters.push_back(c);
+    }
+}
+
+// Cuts `whole` by the planes of s.cutters and appends its pieces to out.
+void CutByPlanes(const CTriangle& whole, float pad, TriangleList& out, Scratch& s)
+{
+    if (s.cutters.size() > kSpatialFrom) {
+        if (!CutSpatially(whole, pad, out, s))
+            out.push_back(whole);
+        return;
+    }
+    const TrianglePlane home(whole.vertex[0], whole.vertex[1], whole.vertex[2]);
+    float piece[3][3];
+    s.working.clear();
+    for (const Cutter& c : s.cutters) {
+        s.fresh.clear();
+        // An empty working list stands for the whole triangle.
+        if (s.working.empty())
+            s.working.push_back(whole);
+        while (!s.working.empty()) {
+            const CTriangle p = s.working.back();
+            s.working.pop_back();
+            PieceCorners(p, piece);
+            // Widened boxes that miss each other: the piece cannot touch
+            // the cutter, and passes on without the overlap test.
+            if (!PieceBox(piece, pad).Overlaps(c.box) || HostTriTriCode(piece, c.corners) == 0) {
+                s.fresh.push_back(p);
+            } else if (InPlane(p, c.plane, c.band)) {
+                // Lying in the cutting plane, the piece has nothing to be cut
+                // off: splitting it would only lose it.
+                s.fresh.push_back(p);
+            } else {
+                // The split turns everything in the lists it fills to wind
+                // like the piece it cuts. A sliver's normal is rounding noise
+                // and may point anywhere, so the pieces of one split get a
+                // list of their own and are turned to wind like the whole
+                // triangle; the pieces already cut stay as they are.
+                s.split.clear();
+                CTriSplitter::SplitOneTriByPlane(p, c.plane, c.band, &home, s.split, s.split);
+                CTriSplitter::OrientTriList(s.split, whole.normal);
+                s.fresh.insert(s.fresh.end(), s.split.begin(), s.split.end());
+            }
+        }
+        s.working.swap(s.fresh);
+    }
+    if (s.working.empty())
+        out.push_back(whole);
+    else
+        out.insert(out.end(), s.working.begin(), s.working.end());
+}
+
+// Where the pieces of one source go: `out` (and, with faces, the first
+// piece of each piece's face), or for the triangles of the tail when they
+// lie in faces of the other solid, `cover` for the parts it covers.
+struct Sink {
+    TriangleList& out;
+    std::vector<int32_t>* faces;
+    CoplanarCover* cover;
+    // Pieces cut by planes are faces of their own.
+    void OwnFaces()
+    {
+        if (faces)
+            while (faces->size() < out.size())
+                faces->push_back(int32_t(faces->size()));
+    }
+};
+
+// Hands on the pieces of `whole` that CutAlongSeams appended to s.cut:
+// covered ones to the cover, the rest to the sink's out, each naming the
+// first piece of its face.
+void TakeSeamPieces(const CTriangle& whole, bool coplanar, Sink& sink, Scratch& s)
+{
+    sink.OwnFaces();
+    std::vector<int32_t>& firstOf = s.faceFirst;
+    firstOf.clear();
+    for (size_t k = 0; k < s.cut.size(); ++k) {
+        const CTriangle& piece = s.cut[k];
+        const Cover cover = coplanar ? CoverOf(whole, piece, s) : Cover::kNone;
+        if (cover != Cover::kNone) {
+            if (sink.cover)
+                (cover == Cover::kSame ? sink.cover->same : sink.cover->opposite).push_back(piece);
+            continue;
+        }
+        const size_t f = size_t(s.seamScratch.pieceFace[k]);
+        if (f >= firstOf.size())
+            firstOf.resize(f + 1, -1);
+        if (firstOf[f] < 0)
+            firstOf[f] = int32_t(sink.out.size());
+        sink.out.push_back(piece);
+        if (sink.faces)
+            sink.faces->push_back(firstOf[f]);
+    }
 }
 
 // Cuts every triangle of `source` by the planes of the triangles of `cutter`
 // it touches and appends the final pieces to `out`. With `bySeams`, a
 // triangle is cut along the segments where it meets them instead wherever
-// those make a clean cut (sourceFirst: the source is the first mesh).
+// those make a clean cut (sourceFirst: the source is the first mesh). With
+// a cover, the triangles of the tail are whole triangles lying in faces of
+// the other solid: cut along the outlines of the cutters in their plane as
+// well, their covered parts go to the cover, and where the seams make no
+// clean cut they are split by their partners and cut by planes as the
+// uncovered pieces of the split.
 void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, int32_t* tail, TriangleList& out,
-               Scratch& s, bool bySeams = false, bool sourceFirst = true, std::vector<int32_t>* faces = nullptr)
+               Scratch& s, bool bySeams = false, bool sourceFirst = true, std::vector<int32_t>* faces = nullptr,
+               CoplanarCover* cover = nullptr)
 {
-    // Pieces cut by planes are faces of their own.
-    auto ownFaces = [&]() {
-        if (faces)
-            while (faces->size() < out.size())
-                faces->push_back(int32_t(faces->size()));
-    };
+    Sink sink{out, faces, cover};
     const int32_t tailFrom = tail ? *tail : INT32_MAX;
     if (tail)
         *tail = -1;
     TriBoxTree cutterTree;
     cutterTree.Build(cutter, pad);
     RepeatFilter repeats(cutter);
-    float whole[3][3];
-    float piece[3][3];
     CTriangle wholeTri;
-    CTriangle cutTri;
-    const double band = tol::CallScale().PlaneSide();
     const double crossingBand = tol::CallScale().CrossingSide();
-    const double nearlyParallel = std::cos(tol::kCoplanarCandidateAngle);
     for (int32_t i = 0; i < source.triangleArray.size(); ++i) {
         if (tail && i == tailFrom)
             *tail = static_cast<int32_t>(out.size());
         if (!TriangleIndicesValid(source, i))
             continue;
         wholeTri.SetFromMesh(&source, i);
-        s.working.clear();
         s.candidates.clear();
         cutterTree.QuerySorted(TriangleBox(source, i, pad), s.candidates);
         // Copies of one cutter cut along the same segments: one of them does.
         repeats.Drop(s.candidates);
-        // The uncovered pieces of coplanar triangles (the tail) meet their
-        // partners in their own plane: they are cut by planes.
-        if (bySeams && i < tailFrom && SeamsOf(wholeTri, cutter, sourceFirst, crossingBand, s)) {
+        const bool inTail = i >= tailFrom;
+        const bool coplanar = inTail && cover;
+        // Without a cover, the uncovered pieces of coplanar triangles (the
+        // tail) meet their partners in their own plane: they are cut by
+        // planes.
+        if (bySeams && (!inTail || coplanar) && SeamsOf(wholeTri, cutter, sourceFirst, crossingBand, coplanar, s)) {
+            s.cut.clear();
             if (s.seams.empty()) {
-                out.push_back(wholeTri);
-                continue;
+                s.cut.push_back(wholeTri);
+                s.seamScratch.pieceFace.assign(1, 0);
             }
-            ownFaces();
-            const int32_t first = int32_t(out.size());
-            if (CutAlongSeams(wholeTri, sourceFirst ? 0 : 1, s.seams, out, s.seamScratch)) {
+            if (!s.seams.empty() && CutAlongSeams(wholeTri, sourceFirst ? 0 : 1, s.seams, s.cut, s.seamScratch))
                 MESHCSG_TRACE_CUT(alongSeams);
-                // Each piece names the first piece of its face.
-                if (faces) {
-                    std::vector<int32_t>& firstOf = s.faceFirst;
-                    firstOf.clear();
-                    for (size_t k = 0; k < s.seamScratch.pieceFace.size(); ++k) {
-                        const size_t f = size_t(s.seamScratch.pieceFace[k]);
-                        if (f >= firstOf.size())
-                            firstOf.resize(f + 1, -1);
-                        if (firstOf[f] < 0)
-                            firstOf[f] = first + int32_t(k);
-                        faces->push_back(firstOf[f]);
-                    }
-                }
+            if (!s.cut.empty()) {
+                TakeSeamPieces(wholeTri, coplanar, sink, s);
                 continue;
             }
         }
-        LoadTriangleCorners(source, i, whole);
-        // The cutters that touch the whole triangle, in index order.
-        s.cutters.clear();
-        for (int32_t j : s.candidates) {
-            Cutter c;
-            LoadTriangleCorners(cutter, j, c.corners);
-            if (HostTriTriCode(whole, c.corners) == 0)
-                continue;
-            cutTri.SetFromMesh(&cutter, j);
-            c.plane.SetFromTriangle(&cutTri);
-            // Only planes meeting at a small angle move the seam far along
-            // the faces when a corner within the band is put on the plane.
-            const double cosine = std::fabs(double(wholeTri.normal.dotProduct(cutTri.normal)));
-            c.band = cosine >= nearlyParallel && !CoplanarPair(wholeTri.vertex, cutTri.vertex, band) ? crossingBand
-                                                                                                    : band;
-            c.box = TriangleBox(cutter, j, pad);
-            s.cutters.push_back(c);
-        }
-        if (i < tailFrom && !s.cutters.empty())
+        if ((!inTail || coplanar) && !s.candidates.empty())
             MESHCSG_TRACE_CUT(byPlanes);
-        const TrianglePlane home(wholeTri.vertex[0], wholeTri.vertex[1], wholeTri.vertex[2]);
-        if (s.cutters.size() > kSpatialFrom) {
-            if (!CutSpatially(wholeTri, pad, out, s))
-                out.push_back(wholeTri);
+        if (coplanar) {
+            // The coplanar split, then the uncovered pieces by planes.
+            s.uncovered.clear();
+            s.partnerSplit.Split(wholeTri, cutter, s.candidates, cover->same, &cover->opposite, s.uncovered);
+            float corners[3][3];
+            for (const CTriangle& piece : s.uncovered) {
+                PieceCorners(piece, corners);
+                s.candidates.clear();
+                cutterTree.QuerySorted(PieceBox(corners, pad), s.candidates);
+                GatherCutters(piece, cutter, pad, s);
+                CutByPlanes(piece, pad, out, s);
+            }
+            sink.OwnFaces();
             continue;
         }
-        for (const Cutter& c : s.cutters) {
-            s.fresh.clear();
-            // An empty working list stands for the whole triangle.
-            if (s.working.empty())
-                s.working.push_back(wholeTri);
-            while (!s.working.empty()) {
-                const CTriangle p = s.working.back();
-                s.working.pop_back();
-                PieceCorners(p, piece);
-                // Widened boxes that miss each other: the piece cannot touch
-                // the cutter, and passes on without the overlap test.
-                if (!PieceBox(piece, pad).Overlaps(c.box) ||
-                    HostTriTriCode(piece, c.corners) == 0) {
-                    s.fresh.push_back(p);
-                } else if (InPlane(p, c.plane, c.band)) {
-                    // Lying in the cutting plane, the piece has nothing to be cut
-                    // off: splitting it would only lose it.
-                    s.fresh.push_back(p);
-                } else {
-                    // The split turns everything in the lists it fills to wind like the
-                    // piece it cuts. A sliver's normal is rounding noise and may point
-                    // anywhere, so the pieces of one split get a list of their own and
-                    // are turned to wind like the whole triangle; the pieces already
-                    // cut stay as they are.
-                    s.split.clear();
-                    CTriSplitter::SplitOneTriByPlane(p, c.plane, c.band, &home, s.split, s.split);
-                    CTriSplitter::OrientTriList(s.split, wholeTri.normal);
-                    s.fresh.insert(s.fresh.end(), s.split.begin(), s.split.end());
-                }
-            }
-            s.working.swap(s.fresh);
-        }
-        if (s.working.empty())
-            out.push_back(wholeTri);
-        else
-            out.insert(out.end(), s.working.begin(), s.working.end());
+        GatherCutters(wholeTri, cutter, pad, s);
+        CutByPlanes(wholeTri, pad, out, s);
     }
     if (tail && *tail < 0)
         *tail = static_cast<int32_t>(out.size());
-    ownFaces();
+    sink.OwnFaces();
 }
 
 }  // namespace
@@ -412,7 +542,8 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
 namespace {
 
 int32_t CutBoth(SingleMesh* x, SingleMesh* y, int32_t* tailX, int32_t* tailY, bool bySeams,
-                std::vector<int32_t>* facesX = nullptr, std::vector<int32_t>* facesY = nullptr)
+                std::vector<int32_t>* facesX = nullptr, std::vector<int32_t>* facesY = nullptr,
+                CoplanarCover* coverX = nullptr, CoplanarCover* coverY = nullptr)
 {
     if (!x || !y)
         return 0;
@@ -425,8 +556,8 @@ int32_t CutBoth(SingleMesh* x, SingleMesh* y, int32_t* tailX, int32_t* tailY, bo
         facesX->clear();
     if (facesY)
         facesY->clear();
-    CutSource(*x, *y, pad, tailX, outX, scratch, bySeams, true, facesX);
-    CutSource(*y, *x, pad, tailY, outY, scratch, bySeams, false, facesY);
+    CutSource(*x, *y, pad, tailX, outX, scratch, bySeams, true, facesX, coverX);
+    CutSource(*y, *x, pad, tailY, outY, scratch, bySeams, false, facesY, coverY);
     x->setNull();
     y->setNull();
     CTriSplitter::AddTriangleList(outX, x);
@@ -443,7 +574,8 @@ int32_t CutIntersectMeshes(SingleMesh* x, SingleMesh* y, int32_t* tailX, int32_t
 }
 
 int32_t CutIntersectMeshesAlongSeams(SingleMesh* x, SingleMesh* y, int32_t* tailX, int32_t* tailY,
-                                     std::vector<int32_t>* facesX, std::vector<int32_t>* facesY)
+                                     std::vector<int32_t>* facesX, std::vector<int32_t>* facesY,
+                                     CoplanarCover* coverX, CoplanarCover* coverY)
 {
-    return CutBoth(x, y, tailX, tailY, true, facesX, facesY);
+    return CutBoth(x, y, tailX, tailY, true, facesX, facesY, coverX, coverY);
 }

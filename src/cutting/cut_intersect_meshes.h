@@ -5,6 +5,8 @@
 
 #include <meshcsg/SingleMesh.h>
 
+#include "splitter/triangle_list.h"
+
 // Cuts the triangles of x and y against each other so that no piece of
 // either crosses a triangle of the other, and replaces both meshes by their
 // pieces.
@@ -41,6 +43,21 @@ int32_t CutIntersectMeshes(SingleMesh* x, SingleMesh* y, int32_t* tailX = nullpt
 // the index of the first piece of the face it was cut from: the pieces of
 // one face lie on one side of the other surface. A piece cut by planes names
 // itself.
+//
+// coverX / coverY (may be null): the tail of x / y then holds whole
+// triangles lying in faces of the other solid. Such a triangle is cut along
+// its crossings and along the outlines of the triangles of the other mesh
+// lying in its plane (the outline points computed once from the two edges
+// that cross, so that both solids hold the same point); its pieces that one
+// of those triangles covers go to the cover (`same` where that triangle
+// faces the same way, `opposite` where the other), the others to the mesh.
+// Where those segments make no clean cut, the triangle is split by its
+// partners as SplitCoplanarTris splits it, and the uncovered pieces are cut
+// by planes.
+struct CoplanarCover {
+    TriangleList same, opposite;
+};
 int32_t CutIntersectMeshesAlongSeams(SingleMesh* x, SingleMesh* y, int32_t* tailX = nullptr,
                                      int32_t* tailY = nullptr, std::vector<int32_t>* facesX = nullptr,
-                                     std::vector<int32_t>* facesY = nullptr);
+                                     std::vector<int32_t>* facesY = nullptr, CoplanarCover* coverX = nullptr,
+                                     CoplanarCover* coverY = nullptr);

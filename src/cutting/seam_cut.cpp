@@ -1,10 +1,12 @@
 #include "cutting/seam_cut.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
 #include "geometry/dominant_axis.h"
+#include "geometry/orient3d.h"
 #include "geometry/point_order.h"
 #include "geometry/plane_side.h"
 #include "geometry/tolerances.h"
@@ -175,11 +177,17 @@ Vector3 EdgeEdgeCrossing(const Vector3& p, const Vector3& q, const Vector3& r, c
     const double uv[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
     const double wv[3] = {w[1] * v[2] - w[2] * v[1], w[2] * v[0] - w[0] * v[2], w[0] * v[1] - w[1] * v[0]};
     const double den = uv[0] * uv[0] + uv[1] * uv[1] + uv[2] * uv[2];
+    // The crossing of the two lines, which may lie beyond the first edge
+    // (where it is the crossing of the second edge with the first's line).
     double t = (wv[0] * uv[0] + wv[1] * uv[1] + wv[2] * uv[2]) / den;
-    if (!(t >= 0.0 && t <= 1.0))
-        t = t < 0.0 ? 0.0 : t > 1.0 ? 1.0 : 0.5;
-    return Vector3(static_cast<float>(a.x + u[0] * t), static_cast<float>(a.y + u[1] * t),
-                   static_cast<float>(a.z + u[2] * t));
+    if (!std::isfinite(t))
+        t = 0.5;
+    const Vector3 x(static_cast<float>(a.x + u[0] * t), static_cast<float>(a.y + u[1] * t),
+                    static_cast<float>(a.z + u[2] * t));
+    if (!std::isfinite(x.x) || !std::isfinite(x.y) || !std::isfinite(x.z))
+        return Vector3(static_cast<float>(0.5 * (double(c.x) + d.x)), static_cast<float>(0.5 * (double(c.y) + d.y)),
+                       static_cast<float>(0.5 * (double(c.z) + d.z)));
+    return x;
 }
 
 Meeting MeetTriangles(const Vector3 first[3], const Vector3 second[3], double band, SeamSegment* segment)
@@ -279,6 +287,176 @@ Meeting MeetTriangles(const Vector3 first[3], const Vector3 second[3], double ba
     (*segment)[0] = lo.end;
     (*segment)[1] = hi.end;
     return Meeting::kSegment;
+}
+
+namespace {
+
+// Sign of the turn a -> b -> c seen along coordinate axis k (the other two
+// coordinates in cyclic order), exact: the orientation of a, b, c against a
+// point moved off a along that axis only.
+int Turn(const Vector3& a, const Vector3& b, const Vector3& c, int k)
+{
+    // In double first: the differences of floats are exact there, and
+    // where the two products are exact too (as for coordinates of few
+    // digits) or differ by more than their rounding, the sign of their
+    // difference is the sign of the turn.
+    const int i = (k + 1) % 3, j = (k + 2) % 3;
+    const double bx = double(b[i]) - a[i], by = double(b[j]) - a[j];
+    const double cx = double(c[i]) - a[i], cy = double(c[j]) - a[j];
+    const bool exactDifferences = bx + a[i] == double(b[i]) && by + a[j] == double(b[j]) &&
+                                  cx + a[i] == double(c[i]) && cy + a[j] == double(c[j]);
+    if (exactDifferences) {
+        const double l = bx * cy, r = by * cx;
+        const double det = l - r;
+        if (std::fabs(det) > 4.0 * DBL_EPSILON * (std::fabs(l) + std::fabs(r)))
+            return det > 0.0 ? 1 : -1;
+        if (std::fma(bx, cy, -l) == 0.0 && std::fma(by, cx, -r) == 0.0)
+            return det > 0.0 ? 1 : det < 0.0 ? -1 : 0;
+    }
+    Vector3 q = a;
+    q[k] = a[k] + std::max(1.0f, std::fabs(a[k]));
+    return Orient3dSign(a, b, c, q);
+}
+
+}  // namespace
+
+int PlaneAxis(const Vector3 t[3])
+{
+    double n[3];
+    Normal(t[0], t[1], t[2], n);
+    return DominantAxis(n[0], n[1], n[2]);
+}
+
+bool InsideCoplanar(const Vector3 u[3], const double p[3], int axis)
+{
+    // On u's boundary counts as inside.
+    const int i = (axis + 1) % 3, j = (axis + 2) % 3;
+    double side[3];
+    for (int k = 0; k < 3; ++k) {
+        const Vector3 &a = u[k], &b = u[(k + 1) % 3];
+        side[k] = (double(b[i]) - a[i]) * (p[j] - a[j]) - (double(b[j]) - a[j]) * (p[i] - a[i]);
+    }
+    return (side[0] >= 0.0 && side[1] >= 0.0 && side[2] >= 0.0) || (side[0] <= 0.0 && side[1] <= 0.0 && side[2] <= 0.0);
+}
+
+bool CoplanarContains(const Vector3 u[3], const Vector3 t[3])
+{
+    const int axis = PlaneAxis(u);
+    const int turn = Turn(u[0], u[1], u[2], axis);
+    if (turn == 0)
+        return false;
+    for (int c = 0; c < 3; ++c)
+        for (int k = 0; k < 3; ++k)
+            if (turn * Turn(u[k], u[(k + 1) % 3], t[c], axis) < 0)
+                return false;
+    return true;
+}
+
+void CoplanarSeams(const Vector3 t[3], int tMesh, const Vector3 u[3], const bool skip[3], std::vector<SeamSegment>& out)
+{
+    const int axis = PlaneAxis(t);
+    const int turn = Turn(t[0], t[1], t[2], axis);
+    if (turn == 0)
+        return;
+    const int8_t uMesh = int8_t(1 - tMesh);
+    // Sides of u's corners against t's edge lines, +1 towards t's inside.
+    int side[3][3];
+    for (int c = 0; c < 3; ++c)
+        for (int k = 0; k < 3; ++k)
+            side[c][k] = turn * Turn(t[k], t[(k + 1) % 3], u[c], axis);
+    struct Candidate {
+        SeamEnd end;
+        double along;
+    };
+    // A partner beyond one of t's sides (touching t only along it or at a
+    // corner) cuts nothing; of it only its corners inside that side stay
+    // there.
+    for (int k = 0; k < 3; ++k)
+        if (side[0][k] <= 0 && side[1][k] <= 0 && side[2][k] <= 0) {
+            for (int c = 0; c < 3; ++c)
+                if (side[c][k] == 0 && side[c][(k + 1) % 3] > 0 && side[c][(k + 2) % 3] > 0) {
+                    const SeamEnd end{u[c], int8_t(tMesh), int8_t(3 + k)};
+                    out.push_back(SeamSegment{end, end});
+                }
+            return;
+        }
+    for (int f = 0; f < 3; ++f) {
+        const int c0 = f, c1 = (f + 1) % 3;
+        const Vector3 &p = u[c0], &q = u[c1];
+        const double d[3] = {double(q.x) - p.x, double(q.y) - p.y, double(q.z) - p.z};
+        auto along = [&](const Vector3& x) {
+            return (double(x.x) - p.x) * d[0] + (double(x.y) - p.y) * d[1] + (double(x.z) - p.z) * d[2];
+        };
+        Candidate found[8];
+        int n = 0;
+        // u's ends inside t or on its boundary.
+        for (int c : {c0, c1}) {
+            if (side[c][0] < 0 || side[c][1] < 0 || side[c][2] < 0)
+                continue;
+            const int zeros = (side[c][0] == 0) + (side[c][1] == 0) + (side[c][2] == 0);
+            SeamEnd end{u[c], uMesh, int8_t(c)};
+            if (zeros == 1) {
+                for (int k = 0; k < 3; ++k)
+                    if (side[c][k] == 0)
+                        end = SeamEnd{u[c], int8_t(tMesh), int8_t(3 + k)};
+            } else if (zeros >= 2) {
+                // At t's corner between the two edges.
+                for (int k = 0; k < 3; ++k)
+                    if (side[c][k] != 0)
+                        end = SeamEnd{t[(k + 2) % 3], int8_t(tMesh), int8_t((k + 2) % 3)};
+            }
+            found[n++] = Candidate{end, along(end.point)};
+        }
+        // Crossings of the edge with t's edges, and t's corners on it.
+        int cornerTurn[3];
+        for (int k = 0; k < 3; ++k)
+            cornerTurn[k] = Turn(p, q, t[k], axis);
+        for (int k = 0; k < 3; ++k) {
+            const Vector3 &a = t[k], &b = t[(k + 1) % 3];
+            const int sa = cornerTurn[k], sb = cornerTurn[(k + 1) % 3];
+            if (sa == 0) {
+                // t's corner k on the line of the edge, between its ends.
+                const double at = along(a);
+                if (at > 0.0 && at < along(q))
+                    found[n++] = Candidate{SeamEnd{a, int8_t(tMesh), int8_t(k)}, at};
+            } else if (sa * sb < 0 && side[c0][k] * side[c1][k] < 0) {
+                const Vector3 x = EdgeEdgeCrossing(p, q, a, b);
+                found[n++] = Candidate{SeamEnd{x, int8_t(tMesh), int8_t(3 + k)}, along(x)};
+            }
+        }
+        // Crossings with two of t's sides that round to one point lie at
+        // the corner between them, within a float step of it: they are it.
+        for (int m = 0; m < n; ++m)
+            for (int o = m + 1; o < n; ++o) {
+                SeamEnd &x = found[m].end, &y = found[o].end;
+                if (x.mesh != tMesh || y.mesh != tMesh || x.where < 3 || y.where < 3 || x.where == y.where ||
+                    !(x.point == y.point))
+                    continue;
+                const int k1 = x.where - 3, k2 = y.where - 3;
+                const int corner = (k1 + 1) % 3 == k2 ? k2 : k1;
+                x = y = SeamEnd{t[corner], int8_t(tMesh), int8_t(corner)};
+            }
+        if (skip && skip[f]) {
+            // The edge cuts nothing, but where it meets t's sides the faces
+            // across them meet it too: those points stay on the sides.
+            for (int m = 0; m < n; ++m)
+                if (found[m].end.mesh == tMesh && found[m].end.where >= 3)
+                    out.push_back(SeamSegment{found[m].end, found[m].end});
+            continue;
+        }
+        if (n < 2)
+            continue;
+        int lo = 0, hi = 0;
+        for (int m = 1; m < n; ++m) {
+            if (found[m].along < found[lo].along)
+                lo = m;
+            if (found[m].along > found[hi].along)
+                hi = m;
+        }
+        if (found[lo].end.point == found[hi].end.point)
+            continue;
+        out.push_back(SeamSegment{found[lo].end, found[hi].end});
+    }
 }
 
 namespace {
@@ -548,8 +726,12 @@ bool CutAlongSeams(const CTriangle& whole, int wholeMesh, const std::vector<Seam
             const int32_t edge = end.mesh == wholeMesh ? end.where - 3 : -1;
             if (i > 0 && std::memcmp(keys[i].bits, keys[i - 1].bits, sizeof keys[i].bits) == 0) {
                 const int32_t v = endVertex[size_t(keys[i - 1].end)];
-                // One point both on an edge and inside, or on two edges.
-                if (edgeOf[size_t(v)] != edge)
+                // A point that one segment names on an edge and another
+                // only inside (it lies on the other surface there) is on
+                // the edge; one on two edges would be a corner.
+                if (edgeOf[size_t(v)] < 0)
+                    edgeOf[size_t(v)] = edge;
+                else if (edge >= 0 && edgeOf[size_t(v)] != edge)
                     return false;
                 endVertex[size_t(keys[i].end)] = v;
                 continue;
@@ -603,10 +785,23 @@ bool CutAlongSeams(const CTriangle& whole, int wholeMesh, const std::vector<Seam
                     return false;
                 along.push_back({t, v});
             }
-        std::sort(along.begin(), along.end());
+        // Points of one place along the side (two crossings a float step
+        // apart) go by their coordinates along the side's way, which the
+        // triangle across the side reads the same, backwards.
+        const double dir[3] = {ex, ey, ez};
+        auto before = [&](const std::pair<double, int32_t>& x, const std::pair<double, int32_t>& y) {
+            if (x.first != y.first)
+                return x.first < y.first;
+            const Vector3 &p = P[size_t(x.second)], &q = P[size_t(y.second)];
+            for (int c = 0; c < 3; ++c)
+                if (p[c] != q[c])
+                    return dir[c] != 0.0 ? (dir[c] > 0.0) == (p[c] < q[c]) : p[c] < q[c];
+            return x.second < y.second;
+        };
+        std::sort(along.begin(), along.end(), before);
         int32_t from = k;
         for (size_t i = 0; i < along.size(); ++i) {
-            if (i > 0 && !(along[i].first > along[i - 1].first))
+            if (i > 0 && P[size_t(along[i].second)] == P[size_t(along[i - 1].second)])
                 return false;
             E.push_back({from, along[i].second});
             from = along[i].second;
@@ -617,6 +812,11 @@ bool CutAlongSeams(const CTriangle& whole, int wholeMesh, const std::vector<Seam
     auto onSide = [&](int32_t v, int k) {
         return v < 3 ? (v == k || v == (k + 1) % 3) : edgeOf[size_t(v)] == k;
     };
+    std::vector<int32_t>& byU = s.byU;
+    byU.resize(size_t(nv));
+    for (int32_t v = 0; v < nv; ++v)
+        byU[size_t(v)] = v;
+    std::sort(byU.begin(), byU.end(), [&](int32_t x, int32_t y) { return F[size_t(x)].x < F[size_t(y)].x; });
     for (size_t i = 0; i < segments.size(); ++i) {
         int32_t a = endVertex[2 * i], b = endVertex[2 * i + 1];
         if (a == b)
@@ -637,10 +837,14 @@ bool CutAlongSeams(const CTriangle& whole, int wholeMesh, const std::vector<Seam
         const double dx = fb.x - fa.x, dy = fb.y - fa.y;
         const double lo[2] = {std::min(fa.x, fb.x), std::min(fa.y, fb.y)};
         const double hi[2] = {std::max(fa.x, fb.x), std::max(fa.y, fb.y)};
-        for (int32_t v = 0; v < nv; ++v) {
+        // The points within the segment's span along u, by the points
+        // sorted along u.
+        auto first = std::lower_bound(byU.begin(), byU.end(), lo[0],
+                                      [&](int32_t v, double x) { return F[size_t(v)].x < x; });
+        for (auto it = first; it != byU.end() && F[size_t(*it)].x <= hi[0]; ++it) {
+            const int32_t v = *it;
             const PolygonPoint& fv = F[size_t(v)];
-            if (v == a || v == b || fv.x < lo[0] || fv.x > hi[0] || fv.y < lo[1] || fv.y > hi[1] ||
-                Cross2(fa, fb, fv) != 0.0)
+            if (v == a || v == b || fv.y < lo[1] || fv.y > hi[1] || Cross2(fa, fb, fv) != 0.0)
                 continue;
             const double t = (fv.x - fa.x) * dx + (fv.y - fa.y) * dy;
             if (t > 0.0 && t < dx * dx + dy * dy)
@@ -656,7 +860,10 @@ bool CutAlongSeams(const CTriangle& whole, int wholeMesh, const std::vector<Seam
     }
     std::sort(E.begin() + std::ptrdiff_t(sides), E.end());
     E.erase(std::unique(E.begin() + std::ptrdiff_t(sides), E.end()), E.end());
-    if (E.size() == sides) {
+    // Nothing cuts the triangle, and nothing lies on its sides: it stays
+    // whole. Points on its sides (where seams of the faces across them end)
+    // make it a polygon of more corners, cut into triangles.
+    if (E.size() == sides && sides == 3) {
         out.push_back(whole);
         s.pieceFace.assign(1, 0);
         return true;

@@ -19,6 +19,30 @@ class CTriPlane;
 // zero only a point exactly in the plane is on it. A triangle whose corners
 // are collinear has no plane: every point is on it.
 
+// Where the two surfaces meet, three decisions shape the cut, and each is
+// taken once, by one rule that reads the same from either solid:
+//
+// - Whether two triangles lie in one plane: CoplanarPair with the call's
+//   plane-side band. The contact search sorts pairs by it, the partner
+//   split takes its partners by it, and the seam cut takes such a pair as
+//   partners (cut along the other's edges), never as a crossing.
+// - Which side of the other triangle's plane a corner lies on, in the seam
+//   cut: TrianglePlane::Side with the crossing band (a few float roundings
+//   of the caller's coordinates, tol::Scale::CrossingSide), the same band
+//   for every pair, so that a corner shared by many triangles lies on the
+//   same side of one plane for all of them. The sign is exact beyond the
+//   band, and a distance exactly at the bound counts as on the plane.
+// - Whether a piece of a triangle lying in a face of the other solid is
+//   shared surface: its centre lies in a partner (on a partner's edge
+//   counts), decided in the cut, once per piece; the shared piece of A
+//   stands for both solids.
+//
+// Ties between computed points are settled by order, not by tolerance:
+// every point of a seam is a corner of an input triangle or is computed
+// from its defining edges (an edge and a triangle, or two edges) put in one
+// fixed order (point_order.h) first, so that every triangle needing it gets
+// the same float point, and equal points are told by their bits.
+
 // Plane of a triangle by its corners.
 class TrianglePlane {
 public:

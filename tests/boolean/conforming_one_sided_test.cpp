@@ -72,6 +72,23 @@ TEST(ConformingOneSided, CubeInsideACopyMovedByHalfKeepsItsThreeQuarterFaces)
     EXPECT_EQ(c.misorientedEdges, 0);
 }
 
+// The same through the super-mesh call: its result mesh is assembled from
+// the same staged pieces.
+TEST(ConformingOneSided, SuperMeshCallKeepsTheSurfaceToo)
+{
+    SuperMesh a, b, out;
+    *a.createSingleMesh("a") = ExportedUnitCube();
+    *b.createSingleMesh("b") = Transformed(ExportedUnitCube(), Affine::Translation({0.5f, 0.5f, 0.5f}));
+    CSGOperation op;
+    ASSERT_EQ(op.ExecuteCSGOperation(CSG_AinB, &a, &b, &out), 1);
+    const SingleMesh* plain = out.getSingleMesh(0);
+    ASSERT_NE(plain, nullptr);
+    SingleMesh conforming("conforming");
+    ASSERT_EQ(MakeConformingResult(op, *plain, &conforming), 1);
+    EXPECT_DOUBLE_EQ(Area(conforming), 0.75);
+    EXPECT_EQ(conforming.triangleCount(), 6);
+}
+
 struct Solid {
     const char* name;
     std::function<SingleMesh()> make;  // about the unit size, near the origin

@@ -213,6 +213,8 @@ std::vector<BooleanFixture> FromBooleans()
     const float d = 1e-4f / std::sqrt(3.0f);
     const Affine diagonal = Affine::Translation({d, d, d});
     const Affine alongX = Affine::Translation({3e-5f, 0, 0});
+    const float e = 3e-5f / std::sqrt(3.0f);
+    const Affine nearDiagonal = Affine::Translation({e, e, e});
     auto turned = [](double degrees) {
         return Affine::Rotation({0.2f, 0.1f, 1}, degrees * kPi / 180.0, {0.63f, 0.57f, 0});
     };
@@ -223,7 +225,7 @@ std::vector<BooleanFixture> FromBooleans()
     auto sphere = [] { return MakeIcosphere({0.5f, 0.5f, 0.5f}, 0.5f, 2); };
     return {
         {"earsByExactTurns", box, alongX, CSG_AoutB},
-        {"seamGapsCovered", sphere, alongX, CSG_Intersection},
+        {"seamGapsCovered", sphere, nearDiagonal, CSG_Intersection},
         {"sliversFlipped", fineCylinder, alongX, CSG_Intersection},
         {"surplusSlivers", fineCylinder, alongX, CSG_Intersection},
         {"repeatedTriangles", cylinder, diagonal, CSG_AinB},

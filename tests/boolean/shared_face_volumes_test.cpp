@@ -104,8 +104,11 @@ std::vector<Case> Cases()
          [] { return MakeBox({0.3f, 0.27f, 0.0f}, {1.3f, 1.27f, 1.0f}); }, 0.1, 1.0, 0.0, 2 * 2048 + 600},
         {"BoxSunkIntoGridPlate", [] { return MakeGridPlate(32); },
          [] { return MakeBox({0.3f, 0.27f, -1.0f}, {1.3f, 1.27f, 0.0f}); }, 0.1, 1.0, overlap, 2 * 2048 + 600},
+        // The faces in one plane hold, on their sides, the points where the
+        // other grid's lines cross them, which the faces across those sides
+        // hold too: more pieces than cut faces alone need, none open.
         {"TessellatedBoxShiftedByAQuarter", [] { return MakeTessellatedBox({0, 0, 0}, {1, 1, 1}, 6); },
-         [] { return MakeTessellatedBox({0.25f, 0, 0}, {1.25f, 1, 1}, 6); }, 1.0, 1.0, 0.75, 2 * 432 + 400},
+         [] { return MakeTessellatedBox({0.25f, 0, 0}, {1.25f, 1, 1}, 6); }, 1.0, 1.0, 0.75, 2 * 432 + 700},
         {"FanTurnedSevenDegrees", fan, turned, fanArea, fanArea, fanInter, 10 * 4 * fanSides},
         {"FanCappedPrismStandingOnABox", [] { return MakeBox({-2, -2, -1}, {2, 2, 0}); }, boss, 16.0, bossVolume,
          0.0, 4 * 4 * bossSides},

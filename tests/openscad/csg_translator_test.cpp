@@ -317,3 +317,18 @@ TEST(CsgTranslator, OutlinesOnOpenScadsGridWhereOpenScadPutsThem)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CsgTranslator, HandWrittenArgumentsReadAsOpenScadsOwn)
+{
+    const Json a = Translate("cube([1, 2, 3], true);");
+    EXPECT_EQ(a["root"]["polyhedron"]["points"][7], Json::array({0.5, 1.0, 1.5}));
+    const Json b = Translate("cylinder(4, d = 2, $fn = 4);");
+    EXPECT_EQ(b["root"]["polyhedron"]["points"][0], Json::array({1.0, 0.0, 0.0}));
+    EXPECT_EQ(b["root"]["polyhedron"]["points"][7], Json::array({0.0, -1.0, 4.0}));
+    const Json c = Translate("sphere(d = 4, $fn = 4);");
+    EXPECT_NEAR(c["root"]["polyhedron"]["points"][0][2].get<double>(), std::sqrt(2.0), 1e-12);
+}
+
+}  // namespace

@@ -37,9 +37,12 @@ TEST(ToolStrict, RepairsAndUnsoundResultsExitTwoAndWriteNothing)
         // Two cubes meeting along one edge: four triangles on it.
         {"cubes sharing an edge", {"union", cube, cube, "--move-b", "1,1,0"}, 0, 2,
          "--strict: the result is not a sound solid: 1 non-manifold edge"},
-        // The plain form leaves T-junctions where faces in one plane were cut.
-        {"plain form", {"union", cube, cube, "--move-b", "0.5,0,0", "--raw"}, 0, 2,
-         "--strict: the result is not a sound solid: not closed:"},
+        // The plain form is held to soundness too (its seams are shared, so
+        // cubes overlapping in shared planes come out closed; cubes meeting
+        // along an edge do not).
+        {"plain form", {"union", cube, cube, "--move-b", "1,1,0", "--raw"}, 0, 2,
+         "--strict: the result is not a sound solid: 1 non-manifold edge"},
+        {"plain form of shared faces", {"union", cube, cube, "--move-b", "0.5,0,0", "--raw"}, 0, 0, ""},
     };
     for (const auto& c : cases) {
         for (const bool strict : {false, true}) {

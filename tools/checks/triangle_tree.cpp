@@ -124,7 +124,12 @@ std::vector<int64_t> PositionIds(const SingleMesh& mesh)
         const float c[3] = {p.x == 0.0f ? 0.0f : p.x, p.y == 0.0f ? 0.0f : p.y, p.z == 0.0f ? 0.0f : p.z};
         PositionKey k;
         std::memcpy(k.bits, c, sizeof k.bits);
-        size_t slot = PositionHash()(k) & (slots - 1);
+        // The hash's low bits follow the low bits of the floats alone (zero
+        // for round coordinates): its high bits are folded in first.
+        uint64_t h = PositionHash()(k);
+        h = (h ^ (h >> 31)) * 0xbf58476d1ce4e5b9ull;
+        h ^= h >> 29;
+        size_t slot = size_t(h) & (slots - 1);
         while (table[slot] >= 0 && !(keys[size_t(table[slot])] == k))
             slot = (slot + 1) & (slots - 1);
         if (table[slot] < 0) {

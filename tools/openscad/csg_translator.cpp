@@ -653,10 +653,69 @@ private:
     int64_t mPoints = 0;
 };
 
+// OpenSCAD's own names of positional arguments, and its diameter forms,
+// so that hand-written files read as the ones openscad writes.
+struct Signature {
+    const char* module;
+    std::vector<const char*> names;
+};
+const Signature kSignatures[] = {
+    {"cube", {"size", "center"}},
+    {"sphere", {"r"}},
+    {"cylinder", {"h", "r1", "r2", "center"}},
+    {"square", {"size", "center"}},
+    {"circle", {"r"}},
+    {"polygon", {"points", "paths", "convexity"}},
+    {"polyhedron", {"points", "faces", "convexity"}},
+    {"multmatrix", {"m"}},
+    {"import", {"file"}},
+    {"linear_extrude", {"height", "center", "convexity", "twist", "slices"}},
+    {"color", {"c"}},
+};
+
+void nameArguments(CsgCall& c)
+{
+    for (const Signature& s : kSignatures) {
+        if (c.name != s.module)
+            continue;
+        size_t position = 0;
+        for (CsgArgument& a : c.arguments)
+            if (a.name.empty() && position < s.names.size())
+                a.name = s.names[position++];
+    }
+    auto halve = [&c](const char* from, const char* to) {
+        const CsgValue* d = c.argument(from);
+        if (c.argument(to) || !d)
+            return;
+        CsgArgument r;
+        r.name = to;
+        r.value = *d;
+        if (r.value.kind == CsgValue::kNumber)
+            r.value.number /= 2.0;
+        c.arguments.push_back(r);
+    };
+    if (c.name == "sphere" || c.name == "circle") {
+        halve("d", "r");
+    } else if (c.name == "cylinder") {
+        halve("d1", "r1");
+        halve("d2", "r2");
+        halve("d", "r");
+        for (const char* end : {"r1", "r2"}) {
+            const CsgValue* r = c.argument("r");
+            if (!c.argument(end) && r)
+                c.arguments.push_back({end, *r});
+        }
+    }
+    for (CsgCall& child : c.children)
+        nameArguments(child);
+}
+
 }  // namespace
 
-nlohmann::json TranslateCsg(const std::vector<CsgCall>& calls, const std::string& folder)
+nlohmann::json TranslateCsg(std::vector<CsgCall> calls, const std::string& folder)
 {
+    for (CsgCall& c : calls)
+        nameArguments(c);
     Translator t(folder);
     Node root = t.all(calls, 1);
     if (!root)

@@ -51,4 +51,6 @@ constexpr int64_t kMaxModelPoints = 4000000;
 
 // `folder` is where the CSG file lies (for import); throws CsgModelError
 // naming the line of the node at fault, also when the whole model is empty.
-nlohmann::json TranslateCsg(const std::vector<CsgCall>& calls, const std::string& folder);
+// Positional arguments take OpenSCAD's names (cube(size, center),
+// cylinder(h, r1, r2, center), ...), and d, d1, d2 stand for twice r, r1, r2.
+nlohmann::json TranslateCsg(std::vector<CsgCall> calls, const std::string& folder);

@@ -54,7 +54,7 @@ struct PictureOptions {
     std::string operandNames[2];  // legend names of the two tints
 };
 constexpr int kMinPictureSide = 64;
-constexpr int kMaxPictureSide = 4096;
+constexpr int kMaxPictureSide = 2048;  // the buffers at twice this each way stay below 150 MB
 
 // 8-bit RGB pixels, row by row from the top.
 struct Picture {
