@@ -339,11 +339,12 @@ void importInChild(const std::string& path, int fd)
     }
 }
 
-// Upper bound on the parse's processor time: 20 s plus 2 s per MB, some
-// forty times what the import library needs for honest text files, and
-// finite for a damaged file that makes its parser loop (some damaged PLY
-// files do).
-rlim_t cpuSecondsFor(off_t fileSize) { return rlim_t(20 + fileSize / (1 << 20) * 2); }
+// Upper bound on the parse's processor time: 60 s plus 2 s per MB, far
+// more than the import library needs for honest text files even in a
+// sanitized build on a loaded machine (20 s was once reached there by a
+// small file), and finite for a damaged file that makes its parser loop
+// (some damaged PLY files do).
+rlim_t cpuSecondsFor(off_t fileSize) { return rlim_t(60 + fileSize / (1 << 20) * 2); }
 
 // The end of a failure message when the parser may have met its memory limit.
 std::string limitText(uint64_t memoryLimit)
