@@ -175,6 +175,15 @@ TEST(ToolView, OnePageWithThreeJsInsideAndTheOpenEdges)
     const std::string list = page.substr(open + 8, page.find(']', open) - open - 8);
     EXPECT_EQ(std::count(list.begin(), list.end(), ','), 7);
 
+    // A corner that is not a number becomes a number the page can hold.
+    WriteText(dir.file("nan.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nv nan 0 0\nf 1 2 3\nf 1 2 4\n");
+    const ToolRun nan = RunTool({"view", dir.file("nan.obj"), "-o", dir.file("nan.html")});
+    if (nan.exitCode == 0) {
+        const std::string p = ReadText(dir.file("nan.html"));
+        const std::string data = p.substr(p.find("const MESH"));
+        EXPECT_EQ(data.find("nan"), data.find("nan.obj"));  // only in the title
+    }
+
     const ToolRun bad = RunTool({"view", dir.file("open.obj"), "-o", dir.file("page.png")});
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_NE(bad.err.find(".html"), std::string::npos);

@@ -1,5 +1,6 @@
 #include "view_page.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "render/surface_edges.h"
@@ -7,8 +8,12 @@
 
 namespace {
 
+// Corners that are not finite belong to no drawn triangle; JavaScript has
+// no literal for them, so they are written as 0.
 void appendNumber(std::string& out, double v)
 {
+    if (!std::isfinite(v))
+        v = 0.0;
     char text[32];
     std::snprintf(text, sizeof text, "%.9g", v);
     out += text;
