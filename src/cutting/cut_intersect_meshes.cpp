@@ -278,6 +278,7 @@ bool SeamsOf(const CTriangle& whole, const SingleMesh& cutter, bool sourceFirst,
     s.seams.clear();
     s.partners.clear();
     const double planeBand = tol::CallScale().PlaneSide();
+    const CoplanarTest inWholePlane(whole.vertex);
     for (int32_t j : s.candidates) {
         const IndexTriple& t = cutter.triangleArray[j];
         const Vector3 other[3] = {cutter.positionArray[t[0]], cutter.positionArray[t[1]], cutter.positionArray[t[2]]};
@@ -287,7 +288,7 @@ bool SeamsOf(const CTriangle& whole, const SingleMesh& cutter, bool sourceFirst,
         // Pairs in one plane are both in the tails (the contact search put
         // them there): only a coplanar triangle has partners, among the
         // cutter's tail.
-        const bool partner = coplanar && j >= cutterTailFrom && CoplanarPair(whole.vertex, other, planeBand);
+        const bool partner = coplanar && j >= cutterTailFrom && inWholePlane.With(other, planeBand);
         const Meeting m = partner       ? Meeting::kCoplanar
                           : sourceFirst ? MeetTriangles(whole.vertex, other, band, &seg)
                                         : MeetTriangles(other, whole.vertex, band, &seg);
