@@ -504,7 +504,13 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
         // Without a cover, the uncovered pieces of coplanar triangles (the
         // tail) meet their partners in their own plane: they are cut by
         // planes.
-        if (bySeams && (!inTail || coplanar) && SeamsOf(wholeTri, cutter, sourceFirst, crossingBand, coplanar, cutterTailFrom, s)) {
+        // A coplanar triangle amid many triangles of the other solid's
+        // faces goes to the partner split at once.
+        const bool crowded =
+            coplanar && size_t(s.candidates.end() - std::lower_bound(s.candidates.begin(), s.candidates.end(),
+                                                                     cutterTailFrom)) > 4 * kSeamPartnersUpTo;
+        if (bySeams && (!inTail || coplanar) && !crowded &&
+            SeamsOf(wholeTri, cutter, sourceFirst, crossingBand, coplanar, cutterTailFrom, s)) {
             s.cut.clear();
             if (s.seams.empty()) {
                 s.cut.push_back(wholeTri);
