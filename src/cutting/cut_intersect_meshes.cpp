@@ -348,7 +348,8 @@ Cover CoverOf(const CTriangle& whole, const CTriangle& piece, const Scratch& s)
 
 // The cutters of `cutter` among s.candidates that touch `piece`, in index
 // order, into s.cutters.
-void GatherCutters(const CTriangle& piece, const SingleMesh& cutter, float pad, Scratch& s)
+void GatherCutters(const CTriangle& piece, const SingleMesh& cutter, float pad, Scratch& s,
+                   const CoplanarTest* inPlane = nullptr, int32_t planeFrom = INT32_MAX)
 {
     const double band = tol::CallScale().PlaneSide();
     const double crossingBand = tol::CallScale().CrossingSide();
@@ -363,6 +364,14 @@ void GatherCutters(const CTriangle& piece, const SingleMesh& cutter, float pad, 
         c.box = TriangleBox(cutter, j, pad);
         if (!box.Overlaps(c.box))
             continue;
+        // A cutter in the plane of the triangle the piece lies in cuts
+        // nothing off it.
+        if (inPlane && j >= planeFrom) {
+            const IndexTriple& t = cutter.triangleArray[j];
+            const Vector3 u[3] = {cutter.positionArray[t[0]], cutter.positionArray[t[1]], cutter.positionArray[t[2]]};
+            if (inPlane->With(u, band))
+                continue;
+        }
         LoadTriangleCorners(cutter, j, c.corners);
         if (HostTriTriCode(corners, c.corners) == 0)
             continue;
@@ -534,11 +543,12 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
                                s.candidates.end());
             s.partnerSplit.Split(wholeTri, cutter, s.candidates, cover->same, &cover->opposite, s.uncovered);
             float corners[3][3];
+            const CoplanarTest inWholePlane(wholeTri.vertex);
             for (const CTriangle& piece : s.uncovered) {
                 PieceCorners(piece, corners);
                 s.candidates.clear();
                 cutterTree.QuerySorted(PieceBox(corners, pad), s.candidates);
-                GatherCutters(piece, cutter, pad, s);
+                GatherCutters(piece, cutter, pad, s, &inWholePlane, cutterTailFrom);
                 CutByPlanes(piece, pad, out, s);
             }
             sink.OwnFaces();
