@@ -577,7 +577,7 @@ namespace {
 // The plain OBJ text of `path` read by the tool's own reader into `out`;
 // false, with `out` empty, for a file outside what that reader knows or one
 // that cannot be read whole (the import library then reads it).
-bool readPlainObjFile(const std::string& path, uint64_t size, SuperMesh& out)
+bool readPlainObjFile(const std::string& path, uint64_t size, SuperMesh& out, bool& closedByIndex)
 {
     std::string text;
     {
@@ -593,7 +593,7 @@ bool readPlainObjFile(const std::string& path, uint64_t size, SuperMesh& out)
             return false;  // the file changed while it was read
     }
     SingleMesh* mesh = out.createSingleMesh("obj");
-    if (!ReadPlainObj(text, *mesh, mesh->name)) {
+    if (!ReadPlainObj(text, *mesh, mesh->name, closedByIndex)) {
         out.setNull();
         return false;
     }
@@ -624,17 +624,20 @@ bool readMeshFile(const std::string& path, SuperMesh& out, uint64_t maxMemory, b
         throw ToolError(path, "the file is empty");
 
     const std::string ext = lowerExtension(path);
-    const MeshSource source = CheckMeshSource(path, ext);
+    // A plain OBJ file is read here; one whose reading could pass a memory
+    // limit the caller set goes to the child, where the limit holds. What
+    // the own reader takes passes the source checks.
+    MeshSource source;
+    const bool ownRead = ext == "obj" && ownObjReader() &&
+                         (maxMemory == 0 || uint64_t(st.st_size) <= maxMemory / kPlainObjBytesPerTextByte) &&
+                         readPlainObjFile(path, uint64_t(st.st_size), out, source.closedByIndex);
+    if (!ownRead)
+        source = CheckMeshSource(path, ext);
     const bool indexedClosed = source.closedByIndex;
     CheckDeclaredCounts(path, ext, uint64_t(st.st_size));
     // The import library refuses some formats' empty files outright.
     if (mayBeEmpty && (source.noFaces || DeclaresNoTriangles(path, ext)))
         return false;
-    // A plain OBJ file is read here; one whose reading could pass a memory
-    // limit the caller set goes to the child, where the limit holds.
-    const bool ownRead = ext == "obj" && ownObjReader() &&
-                         (maxMemory == 0 || uint64_t(st.st_size) <= maxMemory / kPlainObjBytesPerTextByte) &&
-                         readPlainObjFile(path, uint64_t(st.st_size), out);
     const uint64_t memoryLimit = ParserMemoryLimit(ParserInputBytes(path, ext, uint64_t(st.st_size)), ext, maxMemory);
     try {
         if (!ownRead)

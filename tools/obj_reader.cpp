@@ -1,5 +1,7 @@
 #include "obj_reader.h"
 
+#include "closed_by_index.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -360,8 +362,9 @@ bool buildMesh(const ObjText& obj, SingleMesh& out)
 
 }  // namespace
 
-bool ReadPlainObj(std::string_view text, SingleMesh& out, std::string& name)
+bool ReadPlainObj(std::string_view text, SingleMesh& out, std::string& name, bool& closedByIndex)
 {
+    closedByIndex = false;
     out.setNull();
     ObjText obj;
     const char* at = text.data();
@@ -389,5 +392,9 @@ bool ReadPlainObj(std::string_view text, SingleMesh& out, std::string& name)
         return false;
     }
     name = obj.name.empty() ? kUnnamed : obj.name;
+    std::vector<int32_t> vertexOfCorner(obj.corners.size());
+    for (size_t i = 0; i < obj.corners.size(); ++i)
+        vertexOfCorner[i] = obj.corners[i].v;
+    closedByIndex = ClosedByIndex(vertexOfCorner.data(), vertexOfCorner.size() / 3, obj.positions.size());
     return true;
 }

@@ -17,7 +17,10 @@
 // numbers, normals, texture coordinates and colours as that library's own
 // number conversion reads them (colour alpha 1), triangles and corners in
 // the file's order. `name` is set to the mesh's name as that library
-// gives it: the object's, else "defaultobject".
+// gives it: the object's, else "defaultobject"; `closedByIndex` to whether
+// the triangles by the file's own vertex numbers make a closed manifold
+// (closed_by_index.h). A text this reads is one that the checks of the long
+// way (source_check.h) let through.
 //
 // Returns false, with `out` emptied, when the text holds anything else
 // (polygons, groups, materials, a malformed line, a number that is not a
@@ -30,4 +33,4 @@
 // line of at least six.
 constexpr uint64_t kPlainObjBytesPerTextByte = 48;
 
-bool ReadPlainObj(std::string_view text, SingleMesh& out, std::string& name);
+bool ReadPlainObj(std::string_view text, SingleMesh& out, std::string& name, bool& closedByIndex);

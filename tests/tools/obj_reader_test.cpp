@@ -136,7 +136,8 @@ TEST(ObjReader, FilesOfTheToolsOwnWriterReadAsTheImportLibraryReadsThem)
         WriteMeshFile(path, uvSphere(24, k.normals, k.texture, k.colours, seed++));
         SingleMesh direct;
         std::string name;
-        EXPECT_TRUE(ReadPlainObj(readText(path), direct, name)) << path;
+        bool closed = false;
+        EXPECT_TRUE(ReadPlainObj(readText(path), direct, name, closed)) << path;
         expectSameReading(path);
     }
 }
@@ -172,7 +173,8 @@ TEST(ObjReader, PlainTextsReadAsTheImportLibraryReadsThem)
         writeText(path, text);
         SingleMesh direct;
         std::string name;
-        EXPECT_TRUE(ReadPlainObj(text, direct, name)) << text;
+        bool closed = false;
+        EXPECT_TRUE(ReadPlainObj(text, direct, name, closed)) << text;
         expectSameReading(path);
     }
 }
@@ -209,7 +211,8 @@ TEST(ObjReader, OtherTextsAreLeftToTheImportLibrary)
         writeText(path, text);
         SingleMesh direct;
         std::string name;
-        EXPECT_FALSE(ReadPlainObj(text, direct, name)) << text;
+        bool closed = false;
+        EXPECT_FALSE(ReadPlainObj(text, direct, name, closed)) << text;
         EXPECT_EQ(direct.vertexCount(), 0);
         expectSameReading(path);
     }
@@ -266,7 +269,8 @@ TEST(ObjReader, HostileTextsStayWithinTheirBounds)
     for (const std::string& text : cases) {
         SingleMesh m;
         std::string name;
-        EXPECT_FALSE(ReadPlainObj(text, m, name)) << text.substr(0, 60);
+        bool closed = false;
+        EXPECT_FALSE(ReadPlainObj(text, m, name, closed)) << text.substr(0, 60);
         EXPECT_EQ(m.vertexCount(), 0);
     }
 }
