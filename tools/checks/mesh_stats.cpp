@@ -57,7 +57,9 @@ private:
 
 }  // namespace
 
-MeshStats ComputeMeshStats(const SingleMesh& mesh)
+MeshStats ComputeMeshStats(const SingleMesh& mesh) { return ComputeMeshStats(mesh, PositionIds(mesh)); }
+
+MeshStats ComputeMeshStats(const SingleMesh& mesh, const std::vector<int64_t>& weldedId)
 {
     MeshStats s;
     s.triangles = mesh.triangleCount();
@@ -66,7 +68,6 @@ MeshStats ComputeMeshStats(const SingleMesh& mesh)
 
     // Welded id of every vertex (exact position identity, -0 and +0 one
     // point); the welded vertices counted are those a triangle uses.
-    const std::vector<int64_t> weldedId = PositionIds(mesh);
     std::vector<char> used(size_t(nv), 0);
     int64_t usedPositions = 0;
     auto idOf = [&](int32_t v) {
