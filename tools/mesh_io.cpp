@@ -33,6 +33,7 @@
 #include "parser_memory.h"
 #include "declared_empty.h"
 #include "obj_coordinates.h"
+#include "obj_reader.h"
 #include "source_check.h"
 #include "tool_error.h"
 #include "weld.h"
@@ -360,6 +361,14 @@ std::string& readerExecutable()
     return path;
 }
 
+// Whether plain OBJ files are read by the tool's own reader.
+bool& ownObjReader()
+{
+    static bool use = true;
+    return use;
+}
+
+
 const char* const kReaderChildFlag = "--meshcsg-reader-child";
 const int kReaderChildFd = 3;  // where a fresh reader process writes its stream
 
@@ -537,6 +546,8 @@ void decodeMeshes(const std::string& path, const std::string& data, uint64_t mem
 
 void ParseFilesWith(const std::string& executable) { readerExecutable() = executable; }
 
+void ReadPlainObjOwnWay(bool own) { ownObjReader() = own; }
+
 bool RunReaderChildIfAsked(int argc, char** argv, int* exitCode)
 {
     if (argc != 5 || std::strcmp(argv[1], kReaderChildFlag) != 0)
@@ -563,6 +574,32 @@ void CheckWritablePath(const std::string& path)
 
 namespace {
 
+// The plain OBJ text of `path` read by the tool's own reader into `out`;
+// false, with `out` empty, for a file outside what that reader knows or one
+// that cannot be read whole (the import library then reads it).
+bool readPlainObjFile(const std::string& path, uint64_t size, SuperMesh& out, bool& closedByIndex)
+{
+    std::string text;
+    {
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
+        if (!f || size > uint64_t(std::numeric_limits<size_t>::max() / 2))
+            return false;
+        try {
+            text.resize(size_t(size));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        if (std::fread(&text[0], 1, text.size(), f.get()) != text.size() || std::fgetc(f.get()) != EOF)
+            return false;  // the file changed while it was read
+    }
+    SingleMesh* mesh = out.createSingleMesh("obj");
+    if (!ReadPlainObj(text, *mesh, mesh->name, closedByIndex)) {
+        out.setNull();
+        return false;
+    }
+    return true;
+}
+
 // ReadMeshFile; with `mayBeEmpty`, a file holding no triangles leaves `out`
 // empty and gives false instead of an error.
 bool readMeshFile(const std::string& path, SuperMesh& out, uint64_t maxMemory, bool mayBeEmpty, bool* closedByIndex)
@@ -587,7 +624,15 @@ bool readMeshFile(const std::string& path, SuperMesh& out, uint64_t maxMemory, b
         throw ToolError(path, "the file is empty");
 
     const std::string ext = lowerExtension(path);
-    const MeshSource source = CheckMeshSource(path, ext);
+    // A plain OBJ file is read here; one whose reading could pass a memory
+    // limit the caller set goes to the child, where the limit holds. What
+    // the own reader takes passes the source checks.
+    MeshSource source;
+    const bool ownRead = ext == "obj" && ownObjReader() &&
+                         (maxMemory == 0 || uint64_t(st.st_size) <= maxMemory / kPlainObjBytesPerTextByte) &&
+                         readPlainObjFile(path, uint64_t(st.st_size), out, source.closedByIndex);
+    if (!ownRead)
+        source = CheckMeshSource(path, ext);
     const bool indexedClosed = source.closedByIndex;
     CheckDeclaredCounts(path, ext, uint64_t(st.st_size));
     // The import library refuses some formats' empty files outright.
@@ -595,7 +640,8 @@ bool readMeshFile(const std::string& path, SuperMesh& out, uint64_t maxMemory, b
         return false;
     const uint64_t memoryLimit = ParserMemoryLimit(ParserInputBytes(path, ext, uint64_t(st.st_size)), ext, maxMemory);
     try {
-        decodeMeshes(path, importIsolated(path, st.st_size, memoryLimit), memoryLimit, out);
+        if (!ownRead)
+            decodeMeshes(path, importIsolated(path, st.st_size, memoryLimit), memoryLimit, out);
     } catch (...) {
         out.setNull();
         throw;
@@ -606,7 +652,7 @@ bool readMeshFile(const std::string& path, SuperMesh& out, uint64_t maxMemory, b
     // they differ. An STL file's normals are its facets' own, not the
     // vertices': they would keep every facet apart, and every writer takes
     // a facet's normal from its corners anyway.
-    if (ext == "obj")
+    if (ext == "obj" && !ownRead)
         RestoreObjCoordinates(path, out);
     const bool facetNormals = lowerExtension(path) == "stl";
     int64_t triangles = 0;

@@ -37,6 +37,12 @@
 // a lock), so a program that reads files from several threads wants it.
 void ParseFilesWith(const std::string& executable);
 
+// OBJ files of the plain kind nearly every mesh file is (obj_reader.h) are
+// read in this process by the tool's own reader, which gives the same mesh
+// as the import library; ReadPlainObjOwnWay(false) sends them through the
+// import library too, as every other file.
+void ReadPlainObjOwnWay(bool own);
+
 // When argv is the start of such a reader child: parses the file, sets
 // `exitCode` and returns true; else returns false and does nothing.
 bool RunReaderChildIfAsked(int argc, char** argv, int* exitCode);
