@@ -276,7 +276,8 @@ PreparedSolid PrepareSolid(const SingleMesh& solid, UniteParts unite, bool close
                 return out;
             }
         }
-    out.stats = ComputeMeshStats(solid);
+    const std::vector<int64_t> ids = PositionIds(solid);
+    out.stats = ComputeMeshStats(solid, ids);
     out.hasStats = true;
     const MeshStats& stats = out.stats;
     if (stats.degenerateTriangles > 0)
@@ -287,7 +288,7 @@ PreparedSolid PrepareSolid(const SingleMesh& solid, UniteParts unite, bool close
     // A file whose own vertex numbering is a closed manifold may touch
     // itself along an edge: its vertices there were merged by position.
     if (stats.nonManifoldEdges > 0 && !((closedByIndex || closedManifoldByIndex(solid)) &&
-                                        touchesOnlyAlongEdges(solid, PositionIds(solid))))
+                                        touchesOnlyAlongEdges(solid, ids)))
         out.faults.push_back(plural(stats.nonManifoldEdges, "non-manifold edge", "non-manifold edges") +
                              " (used by more than two triangles)");
     if (stats.misorientedEdges > 0)
@@ -297,7 +298,6 @@ PreparedSolid PrepareSolid(const SingleMesh& solid, UniteParts unite, bool close
     if (!out.faults.empty())
         return out;
 
-    const std::vector<int64_t> ids = PositionIds(solid);
     std::vector<Part> parts = splitParts(solid, ids);
     out.parts = int64_t(parts.size());
 

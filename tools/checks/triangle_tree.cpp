@@ -456,11 +456,29 @@ bool FindSelfContact(const SingleMesh& mesh, const std::vector<int64_t>& positio
     struct Member {
         float lo[3], hi[3];
         int32_t firstCell[3];
+        int32_t loStep, hiStep;  // of the lower and upper x
         int32_t triangle;
     };
     std::vector<Member> members(entries);
+    // Filled in the order of the boxes' lower x (to a sixteenth of a cell:
+    // a counting sort), so that each cell's members come in that order too
+    // and a box's partners in a cell end at the first one whose lower x is a
+    // step beyond its upper x.
+    const int32_t steps = int32_t(16 * dims[0]);
+    auto stepOf = [&](float x) {
+        const double c = std::floor((double(x) - lo[0]) * inverse * 16.0);
+        return int32_t(std::min(double(steps - 1), std::max(0.0, c)));
+    };
+    std::vector<int32_t> stepStart(size_t(steps) + 1, 0), order(n);
+    for (size_t i = 0; i < n; ++i)
+        ++stepStart[size_t(stepOf(box[6 * i])) + 1];
+    for (size_t k = 1; k < stepStart.size(); ++k)
+        stepStart[k] += stepStart[k - 1];
+    for (size_t i = 0; i < n; ++i)
+        order[size_t(stepStart[size_t(stepOf(box[6 * i]))]++)] = int32_t(i);
     std::vector<int32_t> fill(start.begin(), start.end() - 1);
-    for (size_t i = 0; i < n; ++i) {
+    for (const int32_t o : order) {
+        const size_t i = size_t(o);
         const int32_t* r = &range[6 * i];
         Member m;
         for (int k = 0; k < 3; ++k) {
@@ -468,6 +486,8 @@ bool FindSelfContact(const SingleMesh& mesh, const std::vector<int64_t>& positio
             m.hi[k] = box[6 * i + 3 + size_t(k)];
             m.firstCell[k] = r[k];
         }
+        m.loStep = stepOf(m.lo[0]);
+        m.hiStep = stepOf(m.hi[0]);
         m.triangle = int32_t(i);
         for (int32_t z = r[2]; z <= r[5]; ++z)
             for (int32_t y = r[1]; y <= r[4]; ++y)
@@ -481,7 +501,7 @@ bool FindSelfContact(const SingleMesh& mesh, const std::vector<int64_t>& positio
                 const size_t c = size_t((z * dims[1] + y) * dims[0] + x);
                 const Member* end = members.data() + start[c + 1];
                 for (const Member* a = members.data() + start[c]; a < end; ++a)
-                    for (const Member* b = a + 1; b < end; ++b) {
+                    for (const Member* b = a + 1; b < end && b->loStep <= a->hiStep; ++b) {
                         if (!overlap(a->lo, a->hi, b->lo, b->hi))
                             continue;
                         // Each overlapping pair once: in the first cell both span.
