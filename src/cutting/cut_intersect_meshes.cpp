@@ -273,7 +273,7 @@ bool CutSpatially(const CTriangle& whole, float pad, TriangleList& out, Scratch&
 // a triangle lying in a face of the other solid), and is kept in
 // s.partners; otherwise it makes the meeting unclear.
 bool SeamsOf(const CTriangle& whole, const SingleMesh& cutter, bool sourceFirst, double band, bool coplanar,
-             Scratch& s)
+             int32_t cutterTailFrom, Scratch& s)
 {
     s.seams.clear();
     s.partners.clear();
@@ -284,7 +284,11 @@ bool SeamsOf(const CTriangle& whole, const SingleMesh& cutter, bool sourceFirst,
         SeamSegment seg;
         // In one plane by the call's coplanarity rule, the rule by which the
         // contact search sorted the pair: partners, not crossings.
-        const Meeting m = CoplanarPair(whole.vertex, other, planeBand) ? Meeting::kCoplanar
+        // Pairs in one plane are both in the tails (the contact search put
+        // them there): only a coplanar triangle has partners, among the
+        // cutter's tail.
+        const bool partner = coplanar && j >= cutterTailFrom && CoplanarPair(whole.vertex, other, planeBand);
+        const Meeting m = partner       ? Meeting::kCoplanar
                           : sourceFirst ? MeetTriangles(whole.vertex, other, band, &seg)
                                         : MeetTriangles(other, whole.vertex, band, &seg);
         if (m == Meeting::kUnclear || (m == Meeting::kCoplanar && !coplanar))
@@ -471,9 +475,9 @@ void TakeSeamPieces(const CTriangle& whole, bool coplanar, Sink& sink, Scratch& 
 // well, their covered parts go to the cover, and where the seams make no
 // clean cut they are split by their partners and cut by planes as the
 // uncovered pieces of the split.
-void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, int32_t* tail, TriangleList& out,
-               Scratch& s, bool bySeams = false, bool sourceFirst = true, std::vector<int32_t>* faces = nullptr,
-               CoplanarCover* cover = nullptr)
+void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, int32_t* tail, int32_t cutterTailFrom,
+               TriangleList& out, Scratch& s, bool bySeams = false, bool sourceFirst = true,
+               std::vector<int32_t>* faces = nullptr, CoplanarCover* cover = nullptr)
 {
     Sink sink{out, faces, cover};
     const int32_t tailFrom = tail ? *tail : INT32_MAX;
@@ -499,7 +503,7 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
         // Without a cover, the uncovered pieces of coplanar triangles (the
         // tail) meet their partners in their own plane: they are cut by
         // planes.
-        if (bySeams && (!inTail || coplanar) && SeamsOf(wholeTri, cutter, sourceFirst, crossingBand, coplanar, s)) {
+        if (bySeams && (!inTail || coplanar) && SeamsOf(wholeTri, cutter, sourceFirst, crossingBand, coplanar, cutterTailFrom, s)) {
             s.cut.clear();
             if (s.seams.empty()) {
                 s.cut.push_back(wholeTri);
@@ -517,6 +521,10 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
         if (coplanar) {
             // The coplanar split, then the uncovered pieces by planes.
             s.uncovered.clear();
+            // The partners are among the cutter's tail.
+            s.candidates.erase(std::remove_if(s.candidates.begin(), s.candidates.end(),
+                                              [&](int32_t j) { return j < cutterTailFrom; }),
+                               s.candidates.end());
             s.partnerSplit.Split(wholeTri, cutter, s.candidates, cover->same, &cover->opposite, s.uncovered);
             float corners[3][3];
             for (const CTriangle& piece : s.uncovered) {
@@ -556,8 +564,10 @@ int32_t CutBoth(SingleMesh* x, SingleMesh* y, int32_t* tailX, int32_t* tailY, bo
         facesX->clear();
     if (facesY)
         facesY->clear();
-    CutSource(*x, *y, pad, tailX, outX, scratch, bySeams, true, facesX, coverX);
-    CutSource(*y, *x, pad, tailY, outY, scratch, bySeams, false, facesY, coverY);
+    // The tails as they come in: the cut of x names its own output in tailX.
+    const int32_t tailFromX = tailX ? *tailX : INT32_MAX, tailFromY = tailY ? *tailY : INT32_MAX;
+    CutSource(*x, *y, pad, tailX, tailFromY, outX, scratch, bySeams, true, facesX, coverX);
+    CutSource(*y, *x, pad, tailY, tailFromX, outY, scratch, bySeams, false, facesY, coverY);
     x->setNull();
     y->setNull();
     CTriSplitter::AddTriangleList(outX, x);

@@ -113,7 +113,8 @@ PlaneSpan SpanAgainst(const float a[3][3], const RoughNormal& na, const float b[
 }
 
 TriTriContact ContactKindWith(const float a[3][3], const RoughNormal& na, const float b[3][3], double band,
-                              double margin, const CoplanarTest* aInPlane = nullptr)
+                              double margin, const CoplanarTest* aInPlane = nullptr,
+                              const ProjectionTest* aView = nullptr)
 {
     // One triangle wholly on one side of the other's plane, beyond the band,
     // touches nothing.
@@ -130,7 +131,7 @@ TriTriContact ContactKindWith(const float a[3][3], const RoughNormal& na, const 
     // apart in space whatever their planes.
     if (NearlyParallel(na, nb)) {
         const Corners3 ca = CornerVectors(a), cb = CornerVectors(b);
-        if (!OverlapInProjection(ca.v, cb.v, band))
+        if (!(aView ? aView->Overlaps(cb.v, band) : OverlapInProjection(ca.v, cb.v, band)))
             return TRI_TRI_NONE;
         if (aInPlane ? aInPlane->With(cb.v, band) : CoplanarPair(ca.v, cb.v, band))
             return TRI_TRI_COPLANAR;
@@ -175,7 +176,9 @@ void ContactJudge::SetA(const float a[3][3])
     for (int c = 0; c < 3; ++c)
         mNormal[c] = n.n[c];
     mLength2 = n.length2;
-    mInPlane.emplace(CornerVectors(a).v);
+    const Corners3 corners = CornerVectors(a);
+    mInPlane.emplace(corners.v);
+    mView.emplace(corners.v);
 }
 
 TriTriContact ContactJudge::With(const float b[3][3]) const
@@ -184,7 +187,7 @@ TriTriContact ContactJudge::With(const float b[3][3]) const
     for (int c = 0; c < 3; ++c)
         n.n[c] = mNormal[c];
     n.length2 = mLength2;
-    return ContactKindWith(mA, n, b, mBand, mMargin, mInPlane ? &*mInPlane : nullptr);
+    return ContactKindWith(mA, n, b, mBand, mMargin, mInPlane ? &*mInPlane : nullptr, mView ? &*mView : nullptr);
 }
 
 int32_t SeparateIntersectTris(SingleMesh* copyA, SingleMesh* copyB, SingleMesh* meshAIntersect,

@@ -35,6 +35,7 @@ private:
     float mNormal[3] = {};
     double mLength2 = 0.0;
     std::optional<CoplanarTest> mInPlane;  // A's plane for the coplanar rule
+    std::optional<ProjectionTest> mView;   // A's view for the overlap in projection
 };
 
 // Finds every pair of triangles, one of copyA and one of copyB, that touch,

@@ -132,6 +132,11 @@ bool CoplanarTest::With(const Vector3 u[3], double band) const
 
 bool OverlapInProjection(const Vector3 t[3], const Vector3 u[3], double band)
 {
+    return ProjectionTest(t).Overlaps(u, band);
+}
+
+ProjectionTest::ProjectionTest(const Vector3 t[3])
+{
     // Drop the coordinate in which t's normal is largest.
     const double n[3] = {std::fabs((double(t[1].y) - t[0].y) * (double(t[2].z) - t[0].z) -
                                    (double(t[1].z) - t[0].z) * (double(t[2].y) - t[0].y)),
@@ -140,36 +145,73 @@ bool OverlapInProjection(const Vector3 t[3], const Vector3 u[3], double band)
                          std::fabs((double(t[1].x) - t[0].x) * (double(t[2].y) - t[0].y) -
                                    (double(t[1].y) - t[0].y) * (double(t[2].x) - t[0].x))};
     const int drop = (n[0] >= n[1] && n[0] >= n[2]) ? 0 : (n[1] >= n[2] ? 1 : 2);
-    const int ax = drop == 0 ? 1 : 0, ay = drop == 2 ? 1 : 2;
-    double p[2][3][2];
+    mAx = drop == 0 ? 1 : 0;
+    mAy = drop == 2 ? 1 : 2;
     for (int c = 0; c < 3; ++c) {
-        p[0][c][0] = t[c][ax];
-        p[0][c][1] = t[c][ay];
-        p[1][c][0] = u[c][ax];
-        p[1][c][1] = u[c][ay];
+        mP[c][0] = t[c][mAx];
+        mP[c][1] = t[c][mAy];
     }
-    // Separating axes: the normals of the six edges.
-    for (int owner = 0; owner < 2; ++owner)
-        for (int e = 0; e < 3; ++e) {
-            const double* a = p[owner][e];
-            const double* b = p[owner][(e + 1) % 3];
-            const double axis[2] = {b[1] - a[1], a[0] - b[0]};
-            const double len2 = axis[0] * axis[0] + axis[1] * axis[1];
-            if (!(len2 > 0.0))
-                continue;
-            // Projections onto the unnormalised axis: a gap beyond the band
-            // is a gap beyond band * |axis|.
-            double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
-            for (int m = 0; m < 2; ++m)
-                for (int c = 0; c < 3; ++c) {
-                    const double d = p[m][c][0] * axis[0] + p[m][c][1] * axis[1];
-                    lo[m] = d < lo[m] ? d : lo[m];
-                    hi[m] = d > hi[m] ? d : hi[m];
-                }
-            const double gap = std::max(lo[0] - hi[1], lo[1] - hi[0]);
-            if (gap > 0.0 && gap * gap > band * band * len2)
-                return false;
+    for (int e = 0; e < 3; ++e) {
+        const double* a = mP[e];
+        const double* b = mP[(e + 1) % 3];
+        mAxis[e][0] = b[1] - a[1];
+        mAxis[e][1] = a[0] - b[0];
+        mLen2[e] = mAxis[e][0] * mAxis[e][0] + mAxis[e][1] * mAxis[e][1];
+        mLo[e] = HUGE_VAL;
+        mHi[e] = -HUGE_VAL;
+        for (int c = 0; c < 3; ++c) {
+            const double d = mP[c][0] * mAxis[e][0] + mP[c][1] * mAxis[e][1];
+            mLo[e] = d < mLo[e] ? d : mLo[e];
+            mHi[e] = d > mHi[e] ? d : mHi[e];
         }
+    }
+}
+
+bool ProjectionTest::Overlaps(const Vector3 u[3], double band) const
+{
+    double q[3][2];
+    for (int c = 0; c < 3; ++c) {
+        q[c][0] = u[c][mAx];
+        q[c][1] = u[c][mAy];
+    }
+    // A gap beyond the band along the unnormalised axis is a gap beyond
+    // band * |axis|.
+    auto apart = [band](double lo0, double hi0, double lo1, double hi1, double len2) {
+        const double gap = std::max(lo0 - hi1, lo1 - hi0);
+        return gap > 0.0 && gap * gap > band * band * len2;
+    };
+    // Separating axes: the normals of the six edges, t's first.
+    for (int e = 0; e < 3; ++e) {
+        if (!(mLen2[e] > 0.0))
+            continue;
+        double lo = HUGE_VAL, hi = -HUGE_VAL;
+        for (int c = 0; c < 3; ++c) {
+            const double d = q[c][0] * mAxis[e][0] + q[c][1] * mAxis[e][1];
+            lo = d < lo ? d : lo;
+            hi = d > hi ? d : hi;
+        }
+        if (apart(mLo[e], mHi[e], lo, hi, mLen2[e]))
+            return false;
+    }
+    for (int e = 0; e < 3; ++e) {
+        const double* a = q[e];
+        const double* b = q[(e + 1) % 3];
+        const double axis[2] = {b[1] - a[1], a[0] - b[0]};
+        const double len2 = axis[0] * axis[0] + axis[1] * axis[1];
+        if (!(len2 > 0.0))
+            continue;
+        double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+        for (int c = 0; c < 3; ++c) {
+            const double dt = mP[c][0] * axis[0] + mP[c][1] * axis[1];
+            const double du = q[c][0] * axis[0] + q[c][1] * axis[1];
+            lo[0] = dt < lo[0] ? dt : lo[0];
+            hi[0] = dt > hi[0] ? dt : hi[0];
+            lo[1] = du < lo[1] ? du : lo[1];
+            hi[1] = du > hi[1] ? du : hi[1];
+        }
+        if (apart(lo[0], hi[0], lo[1], hi[1], len2))
+            return false;
+    }
     return true;
 }
 

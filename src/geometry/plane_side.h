@@ -96,6 +96,21 @@ private:
 // in this view are apart in space.
 bool OverlapInProjection(const Vector3 t[3], const Vector3 u[3], double band);
 
+// OverlapInProjection of one triangle t against many: t's view, its edges'
+// axes and its own extent along them taken once. The same answers.
+class ProjectionTest {
+public:
+    explicit ProjectionTest(const Vector3 t[3]);
+    bool Overlaps(const Vector3 u[3], double band) const;
+
+private:
+    int mAx, mAy;
+    double mP[3][2];       // t's corners in the view
+    double mAxis[3][2];    // the normals of t's edges in the view
+    double mLen2[3];
+    double mLo[3], mHi[3];  // t's extent along each of them
+};
+
 // Whether a corner of one triangle lies on the other within the band: in
 // its plane within the band, and inside it or within the band of its edges.
 // Tested both ways. In double.

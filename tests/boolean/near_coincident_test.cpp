@@ -6,14 +6,13 @@
 // One table of shapes (convex and not), one of motions, one of sizes and
 // places, and one loop. For every intersection, union and difference the
 // conforming form must be closed after exact position matching, cross
-// itself nowhere and have the volume computed independently in double, and
-// so must the plain form but for crossing itself (where coplanar faces meet
-// it may hold T-junctions, which its closedness counts): the
-// solids are unions of convex pieces over the same float corners, and the
-// intersection volume is the sum over pairs of pieces of the volume bounded
-// by each piece's faces clipped by the face planes of the other. The parts
-// of A inside and outside B (plain
-// form) together have A's area.
+// itself nowhere and have the volume computed independently in double; the
+// plain form must have that volume too, and (tallied on a list of its own)
+// be closed after exact position matching. The solids are unions of convex
+// pieces over the same float corners, and the intersection volume is the
+// sum over pairs of pieces of the volume bounded by each piece's faces
+// clipped by the face planes of the other. The parts of A inside and
+// outside B (plain form) together have A's area.
 
 #include <algorithm>
 #include <array>
