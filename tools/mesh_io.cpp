@@ -32,8 +32,8 @@
 #include "mesh_writers.h"
 #include "parser_memory.h"
 #include "declared_empty.h"
-#include "obj_coordinates.h"
 #include "obj_reader.h"
+#include "text_coordinates.h"
 #include "source_check.h"
 #include "tool_error.h"
 #include "weld.h"
@@ -652,8 +652,8 @@ bool readMeshFile(const std::string& path, SuperMesh& out, uint64_t maxMemory, b
     // they differ. An STL file's normals are its facets' own, not the
     // vertices': they would keep every facet apart, and every writer takes
     // a facet's normal from its corners anyway.
-    if (ext == "obj" && !ownRead)
-        RestoreObjCoordinates(path, out);
+    if (!ownRead)
+        RestoreTextCoordinates(path, ext, out);
     const bool facetNormals = lowerExtension(path) == "stl";
     int64_t triangles = 0;
     for (uint32_t i = 0; i < out.getSingleMeshNum(); ++i) {

@@ -157,44 +157,66 @@ TEST(ToolFold, ManyOperandsInOneCallEqualTheirFoldThroughFiles)
 }
 
 // Coordinates whose shortest decimal form the import library's fast number
-// reading misses by one float step: the tool reads them as the nearest
-// floats, so that two disjoint solids come back in the output file exactly
-// as they were written.
+// reading misses by one float step, in each text format: the tool reads them
+// as the nearest floats, so that two disjoint solids come back in the output
+// file exactly as they were written.
 TEST(ToolFold, WhatTheToolWritesItReadsBackExactly)
 {
     ScratchDir dir;
     const TestMesh a = Box({0.39548445f, 1.5051163f, 0.050000012f}, {1.7258358f, 2.2846282f, 1.1000000f}, false);
     // Each coordinate in its shortest decimal form, as the tool writes it.
-    std::string text;
-    for (const auto& p : a.positions) {
-        text += "v";
+    auto shortest = [](const std::array<float, 3>& p) {
+        std::string line;
         for (float c : p) {
             char buf[32];
             const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, c);
-            text += " " + std::string(buf, r.ptr);
+            line += (line.empty() ? "" : " ") + std::string(buf, r.ptr);
         }
-        text += "\n";
+        return line + "\n";
+    };
+    auto faces = [&](const char* prefix, unsigned base) {
+        std::string text;
+        for (const auto& t : a.triangles)
+            text += prefix + std::to_string(t[0] + base) + " " + std::to_string(t[1] + base) + " " +
+                    std::to_string(t[2] + base) + "\n";
+        return text;
+    };
+    const std::string n = std::to_string(a.positions.size()), m = std::to_string(a.triangles.size());
+    std::string obj, off = "OFF\n" + n + " " + m + " 0\n",
+                     ply = "ply\nformat ascii 1.0\nelement vertex " + n +
+                           "\nproperty float x\nproperty float y\nproperty float z\nelement face " + m +
+                           "\nproperty list uchar int vertex_indices\nend_header\n";
+    for (const auto& p : a.positions) {
+        obj += "v " + shortest(p);
+        off += shortest(p);
+        ply += shortest(p);
     }
-    for (const auto& t : a.triangles)
-        text += "f " + std::to_string(t[0] + 1) + " " + std::to_string(t[1] + 1) + " " + std::to_string(t[2] + 1) + "\n";
-    WriteText(dir.file("a.obj"), text);
+    obj += faces("f ", 1);
+    off += faces("3 ", 0);
+    ply += faces("3 ", 0);
+    WriteText(dir.file("a.obj"), obj);
+    WriteText(dir.file("a.off"), off);
+    WriteText(dir.file("a.ply"), ply);
     WriteText(dir.file("far.obj"), ObjText({Box({50, 50, 50}, {51, 51, 51}, false)}));
-    const ToolRun run = RunTool({"difference", dir.file("a.obj"), dir.file("far.obj"), "-o", dir.file("out.obj")});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    // The same positions, each the nearest float of what a.obj says.
     const std::set<std::array<float, 3>> wrote(a.positions.begin(), a.positions.end());
-    std::set<std::array<float, 3>> read;
-    const std::string out = ReadText(dir.file("out.obj"));
-    for (size_t at = 0; (at = out.find("\nv ", at)) != std::string::npos;) {
-        at += 3;
-        std::array<float, 3> p;
-        const char* c = out.c_str() + at;
-        for (int k = 0; k < 3; ++k) {
-            char* end = nullptr;
-            p[size_t(k)] = std::strtof(c, &end);
-            c = end;
+    for (const char* name : {"a.obj", "a.off", "a.ply"}) {
+        SCOPED_TRACE(name);
+        const ToolRun run = RunTool({"difference", dir.file(name), dir.file("far.obj"), "-o", dir.file("out.obj")});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        // The same positions, each the nearest float of what the file says.
+        std::set<std::array<float, 3>> read;
+        const std::string out = ReadText(dir.file("out.obj"));
+        for (size_t at = 0; (at = out.find("\nv ", at)) != std::string::npos;) {
+            at += 3;
+            std::array<float, 3> p;
+            const char* c = out.c_str() + at;
+            for (int k = 0; k < 3; ++k) {
+                char* end = nullptr;
+                p[size_t(k)] = std::strtof(c, &end);
+                c = end;
+            }
+            read.insert(p);
         }
-        read.insert(p);
+        EXPECT_EQ(read, wrote);
     }
-    EXPECT_EQ(read, wrote);
 }
