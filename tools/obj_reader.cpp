@@ -1,7 +1,5 @@
 #include "obj_reader.h"
 
-#include "closed_by_index.h"
-
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -13,6 +11,9 @@
 #include <vector>
 
 #include <assimp/fast_atof.h>
+
+#include "closed_by_index.h"
+#include "float_bits.h"
 
 namespace {
 
@@ -27,28 +28,6 @@ struct Unreadable {
 
 // The import library's name for a mesh of no named object.
 const char* const kUnnamed = "defaultobject";
-
-uint32_t bitsOf(float f)
-{
-    uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
-
-using Bits3 = std::array<uint32_t, 3>;
-
-struct Bits3Hash {
-    size_t operator()(const Bits3& b) const
-    {
-        uint64_t h = 0x9e3779b97f4a7c15ull;
-        for (uint32_t v : b) {
-            h ^= v;
-            h *= 0xff51afd7ed558ccdull;
-            h ^= h >> 32;
-        }
-        return size_t(h);
-    }
-};
 
 // Longer numbers are not plain decimals of a float (and the import library
 // cuts its words at some length): such files go the long way.
@@ -240,7 +219,7 @@ bool readLine(const char* at, const char* end, ObjText& obj)
         for (int k = 0; k < count; ++k)
             if (!again.next(b, e) || !fastFloat(b, e, fast[k]))
                 return false;
-        obj.fastPositions.push_back({bitsOf(fast[0]), bitsOf(fast[1]), bitsOf(fast[2])});
+        obj.fastPositions.push_back({FloatBits(fast[0]), FloatBits(fast[1]), FloatBits(fast[2])});
         if (count == 6)
             obj.colours.emplace_back(fast[3], fast[4], fast[5], 1.0f);
         return true;
@@ -297,7 +276,7 @@ bool fastReadingsCollide(const ObjText& obj)
     nearestOf.reserve(obj.positions.size());
     for (size_t i = 0; i < obj.positions.size(); ++i) {
         const Vector3& p = obj.positions[i];
-        const Bits3 nearest{bitsOf(p.x), bitsOf(p.y), bitsOf(p.z)};
+        const Bits3 nearest{FloatBits(p.x), FloatBits(p.y), FloatBits(p.z)};
         const auto [it, fresh] = nearestOf.emplace(obj.fastPositions[i], nearest);
         if (!fresh && it->second != nearest)
             return true;
