@@ -278,6 +278,7 @@ bool SeamsOf(const CTriangle& whole, const SingleMesh& cutter, bool sourceFirst,
     s.seams.clear();
     s.partners.clear();
     const double planeBand = tol::CallScale().PlaneSide();
+    const CoplanarTest inWholePlane(whole.vertex);
     for (int32_t j : s.candidates) {
         const IndexTriple& t = cutter.triangleArray[j];
         const Vector3 other[3] = {cutter.positionArray[t[0]], cutter.positionArray[t[1]], cutter.positionArray[t[2]]};
@@ -287,7 +288,7 @@ bool SeamsOf(const CTriangle& whole, const SingleMesh& cutter, bool sourceFirst,
         // Pairs in one plane are both in the tails (the contact search put
         // them there): only a coplanar triangle has partners, among the
         // cutter's tail.
-        const bool partner = coplanar && j >= cutterTailFrom && CoplanarPair(whole.vertex, other, planeBand);
+        const bool partner = coplanar && j >= cutterTailFrom && inWholePlane.With(other, planeBand);
         const Meeting m = partner       ? Meeting::kCoplanar
                           : sourceFirst ? MeetTriangles(whole.vertex, other, band, &seg)
                                         : MeetTriangles(other, whole.vertex, band, &seg);
@@ -347,7 +348,8 @@ Cover CoverOf(const CTriangle& whole, const CTriangle& piece, const Scratch& s)
 
 // The cutters of `cutter` among s.candidates that touch `piece`, in index
 // order, into s.cutters.
-void GatherCutters(const CTriangle& piece, const SingleMesh& cutter, float pad, Scratch& s)
+void GatherCutters(const CTriangle& piece, const SingleMesh& cutter, float pad, Scratch& s,
+                   const CoplanarTest* inPlane = nullptr, int32_t planeFrom = INT32_MAX)
 {
     const double band = tol::CallScale().PlaneSide();
     const double crossingBand = tol::CallScale().CrossingSide();
@@ -362,6 +364,14 @@ void GatherCutters(const CTriangle& piece, const SingleMesh& cutter, float pad, 
         c.box = TriangleBox(cutter, j, pad);
         if (!box.Overlaps(c.box))
             continue;
+        // A cutter in the plane of the triangle the piece lies in cuts
+        // nothing off it.
+        if (inPlane && j >= planeFrom) {
+            const IndexTriple& t = cutter.triangleArray[j];
+            const Vector3 u[3] = {cutter.positionArray[t[0]], cutter.positionArray[t[1]], cutter.positionArray[t[2]]};
+            if (inPlane->With(u, band))
+                continue;
+        }
         LoadTriangleCorners(cutter, j, c.corners);
         if (HostTriTriCode(corners, c.corners) == 0)
             continue;
@@ -503,7 +513,13 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
         // Without a cover, the uncovered pieces of coplanar triangles (the
         // tail) meet their partners in their own plane: they are cut by
         // planes.
-        if (bySeams && (!inTail || coplanar) && SeamsOf(wholeTri, cutter, sourceFirst, crossingBand, coplanar, cutterTailFrom, s)) {
+        // A coplanar triangle amid many triangles of the other solid's
+        // faces goes to the partner split at once.
+        const bool crowded =
+            coplanar && size_t(s.candidates.end() - std::lower_bound(s.candidates.begin(), s.candidates.end(),
+                                                                     cutterTailFrom)) > 4 * kSeamPartnersUpTo;
+        if (bySeams && (!inTail || coplanar) && !crowded &&
+            SeamsOf(wholeTri, cutter, sourceFirst, crossingBand, coplanar, cutterTailFrom, s)) {
             s.cut.clear();
             if (s.seams.empty()) {
                 s.cut.push_back(wholeTri);
@@ -527,11 +543,12 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
                                s.candidates.end());
             s.partnerSplit.Split(wholeTri, cutter, s.candidates, cover->same, &cover->opposite, s.uncovered);
             float corners[3][3];
+            const CoplanarTest inWholePlane(wholeTri.vertex);
             for (const CTriangle& piece : s.uncovered) {
                 PieceCorners(piece, corners);
                 s.candidates.clear();
                 cutterTree.QuerySorted(PieceBox(corners, pad), s.candidates);
-                GatherCutters(piece, cutter, pad, s);
+                GatherCutters(piece, cutter, pad, s, &inWholePlane, cutterTailFrom);
                 CutByPlanes(piece, pad, out, s);
             }
             sink.OwnFaces();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <utility>
@@ -275,7 +276,8 @@ PreparedSolid PrepareSolid(const SingleMesh& solid, UniteParts unite, bool close
                 return out;
             }
         }
-    out.stats = ComputeMeshStats(solid);
+    const std::vector<int64_t> ids = PositionIds(solid);
+    out.stats = ComputeMeshStats(solid, ids);
     out.hasStats = true;
     const MeshStats& stats = out.stats;
     if (stats.degenerateTriangles > 0)
@@ -286,7 +288,7 @@ PreparedSolid PrepareSolid(const SingleMesh& solid, UniteParts unite, bool close
     // A file whose own vertex numbering is a closed manifold may touch
     // itself along an edge: its vertices there were merged by position.
     if (stats.nonManifoldEdges > 0 && !((closedByIndex || closedManifoldByIndex(solid)) &&
-                                        touchesOnlyAlongEdges(solid, PositionIds(solid))))
+                                        touchesOnlyAlongEdges(solid, ids)))
         out.faults.push_back(plural(stats.nonManifoldEdges, "non-manifold edge", "non-manifold edges") +
                              " (used by more than two triangles)");
     if (stats.misorientedEdges > 0)
@@ -296,17 +298,13 @@ PreparedSolid PrepareSolid(const SingleMesh& solid, UniteParts unite, bool close
     if (!out.faults.empty())
         return out;
 
-    const std::vector<int64_t> ids = PositionIds(solid);
     std::vector<Part> parts = splitParts(solid, ids);
     out.parts = int64_t(parts.size());
 
     // Each part on its own must not cross itself.
-    std::vector<TriangleTree> trees;
-    trees.reserve(parts.size());
     for (const Part& p : parts) {
-        trees.emplace_back(solid, ids, p.triangles);
         int32_t t1 = 0, t2 = 0;
-        if (trees.back().FindSelfContact(&t1, &t2)) {
+        if (FindSelfContact(solid, ids, p.triangles, &t1, &t2)) {
             out.faults.push_back(CrossingText(t1, t2));
             return out;
         }
@@ -338,7 +336,14 @@ PreparedSolid PrepareSolid(const SingleMesh& solid, UniteParts unite, bool close
                                               : plural(turned, "part was", "parts were") +
                                                     " wound inward; turned outward");
 
-    // Overlap: outward parts that cross or hold each other form groups.
+    // Overlap: outward parts that cross or hold each other form groups. A
+    // part's tree is built when its box first meets another's.
+    std::vector<std::unique_ptr<TriangleTree>> trees(parts.size());
+    auto treeOf = [&](size_t i) -> const TriangleTree& {
+        if (!trees[i])
+            trees[i] = std::make_unique<TriangleTree>(solid, ids, parts[i].triangles);
+        return *trees[i];
+    };
     std::vector<int64_t> group(parts.size());
     std::iota(group.begin(), group.end(), 0);
     bool anyOverlap = false;
@@ -349,7 +354,7 @@ PreparedSolid PrepareSolid(const SingleMesh& solid, UniteParts unite, bool close
             int32_t t1 = 0, t2 = 0;
             // Trees of different parts never share corner positions, so every
             // contact between them counts.
-            const bool meet = trees[i].FindContact(trees[j], &t1, &t2) || inside(solid, parts[i], parts[j]) ||
+            const bool meet = treeOf(i).FindContact(treeOf(j), &t1, &t2) || inside(solid, parts[i], parts[j]) ||
                               inside(solid, parts[j], parts[i]);
             if (meet) {
                 anyOverlap = true;

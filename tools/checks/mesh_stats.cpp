@@ -18,46 +18,59 @@ Vec sub(const Vec& a, const Vec& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; 
 Vec cross(const Vec& a, const Vec& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 double dot(const Vec& a, const Vec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-// Uses of each undirected edge, by its key (smaller id << 32 | larger id,
-// never all ones): open addressing sized for `most` edges.
+// The uses of every undirected edge, one pass over the edges ordered by
+// their smaller end (a counting sort) and, within one end, by the larger.
+// Each undirected edge is told once as (uses from smaller to larger end,
+// uses from larger to smaller).
 class EdgeUses {
 public:
-    explicit EdgeUses(size_t most)
-    {
-        size_t slots = 16;
-        while (slots < 2 * most)
-            slots *= 2;
-        mKeys.assign(slots, kEmpty);
-        mUses.assign(slots, {0, 0});
-    }
+    EdgeUses(size_t ids, size_t most) : mCount(ids + 1, 0) { mEdges.reserve(most); }
 
-    std::pair<int32_t, int32_t>& Of(uint64_t key)
+    void Add(int32_t from, int32_t to)
     {
-        const size_t mask = mKeys.size() - 1;
-        size_t slot = size_t((key * 0x9e3779b97f4a7c15ull) >> 20) & mask;
-        while (mKeys[slot] != kEmpty && mKeys[slot] != key)
-            slot = (slot + 1) & mask;
-        mKeys[slot] = key;
-        return mUses[slot];
+        const int32_t lo = std::min(from, to), hi = std::max(from, to);
+        mEdges.push_back({lo, uint32_t(hi) << 1 | (from < to ? 1u : 0u)});
+        ++mCount[size_t(lo) + 1];
     }
 
     template <class Visit>
-    void ForEach(Visit visit) const
+    void ForEach(Visit visit)
     {
-        for (size_t slot = 0; slot < mKeys.size(); ++slot)
-            if (mKeys[slot] != kEmpty)
-                visit(mUses[slot]);
+        for (size_t i = 1; i < mCount.size(); ++i)
+            mCount[i] += mCount[i - 1];
+        std::vector<uint32_t> ends(mEdges.size());
+        for (const Edge& e : mEdges)
+            ends[size_t(mCount[size_t(e.lo)]++)] = e.end;
+        // mCount[lo] is now the end of lo's run.
+        size_t begin = 0;
+        for (size_t lo = 0; lo + 1 < mCount.size(); ++lo) {
+            const size_t end = size_t(mCount[lo]);
+            std::sort(ends.begin() + std::ptrdiff_t(begin), ends.begin() + std::ptrdiff_t(end));
+            for (size_t i = begin; i < end;) {
+                const uint32_t hi = ends[i] >> 1;
+                std::pair<int32_t, int32_t> use{0, 0};
+                for (; i < end && ends[i] >> 1 == hi; ++i)
+                    ++(ends[i] & 1u ? use.first : use.second);
+                visit(use);
+            }
+            begin = end;
+        }
     }
 
 private:
-    static constexpr uint64_t kEmpty = ~uint64_t(0);
-    std::vector<uint64_t> mKeys;
-    std::vector<std::pair<int32_t, int32_t>> mUses;
+    struct Edge {
+        int32_t lo;
+        uint32_t end;  // larger end << 1 | 1 where walked from the smaller
+    };
+    std::vector<Edge> mEdges;
+    std::vector<int32_t> mCount;
 };
 
 }  // namespace
 
-MeshStats ComputeMeshStats(const SingleMesh& mesh)
+MeshStats ComputeMeshStats(const SingleMesh& mesh) { return ComputeMeshStats(mesh, PositionIds(mesh)); }
+
+MeshStats ComputeMeshStats(const SingleMesh& mesh, const std::vector<int64_t>& weldedId)
 {
     MeshStats s;
     s.triangles = mesh.triangleCount();
@@ -66,7 +79,6 @@ MeshStats ComputeMeshStats(const SingleMesh& mesh)
 
     // Welded id of every vertex (exact position identity, -0 and +0 one
     // point); the welded vertices counted are those a triangle uses.
-    const std::vector<int64_t> weldedId = PositionIds(mesh);
     std::vector<char> used(size_t(nv), 0);
     int64_t usedPositions = 0;
     auto idOf = [&](int32_t v) {
@@ -80,7 +92,7 @@ MeshStats ComputeMeshStats(const SingleMesh& mesh)
 
     // Per undirected edge (smaller id, larger id): uses from smaller to
     // larger and from larger to smaller.
-    EdgeUses edges(3 * size_t(mesh.triangleCount()));
+    EdgeUses edges(size_t(nv), 3 * size_t(mesh.triangleCount()));
     for (const IndexTriple& t : mesh.triangleArray) {
         if (t[0] < 0 || t[1] < 0 || t[2] < 0 || t[0] >= nv || t[1] >= nv || t[2] >= nv) {
             ++s.degenerateTriangles;
@@ -108,15 +120,8 @@ MeshStats ComputeMeshStats(const SingleMesh& mesh)
             ++s.degenerateTriangles;
             continue;
         }
-        for (int k = 0; k < 3; ++k) {
-            const int64_t a = w[k], b = w[(k + 1) % 3];
-            const uint64_t key = (uint64_t(std::min(a, b)) << 32) | uint64_t(std::max(a, b));
-            auto& use = edges.Of(key);
-            if (a < b)
-                ++use.first;
-            else
-                ++use.second;
-        }
+        for (int k = 0; k < 3; ++k)
+            edges.Add(int32_t(w[k]), int32_t(w[(k + 1) % 3]));
     }
     s.weldedVertices = usedPositions;
     edges.ForEach([&](const std::pair<int32_t, int32_t>& use) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <meshcsg/SingleMesh.h>
 
@@ -33,3 +34,5 @@ struct MeshStats {
 // Degenerate triangles take no part in the edge counts. Triangles naming a
 // vertex that does not exist are counted as degenerate and otherwise skipped.
 MeshStats ComputeMeshStats(const SingleMesh& mesh);
+// The same with the mesh's PositionIds (triangle_tree.h) already at hand.
+MeshStats ComputeMeshStats(const SingleMesh& mesh, const std::vector<int64_t>& positionIds);

@@ -128,9 +128,8 @@ std::vector<std::string> ResultProblems(const SingleMesh& result, const MeshStat
             ids[size_t(t[0])] != ids[size_t(t[2])])
             usable.push_back(i);
     }
-    const TriangleTree tree(result, ids, usable);
     int32_t t1 = 0, t2 = 0;
-    if (tree.FindSelfContact(&t1, &t2))
+    if (FindSelfContact(result, ids, usable, &t1, &t2))
         problems.push_back(CrossingText(t1, t2));
     return problems;
 }

@@ -7,7 +7,7 @@
 
 // A bounding-box hierarchy over a chosen set of a mesh's triangles, for the
 // contact questions the input checks ask: does a surface cross itself, do
-// two surfaces cross. Boxes are axis-aligned, in double precision, split at
+// two surfaces cross. Boxes are axis-aligned, split at
 // the median along their longest axis; a leaf holds a few triangles.
 //
 // Within one surface, contact is a clear crossing: an edge of one triangle passes through the
@@ -19,6 +19,13 @@
 // opposite it passes through the other; sharing an edge, where they lie in
 // one plane on the same side of it, folded onto each other; on the same
 // three corners, always.
+
+// What the pair tests read of one triangle, kept together.
+struct TriangleCorners {
+    float p[3][3];
+    int32_t id[3];  // position ids of the corners
+};
+
 class TriangleTree {
 public:
     // `triangles` are indices into mesh.triangleArray, each naming three
@@ -39,8 +46,10 @@ public:
     bool empty() const { return mTriangles.empty(); }
 
 private:
+    // Boxes in single precision: the corners are floats, so their bounds are
+    // exact, and every comparison of them is the one double bounds would make.
     struct Box {
-        double lo[3], hi[3];
+        float lo[3], hi[3];
     };
     struct Node {
         Box box;
@@ -63,9 +72,17 @@ private:
     const std::vector<int64_t>& mIds;
     std::vector<int32_t> mTriangles;
     std::vector<Box> mBoxes;  // per entry of mTriangles
-    std::vector<int64_t> mCornerIds;  // the position ids of each entry's three corners
+    std::vector<TriangleCorners> mCorners;  // per entry of mTriangles
     std::vector<Node> mNodes;
 };
+
+// A pair of `triangles` (as for TriangleTree) that cross as FindSelfContact
+// judges them, and the same pair it names first. Where a uniform grid of
+// cells suits the triangles' boxes, the grid shows that no pair crosses
+// without building the tree; the tree is built only to name a crossing pair
+// (or where the grid would hold too many triangles per cell).
+bool FindSelfContact(const SingleMesh& mesh, const std::vector<int64_t>& positionIds,
+                     const std::vector<int32_t>& triangles, int32_t* first, int32_t* second);
 
 // An id per vertex of `mesh`, equal for vertices at exactly the same
 // position (-0 and +0 alike).
