@@ -70,6 +70,8 @@ bool nearestFloat(const char* begin, const char* end, float& value)
     const char* digit = begin < end && *begin == '-' ? begin + 1 : begin;
     if (size_t(end - begin) > kLongestNumber || digit == end || *digit < '0' || *digit > '9')
         return false;
+    if (*digit == '0' && digit + 1 < end && digit[1] >= '0' && digit[1] <= '9')
+        return false;  // a leading zero, left to the import library as it reads it
     const std::from_chars_result r = std::from_chars(begin, end, value, std::chars_format::general);
     return r.ec == std::errc() && r.ptr == end && std::isfinite(value);
 }
@@ -121,7 +123,8 @@ bool index(const char* begin, const char* end, int64_t& value)
         negative = true;
         ++begin;
     }
-    if (begin == end || end - begin > 10)
+    // Not 0, and no leading zero (which the import library reads otherwise).
+    if (begin == end || end - begin > 10 || *begin == '0')
         return false;
     int64_t v = 0;
     for (const char* c = begin; c < end; ++c) {
@@ -201,6 +204,8 @@ bool readLine(const char* at, const char* end, ObjText& obj)
     const char *kb = nullptr, *ke = nullptr;
     if (!words.next(kb, ke) || *kb == '#')
         return true;  // blank, or a comment
+    if (kb != at)
+        return false;  // indented: the import library takes no statement from such a line
     float n[6];
     int count = 0;
     if (isWord(kb, ke, "v")) {
