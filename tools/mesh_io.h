@@ -6,8 +6,9 @@
 #include <meshcsg/SingleMesh.h>
 #include <meshcsg/SuperMesh.h>
 
-// Reading mesh files through the Open Asset Import Library, writing them
-// with the tool's own writers (mesh_writers.h).
+// Reading mesh files through the Open Asset Import Library (plain OBJ text
+// through the tool's own reader, obj_reader.h, with the same result),
+// writing them with the tool's own writers (mesh_writers.h).
 //
 // The format follows the file name's extension (case does not matter):
 //
@@ -60,7 +61,9 @@ void CheckWritablePath(const std::string& path);
 // so that the super-mesh operation takes it as part of the same solid.
 // Positions, normals, texture coordinates of channel 0 and up to two colour
 // sets are carried; an attribute that the file lacks stays absent.
-// The file is parsed in a child process, so that a file that makes the
+// A plain OBJ text is read in this process by the tool's own bounds-checked
+// reader (when `maxMemory` is 0 or leaves room for it); every other file is
+// parsed in a child process, so that a file that makes the
 // import library crash or spin yields an error instead of taking the tool
 // down; the child's memory is limited to `maxMemory` bytes, or when that is
 // 0 to a limit derived from the file's size (parser_memory.h), and a header

@@ -1,7 +1,5 @@
 #include "obj_reader.h"
 
-#include "closed_by_index.h"
-
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -13,6 +11,9 @@
 #include <vector>
 
 #include <assimp/fast_atof.h>
+
+#include "closed_by_index.h"
+#include "float_bits.h"
 
 namespace {
 
@@ -27,28 +28,6 @@ struct Unreadable {
 
 // The import library's name for a mesh of no named object.
 const char* const kUnnamed = "defaultobject";
-
-uint32_t bitsOf(float f)
-{
-    uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
-
-using Bits3 = std::array<uint32_t, 3>;
-
-struct Bits3Hash {
-    size_t operator()(const Bits3& b) const
-    {
-        uint64_t h = 0x9e3779b97f4a7c15ull;
-        for (uint32_t v : b) {
-            h ^= v;
-            h *= 0xff51afd7ed558ccdull;
-            h ^= h >> 32;
-        }
-        return size_t(h);
-    }
-};
 
 // Longer numbers are not plain decimals of a float (and the import library
 // cuts its words at some length): such files go the long way.
@@ -91,6 +70,8 @@ bool nearestFloat(const char* begin, const char* end, float& value)
     const char* digit = begin < end && *begin == '-' ? begin + 1 : begin;
     if (size_t(end - begin) > kLongestNumber || digit == end || *digit < '0' || *digit > '9')
         return false;
+    if (*digit == '0' && digit + 1 < end && digit[1] >= '0' && digit[1] <= '9')
+        return false;  // a leading zero, left to the import library as it reads it
     const std::from_chars_result r = std::from_chars(begin, end, value, std::chars_format::general);
     return r.ec == std::errc() && r.ptr == end && std::isfinite(value);
 }
@@ -142,7 +123,8 @@ bool index(const char* begin, const char* end, int64_t& value)
         negative = true;
         ++begin;
     }
-    if (begin == end || end - begin > 10)
+    // Not 0, and no leading zero (which the import library reads otherwise).
+    if (begin == end || end - begin > 10 || *begin == '0')
         return false;
     int64_t v = 0;
     for (const char* c = begin; c < end; ++c) {
@@ -222,6 +204,8 @@ bool readLine(const char* at, const char* end, ObjText& obj)
     const char *kb = nullptr, *ke = nullptr;
     if (!words.next(kb, ke) || *kb == '#')
         return true;  // blank, or a comment
+    if (kb != at)
+        return false;  // indented: the import library takes no statement from such a line
     float n[6];
     int count = 0;
     if (isWord(kb, ke, "v")) {
@@ -240,7 +224,7 @@ bool readLine(const char* at, const char* end, ObjText& obj)
         for (int k = 0; k < count; ++k)
             if (!again.next(b, e) || !fastFloat(b, e, fast[k]))
                 return false;
-        obj.fastPositions.push_back({bitsOf(fast[0]), bitsOf(fast[1]), bitsOf(fast[2])});
+        obj.fastPositions.push_back({FloatBits(fast[0]), FloatBits(fast[1]), FloatBits(fast[2])});
         if (count == 6)
             obj.colours.emplace_back(fast[3], fast[4], fast[5], 1.0f);
         return true;
@@ -297,7 +281,7 @@ bool fastReadingsCollide(const ObjText& obj)
     nearestOf.reserve(obj.positions.size());
     for (size_t i = 0; i < obj.positions.size(); ++i) {
         const Vector3& p = obj.positions[i];
-        const Bits3 nearest{bitsOf(p.x), bitsOf(p.y), bitsOf(p.z)};
+        const Bits3 nearest{FloatBits(p.x), FloatBits(p.y), FloatBits(p.z)};
         const auto [it, fresh] = nearestOf.emplace(obj.fastPositions[i], nearest);
         if (!fresh && it->second != nearest)
             return true;

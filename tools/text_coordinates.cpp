@@ -12,14 +12,9 @@
 
 #include <assimp/fast_atof.h>
 
-namespace {
+#include "float_bits.h"
 
-uint32_t bitsOf(float f)
-{
-    uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
+namespace {
 
 // What the fast conversion throws on a number it cannot read (the import
 // library refuses such a file itself).
@@ -32,20 +27,6 @@ struct Unreadable {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
-using Bits3 = std::array<uint32_t, 3>;
-
-struct Bits3Hash {
-    size_t operator()(const Bits3& b) const
-    {
-        uint64_t h = 0x9e3779b97f4a7c15ull;
-        for (uint32_t v : b) {
-            h ^= v;
-            h *= 0xff51afd7ed558ccdull;
-            h ^= h >> 32;
-        }
-        return size_t(h);
-    }
-};
 
 // What the fast conversion makes of each vertex line of the file, against
 // the nearest floats: the bits of the one position to the bits of the other,
@@ -69,8 +50,8 @@ public:
             const float n = std::strtof(tokens[k].c_str(), &end);
             if (end == tokens[k].c_str())
                 return false;
-            fast[size_t(k)] = bitsOf(f);
-            nearest[size_t(k)] = bitsOf(n);
+            fast[size_t(k)] = FloatBits(f);
+            nearest[size_t(k)] = FloatBits(n);
         }
         if (fast != nearest)
             mChanges = true;
@@ -83,7 +64,7 @@ public:
     // where none or no clear one is known.
     Vector3 nearestFor(const Vector3& p) const
     {
-        const auto it = mMap.find(Bits3{bitsOf(p.x), bitsOf(p.y), bitsOf(p.z)});
+        const auto it = mMap.find(Bits3{FloatBits(p.x), FloatBits(p.y), FloatBits(p.z)});
         if (it == mMap.end() || !it->second.clear)
             return p;
         float c[3];

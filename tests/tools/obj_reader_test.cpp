@@ -150,7 +150,8 @@ const char* const kPlainTexts[] = {
     // comments, a name, smoothing, tabs, numbers written in several ways
     "# a tetrahedron\nmtllib none.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n",
     "o part\ns off\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 3 2\nf 1 2 4\ns 1\nf 1 4 3\nf 2 3 4\n",
-    "v\t0.1 0.2 0.3\nv 1.5051163 0 0\nv 0 1e0 0\nv -0 0 1\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n",
+    "v\t0.1 0.2 0.3\nv 1.5051163 0 0 \nv 0 1e0 0\nv -0 0 1\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n",
+    "v\t0.1 0.2 0.3\nv 1.5051163 0 0\nv 0 1e0 0\nv -0 0 1\nf\t1\t3 2\nf 1 2 4 \nf 1  4 3\n\t\nf 2 3 4\n",
     "v 0.1 0.2 0.3\nv 1.5051163 0 0\nv 0 -1E-0 0\nv -0 0.5e+0 1.\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n",
     // v//vn with normals shared between faces
     "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nvn 0 0 -1\nvn 0 -1 0\nvn -1 0 0\nvn 0.57735 0.57735 0.57735\n"
@@ -195,6 +196,10 @@ const char* const kOtherTexts[] = {
     "v 0 0 .5\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n",                 // no digit first
     // two positions one step apart that the import library's conversion reads as one
     "v 1.5051163 0 0\nv 1.5051162 0 0\nv 0 1 0\nv 0 0 1\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n",
+    "v 0 0 0\nv 1 0 0\nv 0 1 0\n  v 0 0 1\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n",                // indented
+    "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\n\tf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n",                // indented
+    "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 3 2\nf 1 02 4\nf 1 4 3\nf 2 3 4\n",                // a leading zero
+    "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 01\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n",                // a leading zero
     "v 0 0 +1\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n",                 // a plus sign
     "v 0 0 1e39\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n",               // beyond float
     "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nvt 0 0\nf 1/2 3/1 2/1\nf 1/1 2/1 4/1\nf 1/1 4/1 3/1\nf 2/1 3/1 4/1\n",
