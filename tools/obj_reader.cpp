@@ -99,6 +99,8 @@ bool nearestFloat(const char* begin, const char* end, float& value)
 // reads it.
 bool fastFloat(const char* begin, const char* end, float& value)
 {
+    if (size_t(end - begin) > kLongestNumber)
+        return false;
     char word[kLongestNumber + 1];
     std::memcpy(word, begin, size_t(end - begin));
     word[end - begin] = '\0';
@@ -244,7 +246,8 @@ bool readLine(const char* at, const char* end, ObjText& obj)
         return true;
     }
     if (isWord(kb, ke, "vt")) {
-        if (!numbers(words, n, 2, count, importedFloat) || count != 2)
+        // u v, or u v w of which the tool keeps u v
+        if (!numbers(words, n, 3, count, importedFloat) || count < 2)
             return false;
         obj.texture.emplace_back(n[0], n[1]);
         return true;

@@ -161,6 +161,9 @@ const char* const kPlainTexts[] = {
     // v/vt/vn with negative attribute indices and coloured vertices
     "v 0 0 0 1 0 0\nv 1 0 0 0 1 0\nv 0 1 0 0 0 1\nv 0 0 1 0.1 0.2 0.3\nvt 0.25 0.75\nvn 0 0 1\n"
     "f 1/-1/-1 3/1/1 2/1/1\nf 1/1/1 2/1/1 4/1/1\nf 1/1/1 4/1/1 3/1/1\nf 2/1/1 3/1/1 4/1/1\n",
+    // texture coordinates of three numbers, some of two; bare smoothing and library lines
+    "s\nmtllib\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nvt 0 0 0\nvt 1 0.5 0.25\nvt 0.125 1\n"
+    "f 1/1 3/3 2/2\nf 1/1 2/2 4/3\nf 1/1 4/3 3/3\nf 2/2 3/3 4/3\n",
     // two vertex lines at one position are welded
     "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nv 0.0 0.00 0e3\nf 1 3 2\nf 5 2 4\nf 1 4 3\nf 2 3 4\n",
 };
