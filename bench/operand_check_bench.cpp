@@ -4,6 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <random>
+#include <utility>
+
 #include <meshcsg/CSGOperation.h>
 #include <meshcsg/ConformingResult.h>
 
@@ -34,6 +37,23 @@ void BM_OperandChecks(benchmark::State& state)
     state.counters["triangles"] = double(m.triangleCount());
 }
 BENCHMARK(BM_OperandChecks)->Unit(benchmark::kMillisecond);
+
+// The same sphere with its triangles in a random order, as a file may hold
+// them: what the checks' memory access costs when neighbours lie far apart.
+void BM_OperandChecksShuffled(benchmark::State& state)
+{
+    SingleMesh m = Sphere(0);
+    std::mt19937 rng(7u);
+    for (int32_t i = m.triangleCount() - 1; i > 0; --i) {
+        const int32_t j = int32_t(rng() % uint32_t(i + 1));
+        std::swap(m.triangleArray[i], m.triangleArray[j]);
+    }
+    for (auto _ : state) {
+        PreparedSolid p = PrepareSolid(m, nullptr);
+        benchmark::DoNotOptimize(p.faults.size());
+    }
+}
+BENCHMARK(BM_OperandChecksShuffled)->Unit(benchmark::kMillisecond);
 
 void BM_EdgeStatistics(benchmark::State& state)
 {

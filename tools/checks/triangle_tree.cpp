@@ -187,6 +187,21 @@ bool selfCrossing(const TriangleCorners& ca, const TriangleCorners& cb, bool sam
 }
 
 
+// Triangle t's corner positions and position ids.
+TriangleCorners cornersOf(const SingleMesh& mesh, const std::vector<int64_t>& ids, int32_t t)
+{
+    TriangleCorners c;
+    const IndexTriple& tri = mesh.triangleArray[t];
+    for (int j = 0; j < 3; ++j) {
+        const Vector3& p = mesh.positionArray[tri[j]];
+        c.p[j][0] = p.x;
+        c.p[j][1] = p.y;
+        c.p[j][2] = p.z;
+        c.id[j] = int32_t(ids[size_t(tri[j])]);
+    }
+    return c;
+}
+
 }  // namespace
 
 std::vector<int64_t> PositionIds(const SingleMesh& mesh)
@@ -248,15 +263,7 @@ TriangleTree::TriangleTree(const SingleMesh& mesh, const std::vector<int64_t>& p
     for (size_t i = 0; i < entries.size(); ++i) {
         mTriangles[i] = entries[i].triangle;
         mBoxes[i] = entries[i].box;
-        const IndexTriple& t = mesh.triangleArray[mTriangles[i]];
-        TriangleCorners& c = mCorners[i];
-        for (int j = 0; j < 3; ++j) {
-            const Vector3& p = mesh.positionArray[t[j]];
-            c.p[j][0] = p.x;
-            c.p[j][1] = p.y;
-            c.p[j][2] = p.z;
-            c.id[j] = int32_t(mIds[size_t(t[j])]);
-        }
+        mCorners[i] = cornersOf(mesh, mIds, mTriangles[i]);
     }
 }
 
@@ -379,16 +386,9 @@ bool FindSelfContact(const SingleMesh& mesh, const std::vector<int64_t>& positio
     double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
     double extentSum = 0.0;
     for (size_t i = 0; i < n; ++i) {
-        const IndexTriple& t = mesh.triangleArray[triangles[i]];
         TriangleCorners& c = corners[i];
+        c = cornersOf(mesh, positionIds, triangles[i]);
         float* b = &box[6 * i];
-        for (int j = 0; j < 3; ++j) {
-            const Vector3& p = mesh.positionArray[t[j]];
-            c.p[j][0] = p.x;
-            c.p[j][1] = p.y;
-            c.p[j][2] = p.z;
-            c.id[j] = int32_t(positionIds[size_t(t[j])]);
-        }
         double largest = 0.0;
         for (int k = 0; k < 3; ++k) {
             b[k] = std::min(c.p[0][k], std::min(c.p[1][k], c.p[2][k]));
