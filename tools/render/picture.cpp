@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "bitmap_font.h"
 #include "surface_edges.h"
@@ -160,6 +161,15 @@ void drawEdge(Canvas& c, int areaHeight, double ax, double ay, double bx, double
             for (int ox = -1; ox <= 1; ++ox)
                 if (y + oy < areaHeight)
                     c.set(x + ox, y + oy, colour);
+    }
+}
+
+// The two ends of the edge between vertices e.first and e.second.
+void edgeEnds(const PictureMesh& mesh, const std::pair<int32_t, int32_t>& e, double a[3], double b[3])
+{
+    for (size_t i = 0; i < 3; ++i) {
+        a[i] = mesh.positions[size_t(e.first) * 3 + i];
+        b[i] = mesh.positions[size_t(e.second) * 3 + i];
     }
 }
 
@@ -339,10 +349,7 @@ bool RenderPicture(const PictureMesh& mesh, const PictureOptions& options, Pictu
     // front does not hide them.
     for (const auto& e : edges.creases) {
         double a[3], b[3], ax, ay, bx, by;
-        for (int i = 0; i < 3; ++i) {
-            a[i] = mesh.positions[size_t(e.first) * 3 + size_t(i)];
-            b[i] = mesh.positions[size_t(e.second) * 3 + size_t(i)];
-        }
+        edgeEnds(mesh, e, a, b);
         proj.toPixel(a, &ax, &ay);
         proj.toPixel(b, &bx, &by);
         ax *= kSamples, ay *= kSamples, bx *= kSamples, by *= kSamples;
@@ -391,10 +398,7 @@ bool RenderPicture(const PictureMesh& mesh, const PictureOptions& options, Pictu
     auto drawEdges = [&](const std::vector<std::pair<int32_t, int32_t>>& list, Rgb colour) {
         for (const auto& e : list) {
             double a[3], b[3], ax, ay, bx, by;
-            for (int i = 0; i < 3; ++i) {
-                a[i] = mesh.positions[size_t(e.first) * 3 + size_t(i)];
-                b[i] = mesh.positions[size_t(e.second) * 3 + size_t(i)];
-            }
+            edgeEnds(mesh, e, a, b);
             proj.toPixel(a, &ax, &ay);
             proj.toPixel(b, &bx, &by);
             drawEdge(c, areaHeight, ax, ay, bx, by, colour);
