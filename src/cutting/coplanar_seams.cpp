@@ -8,6 +8,7 @@
 #include "geometry/dominant_axis.h"
 #include "geometry/orient3d.h"
 #include "geometry/plane_side.h"
+#include "geometry/tolerances.h"
 
 namespace {
 
@@ -84,6 +85,20 @@ struct Candidate {
     double along;
 };
 
+// Whether x and p lie within two float roundings of each other, at the
+// scale of their largest coordinate.
+bool WithinRounding(const Vector3& x, const Vector3& p)
+{
+    double reach = 0.0;
+    for (int c = 0; c < 3; ++c)
+        reach = std::max({reach, std::fabs(double(x[c])), std::fabs(double(p[c]))});
+    const double close = 2.0 * tol::kFloatRounding * reach;
+    for (int c = 0; c < 3; ++c)
+        if (!(std::fabs(double(x[c]) - p[c]) <= close))
+            return false;
+    return true;
+}
+
 // Where t's boundary names a point of an edge p-q: its ends inside t or on
 // its boundary, its crossings with t's sides and t's corners on it, into
 // `found` (at most 8). sideP / sideQ: the sides of p and q against t's edge
@@ -131,7 +146,15 @@ int PointsOnEdge(const Vector3 t[3], int8_t tMesh, int axis, const Vector3& p, c
             if (at > 0.0 && at < along(q))
                 found[n++] = Candidate{SeamEnd{a, tMesh, int8_t(k)}, at};
         } else if (sa * sb < 0 && sideP[k] * sideQ[k] < 0) {
-            const Vector3 x = EdgeEdgeCrossing(p, q, a, b);
+            Vector3 x = EdgeEdgeCrossing(p, q, a, b);
+            // A crossing within a float rounding of an end of the edge is
+            // that end, an input point: the seams of the other surface that
+            // end there (and the triangles of the other solid that have it
+            // as a corner) name that point, not one computed beside it.
+            if (WithinRounding(x, p))
+                x = p;
+            else if (WithinRounding(x, q))
+                x = q;
             found[n++] = Candidate{SeamEnd{x, tMesh, int8_t(3 + k)}, along(x)};
         }
     }
