@@ -115,9 +115,17 @@ std::vector<char> SettledPositions(const SingleMesh& m, const std::vector<char>&
     auto key = [](int32_t u, int32_t v) { return (uint64_t(uint32_t(u)) << 32) | uint32_t(v); };
     auto placeOf = [&](int32_t v) { return place[size_t(used[size_t(v)])]; };
     for (int32_t t = 0; t < m.triangleArray.size(); ++t) {
-        if (kept[size_t(t)])
-            continue;
         const IndexTriple& tri = m.triangleArray[t];
+        if (kept[size_t(t)]) {
+            // A kept triangle walks back the edges of its untouched
+            // neighbours among the cut pieces' triangles.
+            for (int k = 0; k < 3; ++k) {
+                const int32_t a = tri[k], b = tri[(k + 1) % 3];
+                if (used[size_t(a)] >= 0 && used[size_t(b)] >= 0)
+                    edges.push_back(key(placeOf(a), placeOf(b)));
+            }
+            continue;
+        }
         const int32_t c[3] = {placeOf(tri[0]), placeOf(tri[1]), placeOf(tri[2])};
         if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) {
             for (int32_t k : c)
