@@ -119,7 +119,13 @@ bool TriangulateFace(const Surface& s, const Faces& f, const Outlines& o, int32_
             const auto& holesHere = holesOf.empty() ? w->noHoles : holesOf[k];
             if (TriangulatePolygon(pts, rings[outers[k]], holesHere, s.snap, &local))
                 continue;
-            if (!TriangulatePolygon(pts, rings[outers[k]], holesHere, 0.0, &local))
+            // In a result the cut closed, an outline too thin for ears of
+            // the snap distance's height runs along a seam of faces meeting
+            // at a small angle: ears by exact turns there would span three
+            // points of the seam, a triangle lying in both faces' planes
+            // that folds over the other face. The face keeps the cut's own
+            // triangles instead.
+            if (s.closedByCut || !TriangulatePolygon(pts, rings[outers[k]], holesHere, 0.0, &local))
                 return false;
             ++s.trace->earsByExactTurns;
         }
