@@ -58,6 +58,14 @@ public:
     bool Empty() const { return mNodes.empty(); }
 
 private:
+    // Calls visit(tri) for every triangle whose box overlaps `box`: depth
+    // first, left before right.
+    template <class Visit>
+    void ForEachOverlapping(const TriBox& box, Visit visit) const;
+
+public:
+
+private:
     // Entry distance of the ray into the box, or a negative value when it
     // misses the box within [0, bound].
     static float RayEntry(const TriBox& b, const float o[3], const float inv[3], const bool flat[3], float bound);
@@ -79,6 +87,43 @@ private:
 };
 
 template <class Visit>
+void TriBoxTree::ForEachOverlapping(const TriBox& box, Visit visit) const
+{
+    if (mNodes.empty() || !mNodes[0].box.Overlaps(box))
+        return;
+    // A child is tested before it is taken, and the left one is taken at once.
+    mStack.clear();
+    int32_t at = 0;
+    for (;;) {
+        const Node& node = mNodes[static_cast<size_t>(at)];
+        if (node.count > 0) {
+            for (int32_t e = node.first; e < node.first + node.count; ++e) {
+                const int32_t tri = mOrder[static_cast<size_t>(e)];
+                if (mBoxes[static_cast<size_t>(tri)].Overlaps(box))
+                    visit(tri);
+            }
+        } else {
+            const bool left = mNodes[static_cast<size_t>(node.first)].box.Overlaps(box);
+            const bool right = mNodes[static_cast<size_t>(node.first + 1)].box.Overlaps(box);
+            if (left) {
+                if (right)
+                    mStack.push_back(node.first + 1);
+                at = node.first;
+                continue;
+            }
+            if (right) {
+                at = node.first + 1;
+                continue;
+            }
+        }
+        if (mStack.empty())
+            break;
+        at = mStack.back();
+        mStack.pop_back();
+    }
+}
+
+template <class Visit>
 void TriBoxTree::ForEachOverlappingPair(const TriBoxTree& other, Visit visit) const
 {
     if (mNodes.empty() || other.mNodes.empty())
@@ -93,35 +138,7 @@ void TriBoxTree::ForEachOverlappingPair(const TriBoxTree& other, Visit visit) co
         if (leaf.count <= 0 || !leaf.box.Overlaps(other.mNodes[0].box))
             continue;
         near.clear();
-        other.mStack.clear();
-        int32_t at = 0;
-        for (;;) {
-            const Node& node = other.mNodes[static_cast<size_t>(at)];
-            if (node.count > 0) {
-                for (int32_t e = node.first; e < node.first + node.count; ++e) {
-                    const int32_t tb = other.mOrder[static_cast<size_t>(e)];
-                    if (leaf.box.Overlaps(other.mBoxes[static_cast<size_t>(tb)]))
-                        near.push_back(tb);
-                }
-            } else {
-                const bool left = other.mNodes[static_cast<size_t>(node.first)].box.Overlaps(leaf.box);
-                const bool right = other.mNodes[static_cast<size_t>(node.first + 1)].box.Overlaps(leaf.box);
-                if (left) {
-                    if (right)
-                        other.mStack.push_back(node.first + 1);
-                    at = node.first;
-                    continue;
-                }
-                if (right) {
-                    at = node.first + 1;
-                    continue;
-                }
-            }
-            if (other.mStack.empty())
-                break;
-            at = other.mStack.back();
-            other.mStack.pop_back();
-        }
+        other.ForEachOverlapping(leaf.box, [&near](int32_t tb) { near.push_back(tb); });
         if (near.empty())
             continue;
         for (int32_t ea = leaf.first; ea < leaf.first + leaf.count; ++ea) {
