@@ -199,6 +199,7 @@ void ReadTriangles(const SingleMesh& m, const std::vector<int32_t>& refs, const 
     // A result the cut closed everywhere has its points where the cut put
     // them: only positions equal in every bit are one.
     const bool closed = std::find(settled.begin(), settled.end(), 0) == settled.end();
+    s->closedByCut = closed;
     const std::vector<int32_t> snappedId = closed ? place : SnapPositions(usedPos, s->snap, &reps);
     if (closed)
         reps = std::move(places);
