@@ -23,6 +23,7 @@
 #include "geometry/plane_side.h"
 #include "geometry/tolerances.h"
 #include "geometry/tri_plane.h"
+#include "mesh/buckets.h"
 #include "mesh/tri_box_tree.h"
 #include "mesh/triangle_access.h"
 
@@ -488,14 +489,21 @@ void ClassifySide(const SingleMesh& copy, const CutLayout& layout, bool sameFaci
                 continue;
             join(f, i);
         }
-    // Each patch's triangles in index order, linked from its root.
-    std::vector<int32_t> next(static_cast<size_t>(n), -1), last(static_cast<size_t>(n), -1);
-    for (int32_t i = 0; i < n; ++i) {
-        const int32_t r = FindRoot(parent, i);
-        if (last[static_cast<size_t>(r)] >= 0)
-            next[static_cast<size_t>(last[static_cast<size_t>(r)])] = i;
-        last[static_cast<size_t>(r)] = i;
-    }
+    // Each triangle's patch by its first triangle. A join hangs a root under
+    // a smaller one and path halving only shortens paths, so a parent is
+    // never above its child: in index order a parent's root is known before
+    // its children ask for it.
+    for (int32_t i = 0; i < n; ++i)
+        parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
+    const std::vector<int32_t>& rootOf = parent;
+    // Each patch's triangles in index order.
+    BucketStarts<int32_t> patches;
+    patches.Reset(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i)
+        patches.Count(static_cast<size_t>(rootOf[static_cast<size_t>(i)]));
+    std::vector<int32_t> members(patches.Close());
+    for (int32_t i = 0; i < n; ++i)
+        members[static_cast<size_t>(patches.Place(static_cast<size_t>(rootOf[static_cast<size_t>(i)])))] = i;
     // The pieces of one face of the cut are sampled from the largest first:
     // a sliver's sample lies on the other surface, within the band.
     std::vector<int32_t> first(static_cast<size_t>(n), -1);
@@ -507,7 +515,7 @@ void ClassifySide(const SingleMesh& copy, const CutLayout& layout, bool sameFaci
                 continue;
             const Vector3 c = (q[1] - q[0]).crossProduct(q[2] - q[0]);
             const double area = double(c.x) * c.x + double(c.y) * c.y + double(c.z) * c.z;
-            const int32_t r = FindRoot(parent, i);
+            const int32_t r = rootOf[static_cast<size_t>(i)];
             if (r >= untouched && area > best[static_cast<size_t>(r)]) {
                 best[static_cast<size_t>(r)] = area;
                 first[static_cast<size_t>(r)] = i;
@@ -518,13 +526,17 @@ void ClassifySide(const SingleMesh& copy, const CutLayout& layout, bool sameFaci
     for (int32_t i = 0; i < n; ++i) {
         if (!TriangleIndicesValid(copy, i))
             continue;
-        const int32_t r = FindRoot(parent, i);
+        const int32_t r = rootOf[static_cast<size_t>(i)];
         if (side[static_cast<size_t>(r)] < 0) {
             bool clear = false;
             const int32_t s0 = first[static_cast<size_t>(r)] >= 0 ? first[static_cast<size_t>(r)] : r;
             bool in = SampleInside(copy, s0, other, ownOf(s0), s0 >= untouched, sameFacingInside, &clear);
-            int32_t t = s0 == r ? next[static_cast<size_t>(r)] : r;
-            for (int tries = 1; !clear && t >= 0 && tries < tol::kRayPatchTries; ++tries, t = next[static_cast<size_t>(t)]) {
+            // The patch's other triangles in index order (its first, r, when
+            // the sample came from another).
+            const int32_t end = patches.End(static_cast<size_t>(r));
+            int32_t at = patches.Begin(static_cast<size_t>(r)) + (s0 == r ? 1 : 0);
+            for (int tries = 1; !clear && at < end && tries < tol::kRayPatchTries; ++tries, ++at) {
+                const int32_t t = members[static_cast<size_t>(at)];
                 if (t == s0)
                     continue;
                 bool tClear = false;

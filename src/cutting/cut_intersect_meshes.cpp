@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "classify/split_coplanar_tris.h"
+#include "cutting/coplanar_seams.h"
 #include "cutting/cut_trace.h"
 #include "cutting/seam_cut.h"
 #include "geometry/plane_side.h"
@@ -100,7 +101,7 @@ struct Scratch {
     std::vector<std::pair<size_t, size_t>> ranges;
     std::vector<float> median;
     std::vector<SeamSegment> seams;
-    std::vector<std::array<Vector3, 3>> partners;  // cutters in the plane of the triangle cut
+    std::vector<Partner> partners;                 // cutters in the plane of the triangle cut
     std::vector<std::array<float, 6>> partnerEdges;  // their edges, each as its two ends
     TriangleList cut;                              // the pieces of one seam cut
     TriangleList uncovered;                        // the uncovered pieces of one coplanar split
@@ -304,46 +305,10 @@ bool SeamsOf(const CTriangle& whole, const SingleMesh& cutter, bool sourceFirst,
     }
     // A triangle that nothing crosses lying within one partner (a face and
     // its copy) is covered whole: no partner edge runs through it.
-    if (s.seams.empty())
-        for (const auto& u : s.partners)
-            if (CoplanarContains(u.data(), whole.vertex))
-                return true;
-    // Inside one face of the other solid its triangles tile the face: an
-    // edge that two partners share, running opposite ways in them, bounds
-    // no cover and cuts nothing.
-    std::vector<std::array<float, 6>>& directed = s.partnerEdges;
-    directed.clear();
-    auto key = [](const Vector3& a, const Vector3& b) { return std::array<float, 6>{a.x, a.y, a.z, b.x, b.y, b.z}; };
-    for (const auto& u : s.partners)
-        for (int f = 0; f < 3; ++f)
-            directed.push_back(key(u[size_t(f)], u[size_t((f + 1) % 3)]));
-    std::sort(directed.begin(), directed.end());
-    for (const auto& u : s.partners) {
-        bool skip[3];
-        for (int f = 0; f < 3; ++f)
-            skip[f] = std::binary_search(directed.begin(), directed.end(), key(u[size_t((f + 1) % 3)], u[size_t(f)]));
-        CoplanarSeams(whole.vertex, sourceFirst ? 0 : 1, u.data(), skip, s.seams);
-    }
+    if (s.seams.empty() && WithinOnePartner(whole.vertex, s.partners))
+        return true;
+    PartnerSeams(whole.vertex, sourceFirst ? 0 : 1, s.partners, s.partnerEdges, s.seams);
     return true;
-}
-
-// Where a piece of a triangle lying in a face of the other solid goes: the
-// first partner (a triangle of that face, s.partners) containing its centre
-// covers it, facing the way of the triangle or the other way.
-enum class Cover { kNone, kSame, kOpposite };
-
-Cover CoverOf(const CTriangle& whole, const CTriangle& piece, const Scratch& s)
-{
-    const int axis = PlaneAxis(whole.vertex);
-    double c[3];
-    for (int k = 0; k < 3; ++k)
-        c[k] = (double(piece.vertex[0][k]) + piece.vertex[1][k] + piece.vertex[2][k]) / 3.0;
-    for (const auto& u : s.partners)
-        if (InsideCoplanar(u.data(), c, axis)) {
-            const TrianglePlane pu(u[0], u[1], u[2]);
-            return pu.NormalDot(whole.normal) > 0.0 ? Cover::kSame : Cover::kOpposite;
-        }
-    return Cover::kNone;
 }
 
 // The cutters of `cutter` among s.candidates that touch `piece`, in index
@@ -459,7 +424,7 @@ void TakeSeamPieces(const CTriangle& whole, bool coplanar, Sink& sink, Scratch& 
     firstOf.clear();
     for (size_t k = 0; k < s.cut.size(); ++k) {
         const CTriangle& piece = s.cut[k];
-        const Cover cover = coplanar ? CoverOf(whole, piece, s) : Cover::kNone;
+        const Cover cover = coplanar ? CoverOf(whole, piece, s.partners) : Cover::kNone;
         if (cover != Cover::kNone) {
             if (sink.cover)
                 (cover == Cover::kSame ? sink.cover->same : sink.cover->opposite).push_back(piece);
