@@ -268,14 +268,6 @@ const BoxPair kBoxPairs[] = {
 // edges. Faces 1e-5 apart are right in the plain form, but the conforming
 // pass merges positions closer than 3.5 bands and so flattens the slab.
 const std::set<std::string> kBoxesNotYetRight = {
-    "faces off by 1e-5, intersection, at 0.001",
-    "faces off by 1e-5, union, at 0.001",
-    "faces off by 1e-5, difference, at 0.001",
-    "faces off by 1e-5, B minus A, at 0.001",
-    "faces off by 1e-5, intersection, at 1",
-    "faces off by 1e-5, union, at 1",
-    "faces off by 1e-5, difference, at 1",
-    "faces off by 1e-5, B minus A, at 1",
     "faces off by 1e-5, intersection, at 1, turned",
     "faces off by 1e-5, union, at 1, turned",
     "faces off by 1e-5, difference, at 1, turned",
