@@ -151,13 +151,22 @@ Polyhedron CommonFaces(const std::vector<Polyhedron>& solids, double eps)
     return out;
 }
 
-// The distance within which a face lies in a plane: three float steps of
-// the largest coordinate. The faces of a box turned and rounded to float
-// bend by up to about that much across their diagonals, so a box is convex
-// only up to it; faces of two boxes nearer each other than that are one
-// face here.
-double RoundingBand(const std::vector<const SingleMesh*>& meshes)
+// The distance within which a face lies in a plane. Boxes along the axes
+// are convex exactly, and a face lies in a plane only when it does (up to
+// the double rounding of the clipping). The faces of a box turned and
+// rounded to float bend by up to about three float steps of the largest
+// coordinate across their diagonals, so such a box is convex only up to
+// that, and faces of two turned boxes nearer each other than that are one
+// face here (which moves the volume by far less than the tolerance).
+double RoundingBand(const std::vector<const SingleMesh*>& meshes, bool turned)
 {
+    if (!turned) {
+        double big = 0.0;
+        for (const SingleMesh* m : meshes)
+            for (const Vector3& p : m->positionArray)
+                big = std::max({big, std::fabs(double(p.x)), std::fabs(double(p.y)), std::fabs(double(p.z))});
+        return 1e-12 * big;
+    }
     float big = 0.0f;
     for (const SingleMesh* m : meshes)
         for (const Vector3& p : m->positionArray)
@@ -262,12 +271,19 @@ const BoxPair kBoxPairs[] = {
      {0.9, 0.9, 0.9 - 1e-7}},
 };
 
-// Not right yet, by name. Faces 1e-6 of the size apart lie within the
-// plane-side band (1e-5 of the size), so the cut takes them as one plane:
-// the slab between them is lost in both forms, and the plain form has open
-// edges. Faces 1e-5 apart are right in the plain form, but the conforming
-// pass merges positions closer than 3.5 bands and so flattens the slab.
+// Not right yet, by name. Faces 1e-6 of the size apart (at 1000 moved by
+// 1e4 that is one float step) lie within the plane-side band (1e-5 of the
+// size), so the cut takes them as one plane: the slab between them is lost
+// in both forms, and the plain form has open edges. Faces 1e-5 apart come
+// out right along the axes near the origin; turned, the plain form has open
+// edges and the conforming pass, which merges positions closer than 3.5
+// bands, flattens the slab; at 1e4 both forms lose part of it.
 const std::set<std::string> kBoxesNotYetRight = {
+    "faces off by 1e-6, difference, at 1000, moved by 1e4",
+    "half out along x, faces off by 1e-6, intersection, at 1000, moved by 1e4",
+    "half out along x, faces off by 1e-6, union, at 1000, moved by 1e4",
+    "half out along x, faces off by 1e-6, difference, at 1000, moved by 1e4",
+    "half out along x, faces off by 1e-6, B minus A, at 1000, moved by 1e4",
     "faces off by 1e-5, intersection, at 1, turned",
     "faces off by 1e-5, union, at 1, turned",
     "faces off by 1e-5, difference, at 1, turned",
@@ -295,7 +311,6 @@ const std::set<std::string> kBoxesNotYetRight = {
     "faces off by 1e-6, union, at 1000, turned",
     "faces off by 1e-6, difference, at 1000, turned",
     "faces off by 1e-6, B minus A, at 1000, turned",
-    "faces off by 1e-6, intersection, at 1000, moved by 1e4",
     "faces off by 1e-6, union, at 1000, moved by 1e4",
     "faces off by 1e-6, B minus A, at 1000, moved by 1e4",
     "half out along x, faces off by 1e-6, union, at 0.001",
@@ -321,7 +336,7 @@ TEST(PeerCases, BoxesWhoseFacesLieATinyFractionOffEachOthers)
             const SingleMesh a = PlacedBox(pair.loA, pair.hiA, frame), b = PlacedBox(pair.loB, pair.hiB, frame);
             const Vector3 centre = frame.apply(Vector3(0.5f, 0.5f, 0.5f));
             const P3 ref = {centre.x, centre.y, centre.z};
-            const double eps = RoundingBand({&a, &b});
+            const double eps = RoundingBand({&a, &b}, place.turned);
             const Polyhedron fa = FacesOfMesh(a), fb = FacesOfMesh(b);
             const double vA = VolumeOf(fa, ref), vB = VolumeOf(fb, ref), vI = CommonVolume({fa, fb}, ref, eps);
             const struct {
@@ -371,7 +386,7 @@ TEST(PeerCases, SmallCubesWhoseFacesNearlyCoincideUniteClosed)
             const SingleMesh c3 = cube({0.3, 0.3, 0.1}, {0.7, 0.7, 0.5 - 2e-7});
             const Vector3 centre = FrameOf(place).apply(Vector3(0.5f, 0.5f, 0.5f));
             const P3 ref = {centre.x, centre.y, centre.z};
-            const double eps = RoundingBand({&c1, &c2, &c3});
+            const double eps = RoundingBand({&c1, &c2, &c3}, place.turned);
             const Polyhedron f1 = FacesOfMesh(c1), f2 = FacesOfMesh(c2), f3 = FacesOfMesh(c3);
             const double v1 = VolumeOf(f1, ref), v2 = VolumeOf(f2, ref), v3 = VolumeOf(f3, ref);
             const double v12 = CommonVolume({f1, f2}, ref, eps), v13 = CommonVolume({f1, f3}, ref, eps),
@@ -569,16 +584,19 @@ TEST(PeerCases, LargeBoxesNearlyTouchingSubtractWithTheirArea)
     const struct {
         const char* name;
         Affine frame;
+        bool turned;
     } frames[] = {
-        {"as built", Affine()},
-        {"scaled by 0.001", [] {
+        {"as built", Affine(), false},
+        {"scaled by 0.001",
+         [] {
              Affine f;
              for (int i = 0; i < 3; ++i)
                  f.m[i][i] = 0.001;
              return f;
-         }()},
-        {"turned", Affine::Rotation(Vector3(0.2f, 1.0f, 0.4f), 0.3, Vector3(700, 40, -100))},
-        {"moved by 1e4", Affine::Translation(Vector3(1e4f, -5e3f, 2e3f))},
+         }(),
+         false},
+        {"turned", Affine::Rotation(Vector3(0.2f, 1.0f, 0.4f), 0.3, Vector3(700, 40, -100)), true},
+        {"moved by 1e4", Affine::Translation(Vector3(1e4f, -5e3f, 2e3f)), false},
     };
     Listed listed(kLargeBoxesNotYetRight);
     for (const auto& block : blocks)
@@ -589,7 +607,7 @@ TEST(PeerCases, LargeBoxesNearlyTouchingSubtractWithTheirArea)
             const SingleMesh a = Hexahedron(slab, fr.frame), b = Hexahedron(block.at, fr.frame);
             const Vector3 centre = fr.frame.apply(Vector3(750, 40, -150));
             const P3 ref = {centre.x, centre.y, centre.z};
-            const double eps = RoundingBand({&a, &b});
+            const double eps = RoundingBand({&a, &b}, fr.turned);
             const Polyhedron fa = FacesOfMesh(a), fb = FacesOfMesh(b);
             const double vA = VolumeOf(fa, ref), vI = CommonVolume({fa, fb}, ref, eps);
             // A's surface inside B (shared faces facing one way included) goes,
