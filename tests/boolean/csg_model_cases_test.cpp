@@ -206,7 +206,7 @@ TEST(CsgModelCases, FlushBlindHoleWithSliverStripCaps)
             if (!listed) {
                 EXPECT_TRUE(faults.empty()) << name << ":" << faults;
             } else {
-                std::printf("%s: %s\n", faults.empty() ? "right now" : "still", (name + ":" + faults).c_str());
+                std::printf("%s: %s\n", faults.empty() ? "right now" : "still", (std::string(name) + ":" + faults).c_str());
             }
         }
     std::printf("%d listed cases skipped\n", skipped);
