@@ -510,6 +510,53 @@ TEST(PeerCases, SphereCutByCopiesMovedByFloatStepsKeepsItsSliver)
     std::printf("%d listed cases skipped\n", listed.skipped);
 }
 
+// The same in one step: the sphere minus its copy moved along x by a few
+// to a few hundred float steps leaves a crescent as thick as the move. Not
+// right yet: the plain form has the crescent's volume but hundreds of open
+// edges along it; the conforming form, which merges positions closer than
+// 3.5 plane-side bands (3.5e-5 of the size), gives nothing below about
+// 1e-5 of the size, and above it an open crescent short of its volume.
+const std::set<std::string> kCrescentNotYetRight = {
+    "moved by 6 steps, at 0.001",
+    "moved by 6 steps, at 1",
+    "moved by 6 steps, at 1, turned",
+    "moved by 6 steps, at 1000, turned",
+    "moved by 6 steps, at 1000, moved by 1e4",
+    "moved by 60 steps, at 0.001",
+    "moved by 60 steps, at 1",
+    "moved by 60 steps, at 1, turned",
+    "moved by 60 steps, at 1000, turned",
+    "moved by 600 steps, at 0.001",
+    "moved by 600 steps, at 1",
+    "moved by 600 steps, at 1, turned",
+    "moved by 600 steps, at 1000, turned",
+};
+
+TEST(PeerCases, SphereMinusItsCopyMovedByFloatStepsLeavesACrescent)
+{
+    Listed listed(kCrescentNotYetRight);
+    for (const int steps : {6, 60, 600})
+        for (const Place& place : kPlaces) {
+            const std::string name = "moved by " + std::to_string(steps) + " steps, " + place.name;
+            if (!listed.Runs(name))
+                continue;
+            const Affine frame = FrameOf(place);
+            const SingleMesh sphere = Transformed(MakeIcosphere(Vector3(0.5f, 0.5f, 0.5f), 0.45f, 2), frame);
+            const SingleMesh copy = MovedBy(sphere, StepOf(sphere), {steps, 0, 0});
+            const Vector3 centre = frame.apply(Vector3(0.5f, 0.5f, 0.5f));
+            const P3 ref = {centre.x, centre.y, centre.z};
+            const double eps = 1e-13 * (place.scale + place.shift);
+            const Polyhedron fa = FacesOfMesh(sphere), fb = FacesOfMesh(copy);
+            const double vA = VolumeOf(fa, ref), crescent = vA - CommonVolume({fa, fb}, ref, eps);
+            SingleMesh rest("rest");
+            std::string faults = Faults(CSG_Difference, sphere, copy, crescent, vA, centre, &rest);
+            if (rest.triangleCount() == 0)
+                faults += " the crescent came out empty;";
+            listed.Report(name, faults);
+        }
+    std::printf("%d listed cases skipped\n", listed.skipped);
+}
+
 // ---------------------------------------------------------------------------
 // Two large boxes that nearly touch: a slab 1,500 long, 80 deep and 300
 // high below z = 0, and a tall block standing on its top whose sides lie
