@@ -25,6 +25,7 @@
 #include <meshcsg/CSGOperation.h>
 #include <meshcsg/ConformingResult.h>
 
+#include "case_places.h"
 #include "conformity_checks.h"
 #include "mesh_builders.h"
 #include "mesh_checks.h"
@@ -73,36 +74,6 @@ SingleMesh StripCappedPrism(int sides, double radius, double phase, double z0, d
             --j;
     }
     return m;
-}
-
-struct Place {
-    const char* name;
-    double scale;
-    double shift;
-    bool turned;
-};
-
-const Place kPlaces[] = {
-    {"at 1", 1.0, 0.0, false},
-    {"at 0.001", 0.001, 0.0, false},
-    {"at 1, turned", 1.0, 0.0, true},
-    {"at 1000, turned", 1000.0, 0.0, true},
-    {"at 1000, moved by 1e4", 1000.0, 1e4, false},
-};
-
-// p -> scale (turn(p) - (0.5, 0.5, 0.5)) + shift
-Affine FrameOf(const Place& place)
-{
-    Affine f;
-    if (place.turned)
-        f = Affine::Rotation(Vector3(0.3f, -0.5f, 1.0f), 0.61, Vector3(0.8f, 0.3f, 0.6f));
-    Affine out;
-    for (int r = 0; r < 3; ++r) {
-        for (int k = 0; k < 3; ++k)
-            out.m[r][k] = place.scale * f.m[r][k];
-        out.t[r] = place.scale * (f.t[r] - 0.5) + place.shift * (r == 0 ? 1.0 : r == 1 ? 0.5 : -0.25);
-    }
-    return out;
 }
 
 struct Hole {
@@ -206,27 +177,10 @@ TEST(CsgModelCases, FlushBlindHoleWithSliverStripCaps)
             if (!listed) {
                 EXPECT_TRUE(faults.empty()) << name << ":" << faults;
             } else {
-                std::printf("%s: %s\n", faults.empty() ? "right now" : "still", (std::string(name) + ":" + faults).c_str());
+                std::printf("%s: %s:%s\n", faults.empty() ? "right now" : "still", name, faults.c_str());
             }
         }
     std::printf("%d listed cases skipped\n", skipped);
-}
-
-// The triangles of a mesh as their corners' coordinates, in order.
-std::vector<std::array<float, 9>> CornersOf(const SingleMesh& m)
-{
-    std::vector<std::array<float, 9>> out;
-    for (int32_t t = 0; t < m.triangleCount(); ++t) {
-        std::array<float, 9> x{};
-        for (int k = 0; k < 3; ++k) {
-            const Vector3& p = m.positionArray[m.triangleArray[t][k]];
-            x[size_t(3 * k)] = p.x;
-            x[size_t(3 * k + 1)] = p.y;
-            x[size_t(3 * k + 2)] = p.z;
-        }
-        out.push_back(x);
-    }
-    return out;
 }
 
 // A square ring (a block with a square hole) built of four blocks' faces:
@@ -325,7 +279,8 @@ TEST(CsgModelCases, SolidsApartWithinEachOthersBoxComeBackAsTheyWere)
     } pairs[] = {
         {"block in the hole of a ring", SquareRing(), MakeBox({0.4f, 0.4f, 0.2f}, {0.6f, 0.6f, 0.8f})},
         {"ball in the notch of an L", LBlock(), MakeIcosphere({0.72f, 0.72f, 0.5f}, 0.18f, 2)},
-        {"cylinder in the hole of a ring", SquareRing(), MakeCylinder({0.5f, 0.5f, 0.0f}, {0.5f, 0.5f, 1.0f}, 0.1f, 24)},
+        {"cylinder in the hole of a ring", SquareRing(),
+         MakeCylinder({0.5f, 0.5f, 0.0f}, {0.5f, 0.5f, 1.0f}, 0.1f, 24)},
     };
     const bool tryAll = std::getenv("MESHCSG_TRY_ALL") != nullptr;
     int skipped = 0;
@@ -352,12 +307,12 @@ TEST(CsgModelCases, SolidsApartWithinEachOthersBoxComeBackAsTheyWere)
                 }
                 std::vector<std::array<float, 9>> want;
                 if (kind == CSG_Union || kind == CSG_Difference || kind == CSG_AoutB)
-                    want = CornersOf(a);
+                    want = TriangleCorners(a);
                 if (kind == CSG_Union) {
-                    const auto more = CornersOf(b);
+                    const auto more = TriangleCorners(b);
                     want.insert(want.end(), more.begin(), more.end());
                 }
-                std::vector<std::array<float, 9>> got = CornersOf(solid), plainGot = CornersOf(plain);
+                std::vector<std::array<float, 9>> got = TriangleCorners(solid), plainGot = TriangleCorners(plain);
                 std::sort(want.begin(), want.end());
                 std::sort(got.begin(), got.end());
                 std::sort(plainGot.begin(), plainGot.end());

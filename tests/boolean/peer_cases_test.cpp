@@ -25,6 +25,7 @@
 #include <meshcsg/CSGOperation.h>
 #include <meshcsg/ConformingResult.h>
 
+#include "case_places.h"
 #include "conformity_checks.h"
 #include "convex_clipping.h"
 #include "mesh_builders.h"
@@ -34,40 +35,6 @@
 namespace {
 
 using namespace meshtest;
-
-const double kPi = 3.14159265358979323846;
-
-// Where a case is put: its unit frame scaled about (0.5, 0.5, 0.5), turned
-// about a line through a point off the centre, then moved.
-struct Place {
-    const char* name;
-    double scale;
-    double shift;
-    bool turned;
-};
-
-const Place kPlaces[] = {
-    {"at 0.001", 0.001, 0.0, false},
-    {"at 1", 1.0, 0.0, false},
-    {"at 1, turned", 1.0, 0.0, true},
-    {"at 1000, turned", 1000.0, 0.0, true},
-    {"at 1000, moved by 1e4", 1000.0, 1e4, false},
-};
-
-Affine FrameOf(const Place& place)
-{
-    Affine f;
-    if (place.turned)
-        f = Affine::Rotation(Vector3(0.3f, -0.5f, 1.0f), 0.61, Vector3(0.8f, 0.3f, 0.6f));
-    // p -> scale (f(p) - (0.5, 0.5, 0.5)) + shift
-    Affine out;
-    for (int r = 0; r < 3; ++r) {
-        for (int k = 0; k < 3; ++k)
-            out.m[r][k] = place.scale * f.m[r][k];
-        out.t[r] = place.scale * (f.t[r] - 0.5) + place.shift * (r == 0 ? 1.0 : r == 1 ? 0.5 : -0.25);
-    }
-    return out;
-}
 
 // A box given in double in the unit frame, placed and rounded once to float.
 SingleMesh PlacedBox(const std::array<double, 3>& lo, const std::array<double, 3>& hi, const Affine& frame)
@@ -81,74 +48,6 @@ SingleMesh PlacedBox(const std::array<double, 3>& lo, const std::array<double, 3
         p = Vector3(float(out[0]), float(out[1]), float(out[2]));
     }
     return m;
-}
-
-Polyhedron FacesOfMesh(const SingleMesh& m)
-{
-    Polyhedron faces;
-    for (const IndexTriple& t : m.triangleArray) {
-        Polygon f;
-        for (int k = 0; k < 3; ++k) {
-            const Vector3& p = m.positionArray[t[k]];
-            f.push_back({double(p.x), double(p.y), double(p.z)});
-        }
-        faces.push_back(f);
-    }
-    return faces;
-}
-
-double PolygonArea(const Polygon& f)
-{
-    P3 n = {0, 0, 0};
-    for (size_t i = 1; i + 1 < f.size(); ++i) {
-        const P3 c = Cross3(Sub3(f[i], f[0]), Sub3(f[i + 1], f[0]));
-        n = {n[0] + c[0], n[1] + c[1], n[2] + c[2]};
-    }
-    return 0.5 * std::sqrt(Dot3(n, n));
-}
-
-double AreaOf(const Polyhedron& faces)
-{
-    double a = 0.0;
-    for (const Polygon& f : faces)
-        a += PolygonArea(f);
-    return a;
-}
-
-// The surface of the common part of convex solids: each solid's faces
-// clipped by the face planes of all the others. Where faces of several
-// solids lie in one plane facing one way, the solid listed first gives the
-// face; faces lying in a plane facing the other way bound nothing.
-Polyhedron CommonFaces(const std::vector<Polyhedron>& solids, double eps)
-{
-    std::vector<std::vector<HalfSpace>> planes;
-    for (const Polyhedron& s : solids)
-        planes.push_back(PlanesOf(s));
-    Polyhedron out;
-    for (size_t i = 0; i < solids.size(); ++i)
-        for (Polygon f : solids[i]) {
-            for (size_t j = 0; j < solids.size() && !f.empty(); ++j) {
-                if (j == i)
-                    continue;
-                for (const HalfSpace& h : planes[j]) {
-                    bool on = true;
-                    for (const P3& v : f)
-                        on = on && std::fabs(Dot3(h.n, v) - h.d) <= eps;
-                    if (on) {
-                        const bool same = Dot3(Cross3(Sub3(f[1], f[0]), Sub3(f[2], f[0])), h.n) > 0.0;
-                        if (!(same && j > i))
-                            f.clear();
-                    } else {
-                        f = ClipPolygon(f, h, eps);
-                    }
-                    if (f.empty())
-                        break;
-                }
-            }
-            if (!f.empty())
-                out.push_back(f);
-        }
-    return out;
 }
 
 // The distance within which a face lies in a plane. Boxes along the axes
@@ -172,11 +71,6 @@ double RoundingBand(const std::vector<const SingleMesh*>& meshes, bool turned)
         for (const Vector3& p : m->positionArray)
             big = std::max({big, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
     return 3.0 * (double(std::nextafter(big, 2.0f * big + 1.0f)) - double(big));
-}
-
-double CommonVolume(const std::vector<Polyhedron>& solids, const P3& ref, double eps)
-{
-    return VolumeOf(CommonFaces(solids, eps), ref);
 }
 
 // What a conforming result gets wrong against its expected volume; empty
