@@ -397,10 +397,13 @@ std::vector<int32_t> PositionRepresentatives(const SingleMesh& copy, int32_t unt
     if (untouched <= 0)
         return rep;
     // Open-addressing table of vertex indices keyed by position, at most half
-    // full. Triangles are visited in index order, so the first vertex seen at
-    // a position is its lowest-numbered user's corner.
+    // full: it holds at most one vertex per corner, and no more than there
+    // are. Triangles are visited in index order, so the first vertex seen at
+    // a position is its lowest-numbered user's corner, however the table is
+    // laid out.
+    const size_t most = std::min(static_cast<size_t>(vertexCount), 3 * static_cast<size_t>(untouched));
     size_t slots = 16;
-    while (slots < 6 * static_cast<size_t>(untouched))
+    while (slots < 2 * most)
         slots *= 2;
     std::vector<int32_t> table(slots, -1);
     auto bitsOf = [](float f) {
