@@ -11,6 +11,7 @@
 
 #include "boolean/conforming/polygon_cut.h"
 #include "geometry/polygon_triangulation.h"
+#include "geometry/tolerances.h"
 
 namespace conforming {
 
@@ -72,10 +73,13 @@ void FileFacesAtPositions(const Surface& s, const Faces& f, FaceWork* w)
 }
 
 // Whether the triangle's three corners are all points of one other face
-// than `face`: points of the seam between the two, where a triangle lies in
-// both faces' planes.
-bool SpansASeam(const FaceWork& w, int32_t face, const Corner& a, const Corner& b, const Corner& c)
+// than `face` that meets it at a small angle (within the contact search's
+// coplanar candidate angle, in another plane): points of the seam between
+// the two, whose rounding puts them off one line by the rounding over that
+// angle, where a triangle lies in both faces' planes.
+bool SpansASeam(const Faces& f, const FaceWork& w, int32_t face, const Corner& a, const Corner& b, const Corner& c)
 {
+    static const double smallAngle = std::cos(tol::kCoplanarCandidateAngle);
     auto uses = [&](int32_t pos, int32_t g) {
         const auto first = w.facesAt.begin() + w.facesAtStart[size_t(pos)];
         const auto last = w.facesAt.begin() + w.facesAtStart[size_t(pos) + 1];
@@ -83,7 +87,10 @@ bool SpansASeam(const FaceWork& w, int32_t face, const Corner& a, const Corner& 
     };
     for (int32_t i = w.facesAtStart[size_t(a.pos)]; i < w.facesAtStart[size_t(a.pos) + 1]; ++i) {
         const int32_t g = w.facesAt[size_t(i)];
-        if (g != face && uses(b.pos, g) && uses(c.pos, g))
+        if (g == face || !uses(b.pos, g) || !uses(c.pos, g))
+            continue;
+        const double cosine = std::fabs(Dot(f.normal[size_t(g)], f.normal[size_t(face)]));
+        if (cosine >= smallAngle && cosine < tol::kSameFacePlaneCosine)
             return true;
     }
     return false;
@@ -173,7 +180,7 @@ bool TriangulateFace(const Surface& s, const Faces& f, const Outlines& o, int32_
             // Such a face keeps the cut's own triangles.
             if (s.closedByCut)
                 for (size_t t = before; t < local.size(); ++t)
-                    if (SpansASeam(*w, face, cornerOf[size_t(local[t][0])], cornerOf[size_t(local[t][1])],
+                    if (SpansASeam(f, *w, face, cornerOf[size_t(local[t][0])], cornerOf[size_t(local[t][1])],
                                    cornerOf[size_t(local[t][2])]))
                         return false;
         }
