@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -87,18 +86,10 @@ TEST(ToolRingChain, TwoRingsOfCylindersThenAPlateMinusTheirUnion)
     // The two rings are one shape up to their facets: within 2 % of each other.
     EXPECT_NEAR(a.volume, b.volume, 0.02 * b.volume);
 
-    // The rings against each other, and the next operation on their union:
-    // not right yet. The union of the two rings comes out open (15 edges),
-    // `check` rejects it and the intersection, and the next operation
-    // refuses the union. The walls of every other
-    // cylinder cross the other ring's at small angles half a facet apart,
-    // and each cap triangle lies in a plane with more than 16 of the other
-    // ring's, so it is cut by their planes; the conforming pass does not
-    // close what that leaves. Run with MESHCSG_TRY_ALL set.
-    if (!std::getenv("MESHCSG_TRY_ALL")) {
-        std::printf("the rings against each other and the plate after them: listed as not yet right, skipped\n");
-        return;
-    }
+    // The rings against each other, and the next operation on their union.
+    // Every other cylinder's wall crosses the other ring's at small angles
+    // half a facet off, and each cap triangle lies in one plane with many of
+    // the other ring's.
     const Measured u = Measure({"union", dir.file("a.obj"), dir.file("b.obj"), "-o", dir.file("u.obj")});
     const Measured in = Measure({"intersection", dir.file("a.obj"), dir.file("b.obj"), "-o", dir.file("i.obj")});
     const Measured d = Measure({"difference", dir.file("a.obj"), dir.file("b.obj"), "-o", dir.file("d.obj")});
