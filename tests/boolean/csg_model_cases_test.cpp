@@ -139,11 +139,12 @@ TEST(CsgModelCases, FlushBlindHoleWithSliverStripCaps)
                 std::snprintf(text, sizeof text, " volume off the prisms' by %.3g;", (got - analytic) / vA);
                 faults += text;
             }
-            // Turned and rounded to float, the caps are flat no more, and each
-            // of their triangles is a face of its own (Manifold keeps 1.46
-            // times the count there).
+            // Turned and rounded to float, the caps are flat no more, and their
+            // triangles may stand as faces of their own (Manifold keeps 1.46
+            // times the count there): a tenth more is allowed, else a
+            // twentieth.
             const int32_t need = 3 * (hole.sides + hole.holeSides) + (hole.sides - 2) + (hole.holeSides - 2);
-            if (solid.triangleCount() > (place.turned ? need + need / 2 : need + need / 20)) {
+            if (solid.triangleCount() > (place.turned ? need + need / 10 : need + need / 20)) {
                 std::snprintf(text, sizeof text, " %d triangles where the faces need %d;", int(solid.triangleCount()),
                               int(need));
                 faults += text;
