@@ -46,6 +46,7 @@
 #include "geometry_hash.h"
 #include "mesh_builders.h"
 #include "obj_writer.h"
+#include "output_hash.h"
 #include "part_shapes.h"
 #include "stage_timing.h"
 
@@ -124,23 +125,7 @@ const std::pair<SingleMesh, SingleMesh>& Cached(int c)
     return it->second;
 }
 
-// FNV-1a over the positions and triangles, in hexadecimal.
-std::string Hash(const SingleMesh& m)
-{
-    uint64_t h = 1469598103934665603ull;
-    auto bytes = [&](const void* p, size_t n) {
-        const unsigned char* c = static_cast<const unsigned char*>(p);
-        for (size_t k = 0; k < n; ++k)
-            h = (h ^ c[k]) * 1099511628211ull;
-    };
-    if (m.vertexCount() > 0)
-        bytes(m.positionArray.data(), sizeof(Vector3) * size_t(m.vertexCount()));
-    if (m.triangleCount() > 0)
-        bytes(m.triangleArray.data(), sizeof(IndexTriple) * size_t(m.triangleCount()));
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
-    return text;
-}
+using benchhash::Hash;
 
 double MsSince(std::chrono::steady_clock::time_point from)
 {

@@ -20,6 +20,7 @@
 #include "cutting/separate_intersect_tris.h"
 #include "mesh_builders.h"
 #include "mesh_checks.h"
+#include "output_hash.h"
 #include "pair_cache.h"
 #include "stage_timing.h"
 
@@ -63,6 +64,7 @@ void BM_Union(benchmark::State& state)
     const auto& in = Cached(int(state.range(0)), int(state.range(1)));
     int32_t triangles = 0;
     double volume = 0.0;
+    std::string hash;
     for (auto _ : state) {
         CSGOperation op;
         SingleMesh a = in.first, b = in.second, result("result");
@@ -71,10 +73,11 @@ void BM_Union(benchmark::State& state)
         benchmark::DoNotOptimize(triangles);
         state.PauseTiming();
         volume = SignedVolume(result);
+        hash = benchhash::Hash(result);
         state.ResumeTiming();
     }
     state.counters["volume"] = volume;
-    state.SetLabel(kShapeName[state.range(0)]);
+    state.SetLabel(std::string(kShapeName[state.range(0)]) + " hash=" + hash);
     state.counters["tris_in"] = double(in.first.triangleCount() + in.second.triangleCount());
     state.counters["tris_out"] = double(triangles);
 }

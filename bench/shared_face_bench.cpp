@@ -19,7 +19,8 @@
 //
 //   meshcsg_bench --benchmark_filter=BM_SharedFace
 //
-// Counters: triangles in and out, microseconds per input triangle, volume.
+// Counters: triangles in and out, microseconds per input triangle, volume;
+// the label holds a hash of the result.
 // With MESHCSG_WRITE_OBJ set to a directory, every pair is also written there
 // (SHAPE_N_A.obj, SHAPE_N_B.obj) for timing peer libraries on the same input.
 
@@ -37,6 +38,7 @@
 #include "grid_plate.h"
 #include "mesh_builders.h"
 #include "mesh_checks.h"
+#include "output_hash.h"
 #include "pair_cache.h"
 
 namespace {
@@ -97,6 +99,7 @@ void BM_SharedFace(benchmark::State& state)
     int32_t triangles = 0;
     double volume = 0.0;
     double seconds = 0.0;
+    std::string hash;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         CSGOperation op;
@@ -107,10 +110,11 @@ void BM_SharedFace(benchmark::State& state)
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
         volume = SignedVolume(result);
+        hash = benchhash::Hash(result);
         state.ResumeTiming();
     }
     const double trisIn = double(in.first.triangleCount() + in.second.triangleCount());
-    state.SetLabel(kShapeName[state.range(0)]);
+    state.SetLabel(std::string(kShapeName[state.range(0)]) + " hash=" + hash);
     state.counters["tris_in"] = trisIn;
     state.counters["tris_out"] = double(triangles);
     state.counters["us_per_tri_in"] = seconds * 1e6 / double(state.iterations()) / trisIn;

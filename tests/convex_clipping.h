@@ -153,4 +153,134 @@ inline double IntersectionVolume(const Exact& a, const Exact& b, const P3& ref, 
     return IntersectionVolume(FacesOf(a), FacesOf(b), ref, size);
 }
 
+// A solid whose float corners were rounded from a convex one is convex only
+// up to that rounding: its triangles in one face bend a little either way,
+// and their planes, carried across the face, disagree with the triangles by
+// the rounding over the angle at which the other solid's face crosses them.
+// Such a solid, star-shaped from its corners' centroid, is the union of the
+// tetrahedra joining that centre to each of its triangles; each of those is
+// exactly convex, and the intersection volume is the sum over pairs.
+struct Tetrahedron {
+    Polyhedron faces;
+    std::vector<HalfSpace> planes;
+    P3 corner[4];
+};
+
+inline std::vector<Tetrahedron> TetrahedraOf(const Polyhedron& triangles)
+{
+    P3 centre = {0.0, 0.0, 0.0};
+    size_t count = 0;
+    for (const Polygon& f : triangles)
+        for (const P3& v : f) {
+            for (int k = 0; k < 3; ++k)
+                centre[size_t(k)] += v[size_t(k)];
+            ++count;
+        }
+    if (count == 0)
+        return {};
+    for (double& c : centre)
+        c /= double(count);
+    std::vector<Tetrahedron> out;
+    for (const Polygon& f : triangles) {
+        if (f.size() != 3)
+            continue;
+        Tetrahedron t;
+        t.faces = {{f[0], f[1], f[2]}, {centre, f[1], f[0]}, {centre, f[2], f[1]}, {centre, f[0], f[2]}};
+        t.corner[0] = centre;
+        for (int c = 0; c < 3; ++c)
+            t.corner[c + 1] = f[size_t(c)];
+        t.planes = PlanesOf(t.faces);
+        if (t.planes.size() == 4)
+            out.push_back(t);
+    }
+    return out;
+}
+
+// Whether every corner of u lies beyond one face plane of t (by more than
+// eps): then the two are apart.
+inline bool SeparatedBy(const Tetrahedron& t, const Tetrahedron& u, double eps)
+{
+    for (const HalfSpace& h : t.planes) {
+        bool beyond = true;
+        for (const P3& v : u.corner)
+            beyond = beyond && Dot3(h.n, v) - h.d > eps;
+        if (beyond)
+            return true;
+    }
+    return false;
+}
+
+// Volume of the intersection of two solids, each star-shaped from the
+// centroid of its corners (convex up to the rounding of its corners), as
+// the sum over pairs of their tetrahedra.
+inline double StarIntersectionVolume(const Polyhedron& a, const Polyhedron& b, const P3& ref, double size)
+{
+    const double eps = 1e-12 * size;
+    const std::vector<Tetrahedron> ta = TetrahedraOf(a), tb = TetrahedraOf(b);
+    double v = 0.0;
+    for (const Tetrahedron& t : ta)
+        for (const Tetrahedron& u : tb) {
+            if (SeparatedBy(t, u, eps) || SeparatedBy(u, t, eps))
+                continue;
+            v += VolumeOf(FacesInside(t.faces, u.planes, eps, true), ref) +
+                 VolumeOf(FacesInside(u.faces, t.planes, eps, false), ref);
+        }
+    return v;
+}
+
+// A mesh's triangles as the faces of a polyhedron, in double.
+inline Polyhedron FacesOfMesh(const SingleMesh& m)
+{
+    Polyhedron faces;
+    for (const IndexTriple& t : m.triangleArray) {
+        Polygon f;
+        for (int k = 0; k < 3; ++k) {
+            const Vector3& p = m.positionArray[t[k]];
+            f.push_back({double(p.x), double(p.y), double(p.z)});
+        }
+        faces.push_back(f);
+    }
+    return faces;
+}
+
+inline double PolygonArea(const Polygon& f)
+{
+    P3 n = {0, 0, 0};
+    for (size_t i = 1; i + 1 < f.size(); ++i) {
+        const P3 c = Cross3(Sub3(f[i], f[0]), Sub3(f[i + 1], f[0]));
+        n = {n[0] + c[0], n[1] + c[1], n[2] + c[2]};
+    }
+    return 0.5 * std::sqrt(Dot3(n, n));
+}
+
+inline double AreaOf(const Polyhedron& faces)
+{
+    double a = 0.0;
+    for (const Polygon& f : faces)
+        a += PolygonArea(f);
+    return a;
+}
+
+// The surface of the common part of convex solids: each solid's faces
+// clipped by the face planes of all the others. Where faces of several
+// solids lie in one plane facing one way, the solid listed first gives the
+// face; faces lying in a plane facing the other way bound nothing.
+inline Polyhedron CommonFaces(const std::vector<Polyhedron>& solids, double eps)
+{
+    Polyhedron out;
+    for (size_t i = 0; i < solids.size(); ++i) {
+        Polyhedron faces = solids[i];
+        for (size_t j = 0; j < solids.size() && !faces.empty(); ++j)
+            if (j != i)
+                faces = FacesInside(faces, PlanesOf(solids[j]), eps, j > i);
+        out.insert(out.end(), faces.begin(), faces.end());
+    }
+    return out;
+}
+
+inline double CommonVolume(const std::vector<Polyhedron>& solids, const P3& ref, double eps)
+{
+    return VolumeOf(CommonFaces(solids, eps), ref);
+}
+
 }  // namespace meshtest

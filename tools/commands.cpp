@@ -1,10 +1,18 @@
 #include "commands.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include <unistd.h>
 
@@ -35,6 +43,7 @@ struct Operand {
     std::string path;
     InputSummary summary;
     SingleMesh mesh;
+    std::vector<std::string> notes;  // told once the operands before it are told
 };
 
 // The progress line of the command that runs, if any.
@@ -69,37 +78,44 @@ std::string joinedFaults(const std::vector<std::string>& faults)
     return all;
 }
 
+// The steps of one operand's preparation, as the progress line names them.
+enum class OperandStep { kWaiting, kReading, kChecking, kDone };
+
 // Reads, merges close positions, places, checks and prepares one operand.
-Operand loadOperand(const std::string& path, const Placement* placement, const BooleanOptions& o,
-                    BooleanSummary& s)
+// Its notes wait in `op.notes`; `step` is told as each step begins.
+void loadOperand(const std::string& path, const Placement* placement, const BooleanOptions& o, Operand& op,
+                 const std::function<void(OperandStep)>& step)
 {
-    Operand op;
     op.path = path;
     SuperMesh file;
-    stage("reading " + path);
+    step(OperandStep::kReading);
+    Clock::time_point began = Clock::now();
     bool closedByIndex = false;
     const bool any = ReadMeshFileOrEmpty(path, file, o.read.maxMemory, &closedByIndex);
-    stage("checking " + path);
+    op.summary.readMs = millisecondsSince(began);
+    step(OperandStep::kChecking);
+    began = Clock::now();
     SingleMesh solid = GatherSolid(file);
+    op.summary.meshes = file.getSingleMeshNum();
+    file.setNull();
     if (o.read.mergeDistance > 0.0)
-        note("note", path, MergeText(MergeClosePositions(solid, o.read.mergeDistance), o.read.mergeDistance),
-             &s.notes);
+        op.notes.push_back(MergeText(MergeClosePositions(solid, o.read.mergeDistance), o.read.mergeDistance));
     if (placement)
         ApplyPlacement(*placement, solid);
     op.summary.file = path;
-    op.summary.meshes = file.getSingleMeshNum();
     op.summary.triangles = solid.triangleCount();
     op.summary.vertices = solid.vertexCount();
 
     if (!any) {
         // A file of no triangles is the empty solid: the union gives the
         // other operands, the intersection nothing, A minus it A.
-        note("note", path, "holds no triangles: it is the empty solid", &s.notes);
+        op.notes.push_back("holds no triangles: it is the empty solid");
         op.mesh = SingleMesh(path);
-        return op;
+        op.summary.checkMs = millisecondsSince(began);
+        return;
     }
     if (o.force) {
-        op.mesh = solid;
+        op.mesh = std::move(solid);
     } else {
         PreparedSolid prepared = PrepareOperand(solid, "--merge-distance ", closedByIndex);
         op.summary.parts = prepared.parts;
@@ -110,15 +126,100 @@ Operand loadOperand(const std::string& path, const Placement* placement, const B
         if (o.strict && !prepared.notes.empty())
             throw StrictRefusal(path, "--strict: it needs a repair: " + joinedFaults(prepared.notes));
         for (const std::string& n : prepared.notes)
-            note("note", path, n, &s.notes);
-        op.mesh = prepared.mesh;
+            op.notes.push_back(n);
+        op.mesh = std::move(prepared.mesh);
     }
 
     CSGOperation check;
     const int32_t verdict = check.CheckSingleMesh(&op.mesh);
     if (verdict != 1)
         throw ToolError(path, LibraryRejectText(verdict) + " (run 'meshcsg check " + path + "' for details)");
-    return op;
+    op.summary.checkMs = millisecondsSince(began);
+}
+
+// Operands read and prepared at once, on up to this many threads.
+const size_t kMostOperandThreads = 8;
+
+// Every operand read, checked and prepared, several at once on threads of
+// their own. What the user sees follows the operands' order, as if each
+// were read after the one before: the progress line's steps, the notes, and
+// on failure the first failing operand's error (those after it are not
+// told).
+std::vector<Operand> loadOperands(const BooleanOptions& o, BooleanSummary& s)
+{
+    const size_t n = o.operands.size();
+    std::vector<Operand> operands(n);
+    std::vector<std::exception_ptr> errors(n);
+    std::vector<OperandStep> steps(n, OperandStep::kWaiting);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stop{false};
+    auto work = [&] {
+        // An operand taken is always prepared to its end, so that every one
+        // before a failing one is told in full.
+        while (!stop) {
+            const size_t i = next++;
+            if (i >= n)
+                break;
+            auto tell = [&](OperandStep step) {
+                {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    steps[i] = step;
+                }
+                changed.notify_all();
+            };
+            try {
+                loadOperand(o.operands[i], i < o.placements.size() ? &o.placements[i] : nullptr, o, operands[i],
+                            tell);
+            } catch (...) {
+                errors[i] = std::current_exception();
+                stop = true;
+            }
+            tell(OperandStep::kDone);
+        }
+    };
+    std::vector<std::thread> pool;
+    const size_t threads = std::min({n, kMostOperandThreads, size_t(std::max(1u, std::thread::hardware_concurrency()))});
+    for (size_t t = 0; t < threads && threads > 1; ++t) {
+        try {
+            pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // fewer threads; without any, this one does the work below
+        }
+    }
+    if (pool.empty())
+        work();
+
+    std::exception_ptr failure;
+    for (size_t i = 0; i < n && !failure; ++i) {
+        OperandStep shown = OperandStep::kWaiting;
+        while (shown != OperandStep::kDone) {
+            OperandStep now;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return steps[i] != shown; });
+                now = steps[i];
+            }
+            if (shown < OperandStep::kReading && now >= OperandStep::kReading)
+                stage("reading " + o.operands[i]);
+            if (shown < OperandStep::kChecking && now >= OperandStep::kChecking)
+                stage("checking " + o.operands[i]);
+            shown = now;
+        }
+        for (const std::string& text : operands[i].notes)
+            note("note", operands[i].path, text, &s.notes);
+        if (errors[i])
+            failure = errors[i];
+        else
+            s.operands.push_back(operands[i].summary);
+    }
+    stop = true;
+    for (std::thread& t : pool)
+        t.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    return operands;
 }
 
 // One operation of the fold; throws when the library refuses.
@@ -186,11 +287,9 @@ int RunBoolean(const BooleanOptions& o)
         if (o.force)
             note("warning", "--force", "the operands are used as they are, neither checked nor repaired; the result "
                  "may be wrong", &s.warnings);
-        std::vector<Operand> operands;
-        for (size_t i = 0; i < o.operands.size(); ++i) {
-            operands.push_back(loadOperand(o.operands[i], i < o.placements.size() ? &o.placements[i] : nullptr, o, s));
-            s.operands.push_back(operands.back().summary);
-        }
+        Clock::time_point began = Clock::now();
+        std::vector<Operand> operands = loadOperands(o, s);
+        s.operandsMs = millisecondsSince(began);
         std::vector<SingleMesh*> meshes;
         for (Operand& op : operands)
             meshes.push_back(&op.mesh);
@@ -218,6 +317,7 @@ int RunBoolean(const BooleanOptions& o)
             result = foldBalanced(o.kind, all, o.operands, o.raw, s);
         }
 
+        began = Clock::now();
         const SingleMesh* written = &result;
         SingleMesh welded;
         if (o.weld) {
@@ -238,6 +338,7 @@ int RunBoolean(const BooleanOptions& o)
                  &s.warnings);
         stage("writing " + o.output);
         WriteMeshFile(o.output, *written);
+        s.writingMs = millisecondsSince(began);
         if (!o.png.empty()) {
             std::vector<const SingleMesh*> sources;
             for (const Operand& op : operands)

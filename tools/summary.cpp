@@ -22,7 +22,9 @@ Json inputJson(const InputSummary& in)
                 {"meshes", in.meshes},
                 {"parts", in.parts},
                 {"triangles", in.triangles},
-                {"vertices", in.vertices}};
+                {"vertices", in.vertices},
+                {"read_ms", number(in.readMs)},
+                {"check_ms", number(in.checkMs)}};
 }
 
 const char* yesNo(bool b) { return b ? "yes" : "no"; }
@@ -95,6 +97,8 @@ std::string BooleanJson(const BooleanSummary& s)
     j["result"] = result;
     j["status"] = s.status;
     j["operation_ms"] = number(s.operationMs);
+    j["operands_ms"] = number(s.operandsMs);
+    j["writing_ms"] = number(s.writingMs);
     j["total_ms"] = number(s.totalMs);
     j["notes"] = s.notes;
     j["warnings"] = s.warnings;

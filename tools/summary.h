@@ -18,6 +18,8 @@ struct InputSummary {
     int64_t parts = 0;      // connected pieces of its surface
     int64_t triangles = 0;
     int64_t vertices = 0;
+    double readMs = 0.0;    // reading the file
+    double checkMs = 0.0;   // the checks and repairs
 };
 
 struct BooleanSummary {
@@ -30,6 +32,8 @@ struct BooleanSummary {
     bool conforming = false;  // written in the conforming form
     int32_t status = 0;     // the last ExecuteCSGOperation's result
     double operationMs = 0.0;
+    double operandsMs = 0.0;  // reading and preparing every operand (several at once)
+    double writingMs = 0.0;   // the result's measures, checks (--strict) and the file
     double totalMs = 0.0;
     std::vector<std::string> warnings;
     std::vector<std::string> notes;

@@ -2,6 +2,7 @@
 
 #include "mesh_writers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cerrno>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tool_error.h"
 
@@ -57,20 +59,87 @@ private:
     std::FILE* mFile;
 };
 
-void appendFloats(std::string& line, std::initializer_list<float> values)
-{
-    for (float v : values) {
-        line += ' ';
-        line += FloatText(v);
+// The text of a file, made in one buffer of fixed size that goes to the
+// file whenever it is nearly full: numbers are written straight into it.
+class TextOut {
+public:
+    explicit TextOut(OutFile& file) : mFile(file), mBuf(kSize) {}
+
+    void text(const char* s, size_t n)
+    {
+        while (n > 0) {
+            const size_t room = std::min(n, kSize - mUsed);
+            std::memcpy(mBuf.data() + mUsed, s, room);
+            mUsed += room;
+            s += room;
+            n -= room;
+            if (mUsed == kSize)
+                flush();
+        }
     }
-}
+    void text(const std::string& s) { text(s.data(), s.size()); }
+    void put(char c)
+    {
+        if (mUsed >= kSize)
+            flush();
+        mBuf[mUsed++] = c;
+    }
+    // FloatText(v), written in place.
+    void number(float v)
+    {
+        room();
+        char* at = mBuf.data() + mUsed;
+        if (v == 0.0f)
+            *at++ = '0';
+        else
+            at = std::to_chars(at, mBuf.data() + kSize, v).ptr;
+        mUsed = size_t(at - mBuf.data());
+    }
+    void number(int64_t v)
+    {
+        room();
+        mUsed = size_t(std::to_chars(mBuf.data() + mUsed, mBuf.data() + kSize, v).ptr - mBuf.data());
+    }
+    // Each value after a space.
+    void numbers(std::initializer_list<float> values)
+    {
+        for (float v : values) {
+            put(' ');
+            number(v);
+        }
+    }
+    void flush()
+    {
+        mFile.bytes(mBuf.data(), mUsed);
+        mUsed = 0;
+    }
+
+private:
+    // The longest number text (a float's shortest form takes at most 15
+    // characters, a 64-bit integer 20) always fits behind what is there.
+    void room()
+    {
+        if (kSize - mUsed < 32)
+            flush();
+    }
+
+    static constexpr size_t kSize = size_t(1) << 20;
+    OutFile& mFile;
+    std::vector<char> mBuf;
+    size_t mUsed = 0;
+};
 
 // The triangles as OFF and PLY give them: "3 a b c" a line.
-void appendTriangleLines(const SingleMesh& mesh, std::string& text, OutFile& out)
+void triangleLines(const SingleMesh& mesh, TextOut& out)
 {
     for (const IndexTriple& t : mesh.triangleArray) {
-        text += "3 " + std::to_string(t[0]) + ' ' + std::to_string(t[1]) + ' ' + std::to_string(t[2]) + '\n';
-        out.putWhenFull(text);
+        out.text("3 ", 2);
+        out.number(int64_t(t[0]));
+        out.put(' ');
+        out.number(int64_t(t[1]));
+        out.put(' ');
+        out.number(int64_t(t[2]));
+        out.put('\n');
     }
 }
 
@@ -100,96 +169,107 @@ void WriteObj(const std::string& path, const SingleMesh& mesh)
 {
     requireValidTriangles(path, mesh);
     const bool normals = mesh.hasNormals(), tex = mesh.hasTexCoords(), colours = mesh.hasColours1();
-    OutFile out(path);
-    std::string text = "# written by meshcsg\no " + (mesh.name.empty() ? std::string("meshcsg") : mesh.name) + "\n";
+    OutFile file(path);
+    TextOut out(file);
+    out.text("# written by meshcsg\no " + (mesh.name.empty() ? std::string("meshcsg") : mesh.name) + "\n");
     for (int32_t i = 0; i < mesh.vertexCount(); ++i) {
         const Vector3& p = mesh.positionArray[i];
-        text += 'v';
-        appendFloats(text, {p.x, p.y, p.z});
+        out.put('v');
+        out.numbers({p.x, p.y, p.z});
         if (colours) {
             const ColourValue& c = mesh.colour1Array[i];
-            appendFloats(text, {c.r, c.g, c.b});
+            out.numbers({c.r, c.g, c.b});
         }
-        text += '\n';
-        out.putWhenFull(text);
+        out.put('\n');
     }
     if (tex)
         for (int32_t i = 0; i < mesh.vertexCount(); ++i) {
-            text += "vt";
-            appendFloats(text, {mesh.texture0Array[i].x, mesh.texture0Array[i].y});
-            text += '\n';
+            out.text("vt", 2);
+            out.numbers({mesh.texture0Array[i].x, mesh.texture0Array[i].y});
+            out.put('\n');
         }
     if (normals)
         for (int32_t i = 0; i < mesh.vertexCount(); ++i) {
             const Vector3& n = mesh.normalArray[i];
-            text += "vn";
-            appendFloats(text, {n.x, n.y, n.z});
-            text += '\n';
+            out.text("vn", 2);
+            out.numbers({n.x, n.y, n.z});
+            out.put('\n');
         }
     for (const IndexTriple& t : mesh.triangleArray) {
-        text += 'f';
+        out.put('f');
         for (int k = 0; k < 3; ++k) {
-            const std::string i = std::to_string(t[k] + 1);
-            text += ' ' + i;
-            if (tex || normals)
-                text += '/' + (tex ? i : std::string()) + (normals ? '/' + i : std::string());
+            const int64_t i = int64_t(t[k]) + 1;
+            out.put(' ');
+            out.number(i);
+            if (tex || normals) {
+                out.put('/');
+                if (tex)
+                    out.number(i);
+                if (normals) {
+                    out.put('/');
+                    out.number(i);
+                }
+            }
         }
-        text += '\n';
-        out.putWhenFull(text);
+        out.put('\n');
     }
-    out.put(text);
-    out.close();
+    out.flush();
+    file.close();
 }
 
 void WriteOff(const std::string& path, const SingleMesh& mesh)
 {
     requireValidTriangles(path, mesh);
-    OutFile out(path);
-    std::string text = "OFF\n" + std::to_string(mesh.vertexCount()) + " " + std::to_string(mesh.triangleCount()) +
-                       " 0\n";
+    OutFile file(path);
+    TextOut out(file);
+    out.text("OFF\n" + std::to_string(mesh.vertexCount()) + " " + std::to_string(mesh.triangleCount()) + " 0\n");
     for (const Vector3& p : mesh.positionArray) {
-        text += FloatText(p.x) + ' ' + FloatText(p.y) + ' ' + FloatText(p.z) + '\n';
-        out.putWhenFull(text);
+        out.number(p.x);
+        out.numbers({p.y, p.z});
+        out.put('\n');
     }
-    appendTriangleLines(mesh, text, out);
-    out.put(text);
-    out.close();
+    triangleLines(mesh, out);
+    out.flush();
+    file.close();
 }
 
 void WritePly(const std::string& path, const SingleMesh& mesh)
 {
     requireValidTriangles(path, mesh);
     const bool normals = mesh.hasNormals(), tex = mesh.hasTexCoords(), colours = mesh.hasColours1();
-    OutFile out(path);
-    std::string text = "ply\nformat ascii 1.0\ncomment written by meshcsg\nelement vertex " +
-                       std::to_string(mesh.vertexCount()) + "\nproperty float x\nproperty float y\nproperty float z\n";
+    OutFile file(path);
+    TextOut out(file);
+    std::string header = "ply\nformat ascii 1.0\ncomment written by meshcsg\nelement vertex " +
+                         std::to_string(mesh.vertexCount()) +
+                         "\nproperty float x\nproperty float y\nproperty float z\n";
     if (normals)
-        text += "property float nx\nproperty float ny\nproperty float nz\n";
+        header += "property float nx\nproperty float ny\nproperty float nz\n";
     if (tex)
-        text += "property float s\nproperty float t\n";
+        header += "property float s\nproperty float t\n";
     if (colours)
-        text += "property float red\nproperty float green\nproperty float blue\nproperty float alpha\n";
-    text += "element face " + std::to_string(mesh.triangleCount()) +
-            "\nproperty list uchar int vertex_indices\nend_header\n";
+        header += "property float red\nproperty float green\nproperty float blue\nproperty float alpha\n";
+    header += "element face " + std::to_string(mesh.triangleCount()) +
+              "\nproperty list uchar int vertex_indices\nend_header\n";
+    out.text(header);
     for (int32_t i = 0; i < mesh.vertexCount(); ++i) {
         const Vector3& p = mesh.positionArray[i];
-        text += FloatText(p.x) + ' ' + FloatText(p.y) + ' ' + FloatText(p.z);
+        out.number(p.x);
+        out.numbers({p.y, p.z});
         if (normals) {
             const Vector3& n = mesh.normalArray[i];
-            appendFloats(text, {n.x, n.y, n.z});
+            out.numbers({n.x, n.y, n.z});
         }
         if (tex)
-            appendFloats(text, {mesh.texture0Array[i].x, mesh.texture0Array[i].y});
+            out.numbers({mesh.texture0Array[i].x, mesh.texture0Array[i].y});
         if (colours) {
             const ColourValue& c = mesh.colour1Array[i];
-            appendFloats(text, {c.r, c.g, c.b, c.a});
+            out.numbers({c.r, c.g, c.b, c.a});
         }
-        text += '\n';
-        out.putWhenFull(text);
+        out.put('\n');
     }
-    appendTriangleLines(mesh, text, out);
-    out.put(text);
-    out.close();
+    triangleLines(mesh, out);
+    out.flush();
+    file.close();
 }
 
 void WriteStl(const std::string& path, const SingleMesh& mesh)

@@ -2,9 +2,13 @@
 // same formats, the same checks of the file, the same messages.
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <string>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <meshcsg/SuperMesh.h>
 
@@ -16,6 +20,24 @@
 namespace py = pybind11;
 
 namespace {
+
+// The file parser program installed beside the extension (`_reader`), by
+// its absolute path; empty when it is not there.
+std::string ReaderBesideExtension()
+{
+    Dl_info info;
+    if (::dladdr(reinterpret_cast<void*>(&ReaderBesideExtension), &info) == 0 || info.dli_fname == nullptr)
+        return {};
+    char resolved[PATH_MAX];
+    if (::realpath(info.dli_fname, resolved) == nullptr)
+        return {};
+    std::string path = resolved;
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {};
+    path = path.substr(0, slash + 1) + "_reader";
+    return ::access(path.c_str(), X_OK) == 0 ? path : std::string();
+}
 
 std::string PathOf(py::handle path)
 {
@@ -117,6 +139,13 @@ Example:
 
 void RegisterFiles(py::module_& m)
 {
+    // Files are parsed in fresh processes of the parser beside the
+    // extension: the interpreter's threads may hold locks a forked child
+    // would wait on. Without it (an extension copied on its own) they are
+    // parsed in forked children.
+    const std::string reader = ReaderBesideExtension();
+    if (!reader.empty())
+        ParseFilesWith(reader);
     m.def("load", &Load, py::arg("path"), kLoadDoc);
     MeshClassOf(m).def(
         "save", &Save, py::arg("path"),

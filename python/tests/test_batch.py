@@ -1,19 +1,12 @@
 """batch(): many pairs through a thread pool or Dask's distributed scheduler,
 one record per pair, in the order of the pairs, equal to the serial run."""
 
-import os
-
 import numpy as np
 import pytest
 
 import meshcsg
 from conftest import box, icosphere
 
-# The module parses a file in a forked child. The address sanitizer's
-# allocator of this toolchain takes no locks around a fork, so a child forked
-# while another thread of the process allocates can wait for ever; the
-# sanitized build therefore leaves out the files read on worker threads.
-FILES_ON_THREADS = not os.environ.get("MESHCSG_SANITIZED")
 
 SPHERE = icosphere((0, 0, 0), 1.0, 2)
 
@@ -52,7 +45,7 @@ def test_thread_pool_gives_the_serial_results_in_order(kind):
 def test_a_failing_pair_is_a_record_not_an_exception(tmp_path):
     v, f = box((0, 0, 0), (1, 1, 1))
     meshcsg.Mesh(v, f).save(tmp_path / "cube.ply")
-    cube = str(tmp_path / "cube.ply") if FILES_ON_THREADS else (v, f)
+    cube = str(tmp_path / "cube.ply")
     items = [((v, f), (v + 0.5, f)), ((v, f[:-1]), (v, f)), (cube, (v + 0.5, f)),
              (tmp_path / "missing.obj", (v, f)), ((v, f[:, ::-1]), (v + 0.5, f)), ((v, f),)]
     records = meshcsg.batch("union", items, progress=False)
@@ -86,7 +79,7 @@ def test_local_cluster_of_two_workers_gives_the_serial_results(tmp_path):
     meshcsg.Mesh(*SPHERE).save(tmp_path / "sphere.glb")
     for i in range(1, 20, 3):
         items[i] = (meshcsg.Mesh(*items[i][0]), meshcsg.Mesh(*items[i][1]))
-    for i in range(2, 20, 3) if FILES_ON_THREADS else ():
+    for i in range(2, 20, 3):
         items[i] = (str(tmp_path / "sphere.glb"), items[i][1])
     with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None,
                                   silence_logs=50) as cluster, distributed.Client(cluster) as client:

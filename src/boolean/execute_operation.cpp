@@ -46,7 +46,7 @@ bool CutAndClassify(const SingleMesh* a, const SingleMesh* b, const Vector3& fra
         return false;
     stages.SplitCoplanar(staging);
     stages.CutAndMerge();
-    stages.Classify(staging);
+    stages.Classify(staging, true);
     return true;
 }
 

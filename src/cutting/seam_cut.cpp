@@ -11,6 +11,15 @@
 #include "geometry/plane_side.h"
 #include "geometry/tolerances.h"
 
+void TriangleNormal(const Vector3& a, const Vector3& b, const Vector3& c, double n[3])
+{
+    const double ux = double(b.x) - a.x, uy = double(b.y) - a.y, uz = double(b.z) - a.z;
+    const double vx = double(c.x) - a.x, vy = double(c.y) - a.y, vz = double(c.z) - a.z;
+    n[0] = uy * vz - uz * vy;
+    n[1] = uz * vx - ux * vz;
+    n[2] = ux * vy - uy * vx;
+}
+
 namespace {
 
 // The corner a triangle's fixed rotation starts at: its first in that order.
@@ -21,15 +30,6 @@ int FirstCorner(const Vector3 t[3])
         if (PointBefore(t[k], t[m]))
             m = k;
     return m;
-}
-
-void Normal(const Vector3& a, const Vector3& b, const Vector3& c, double n[3])
-{
-    const double ux = double(b.x) - a.x, uy = double(b.y) - a.y, uz = double(b.z) - a.z;
-    const double vx = double(c.x) - a.x, vy = double(c.y) - a.y, vz = double(c.z) - a.z;
-    n[0] = uy * vz - uz * vy;
-    n[1] = uz * vx - ux * vz;
-    n[2] = ux * vy - uy * vx;
 }
 
 double Cross2(const PolygonPoint& a, const PolygonPoint& b, const PolygonPoint& c)
@@ -148,7 +148,7 @@ Vector3 EdgeCrossing(const Vector3& p, const Vector3& q, const Vector3 tri[3])
     const int r = FirstCorner(tri);
     const Vector3& a = tri[r];
     double n[3];
-    Normal(a, tri[(r + 1) % 3], tri[(r + 2) % 3], n);
+    TriangleNormal(a, tri[(r + 1) % 3], tri[(r + 2) % 3], n);
     const double dp = n[0] * (double(P.x) - a.x) + n[1] * (double(P.y) - a.y) + n[2] * (double(P.z) - a.z);
     const double dq = n[0] * (double(Q.x) - a.x) + n[1] * (double(Q.y) - a.y) + n[2] * (double(Q.z) - a.z);
     double t = dp / (dp - dq);
@@ -225,8 +225,8 @@ Meeting MeetTriangles(const Vector3 first[3], const Vector3 second[3], double ba
         return Meeting::kCoplanar;
     // Places along the line where the planes meet.
     double nX[3], nY[3];
-    Normal(x[0], x[1], x[2], nX);
-    Normal(y[0], y[1], y[2], nY);
+    TriangleNormal(x[0], x[1], x[2], nX);
+    TriangleNormal(y[0], y[1], y[2], nY);
     const double d[3] = {nX[1] * nY[2] - nX[2] * nY[1], nX[2] * nY[0] - nX[0] * nY[2], nX[0] * nY[1] - nX[1] * nY[0]};
     const double dl = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     if (!(dl > 0.0) || !std::isfinite(dl))
@@ -287,176 +287,6 @@ Meeting MeetTriangles(const Vector3 first[3], const Vector3 second[3], double ba
     (*segment)[0] = lo.end;
     (*segment)[1] = hi.end;
     return Meeting::kSegment;
-}
-
-namespace {
-
-// Sign of the turn a -> b -> c seen along coordinate axis k (the other two
-// coordinates in cyclic order), exact: the orientation of a, b, c against a
-// point moved off a along that axis only.
-int Turn(const Vector3& a, const Vector3& b, const Vector3& c, int k)
-{
-    // In double first: the differences of floats are exact there, and
-    // where the two products are exact too (as for coordinates of few
-    // digits) or differ by more than their rounding, the sign of their
-    // difference is the sign of the turn.
-    const int i = (k + 1) % 3, j = (k + 2) % 3;
-    const double bx = double(b[i]) - a[i], by = double(b[j]) - a[j];
-    const double cx = double(c[i]) - a[i], cy = double(c[j]) - a[j];
-    const bool exactDifferences = bx + a[i] == double(b[i]) && by + a[j] == double(b[j]) &&
-                                  cx + a[i] == double(c[i]) && cy + a[j] == double(c[j]);
-    if (exactDifferences) {
-        const double l = bx * cy, r = by * cx;
-        const double det = l - r;
-        if (std::fabs(det) > 4.0 * DBL_EPSILON * (std::fabs(l) + std::fabs(r)))
-            return det > 0.0 ? 1 : -1;
-        if (std::fma(bx, cy, -l) == 0.0 && std::fma(by, cx, -r) == 0.0)
-            return det > 0.0 ? 1 : det < 0.0 ? -1 : 0;
-    }
-    Vector3 q = a;
-    q[k] = a[k] + std::max(1.0f, std::fabs(a[k]));
-    return Orient3dSign(a, b, c, q);
-}
-
-}  // namespace
-
-int PlaneAxis(const Vector3 t[3])
-{
-    double n[3];
-    Normal(t[0], t[1], t[2], n);
-    return DominantAxis(n[0], n[1], n[2]);
-}
-
-bool InsideCoplanar(const Vector3 u[3], const double p[3], int axis)
-{
-    // On u's boundary counts as inside.
-    const int i = (axis + 1) % 3, j = (axis + 2) % 3;
-    double side[3];
-    for (int k = 0; k < 3; ++k) {
-        const Vector3 &a = u[k], &b = u[(k + 1) % 3];
-        side[k] = (double(b[i]) - a[i]) * (p[j] - a[j]) - (double(b[j]) - a[j]) * (p[i] - a[i]);
-    }
-    return (side[0] >= 0.0 && side[1] >= 0.0 && side[2] >= 0.0) || (side[0] <= 0.0 && side[1] <= 0.0 && side[2] <= 0.0);
-}
-
-bool CoplanarContains(const Vector3 u[3], const Vector3 t[3])
-{
-    const int axis = PlaneAxis(u);
-    const int turn = Turn(u[0], u[1], u[2], axis);
-    if (turn == 0)
-        return false;
-    for (int c = 0; c < 3; ++c)
-        for (int k = 0; k < 3; ++k)
-            if (turn * Turn(u[k], u[(k + 1) % 3], t[c], axis) < 0)
-                return false;
-    return true;
-}
-
-void CoplanarSeams(const Vector3 t[3], int tMesh, const Vector3 u[3], const bool skip[3], std::vector<SeamSegment>& out)
-{
-    const int axis = PlaneAxis(t);
-    const int turn = Turn(t[0], t[1], t[2], axis);
-    if (turn == 0)
-        return;
-    const int8_t uMesh = int8_t(1 - tMesh);
-    // Sides of u's corners against t's edge lines, +1 towards t's inside.
-    int side[3][3];
-    for (int c = 0; c < 3; ++c)
-        for (int k = 0; k < 3; ++k)
-            side[c][k] = turn * Turn(t[k], t[(k + 1) % 3], u[c], axis);
-    struct Candidate {
-        SeamEnd end;
-        double along;
-    };
-    // A partner beyond one of t's sides (touching t only along it or at a
-    // corner) cuts nothing; of it only its corners inside that side stay
-    // there.
-    for (int k = 0; k < 3; ++k)
-        if (side[0][k] <= 0 && side[1][k] <= 0 && side[2][k] <= 0) {
-            for (int c = 0; c < 3; ++c)
-                if (side[c][k] == 0 && side[c][(k + 1) % 3] > 0 && side[c][(k + 2) % 3] > 0) {
-                    const SeamEnd end{u[c], int8_t(tMesh), int8_t(3 + k)};
-                    out.push_back(SeamSegment{end, end});
-                }
-            return;
-        }
-    for (int f = 0; f < 3; ++f) {
-        const int c0 = f, c1 = (f + 1) % 3;
-        const Vector3 &p = u[c0], &q = u[c1];
-        const double d[3] = {double(q.x) - p.x, double(q.y) - p.y, double(q.z) - p.z};
-        auto along = [&](const Vector3& x) {
-            return (double(x.x) - p.x) * d[0] + (double(x.y) - p.y) * d[1] + (double(x.z) - p.z) * d[2];
-        };
-        Candidate found[8];
-        int n = 0;
-        // u's ends inside t or on its boundary.
-        for (int c : {c0, c1}) {
-            if (side[c][0] < 0 || side[c][1] < 0 || side[c][2] < 0)
-                continue;
-            const int zeros = (side[c][0] == 0) + (side[c][1] == 0) + (side[c][2] == 0);
-            SeamEnd end{u[c], uMesh, int8_t(c)};
-            if (zeros == 1) {
-                for (int k = 0; k < 3; ++k)
-                    if (side[c][k] == 0)
-                        end = SeamEnd{u[c], int8_t(tMesh), int8_t(3 + k)};
-            } else if (zeros >= 2) {
-                // At t's corner between the two edges.
-                for (int k = 0; k < 3; ++k)
-                    if (side[c][k] != 0)
-                        end = SeamEnd{t[(k + 2) % 3], int8_t(tMesh), int8_t((k + 2) % 3)};
-            }
-            found[n++] = Candidate{end, along(end.point)};
-        }
-        // Crossings of the edge with t's edges, and t's corners on it.
-        int cornerTurn[3];
-        for (int k = 0; k < 3; ++k)
-            cornerTurn[k] = Turn(p, q, t[k], axis);
-        for (int k = 0; k < 3; ++k) {
-            const Vector3 &a = t[k], &b = t[(k + 1) % 3];
-            const int sa = cornerTurn[k], sb = cornerTurn[(k + 1) % 3];
-            if (sa == 0) {
-                // t's corner k on the line of the edge, between its ends.
-                const double at = along(a);
-                if (at > 0.0 && at < along(q))
-                    found[n++] = Candidate{SeamEnd{a, int8_t(tMesh), int8_t(k)}, at};
-            } else if (sa * sb < 0 && side[c0][k] * side[c1][k] < 0) {
-                const Vector3 x = EdgeEdgeCrossing(p, q, a, b);
-                found[n++] = Candidate{SeamEnd{x, int8_t(tMesh), int8_t(3 + k)}, along(x)};
-            }
-        }
-        // Crossings with two of t's sides that round to one point lie at
-        // the corner between them, within a float step of it: they are it.
-        for (int m = 0; m < n; ++m)
-            for (int o = m + 1; o < n; ++o) {
-                SeamEnd &x = found[m].end, &y = found[o].end;
-                if (x.mesh != tMesh || y.mesh != tMesh || x.where < 3 || y.where < 3 || x.where == y.where ||
-                    !(x.point == y.point))
-                    continue;
-                const int k1 = x.where - 3, k2 = y.where - 3;
-                const int corner = (k1 + 1) % 3 == k2 ? k2 : k1;
-                x = y = SeamEnd{t[corner], int8_t(tMesh), int8_t(corner)};
-            }
-        if (skip && skip[f]) {
-            // The edge cuts nothing, but where it meets t's sides the faces
-            // across them meet it too: those points stay on the sides.
-            for (int m = 0; m < n; ++m)
-                if (found[m].end.mesh == tMesh && found[m].end.where >= 3)
-                    out.push_back(SeamSegment{found[m].end, found[m].end});
-            continue;
-        }
-        if (n < 2)
-            continue;
-        int lo = 0, hi = 0;
-        for (int m = 1; m < n; ++m) {
-            if (found[m].along < found[lo].along)
-                lo = m;
-            if (found[m].along > found[hi].along)
-                hi = m;
-        }
-        if (found[lo].end.point == found[hi].end.point)
-            continue;
-        out.push_back(SeamSegment{found[lo].end, found[hi].end});
-    }
 }
 
 namespace {
@@ -655,29 +485,39 @@ bool TraceFaces(const std::vector<PolygonPoint>& F, const std::vector<int32_t>& 
     return true;
 }
 
-}  // namespace
+// The triangle's plane seen along its dominant axis, counter-clockwise as
+// the triangle winds.
+struct FlatView {
+    int iu = 1, iv = 2;
+    PolygonPoint operator()(const Vector3& p) const
+    {
+        const double c[3] = {p.x, p.y, p.z};
+        return PolygonPoint{c[iu], c[iv]};
+    }
+};
 
-bool CutAlongSeams(const CTriangle& whole, int wholeMesh, const std::vector<SeamSegment>& segments,
-                   TriangleList& out, SeamScratch& s)
+// False where the triangle has no plane.
+bool ViewOf(const Vector3 W[3], FlatView& view)
 {
-    const Vector3* W = whole.vertex;
     double n[3];
-    Normal(W[0], W[1], W[2], n);
+    TriangleNormal(W[0], W[1], W[2], n);
     const int axis = DominantAxis(n[0], n[1], n[2]);
     if (!(std::fabs(n[axis]) > 0.0) || !std::isfinite(n[axis]))
         return false;
-    // The plane seen along its dominant axis, counter-clockwise as the
-    // triangle winds.
-    int iu = (axis + 1) % 3, iv = (axis + 2) % 3;
+    view.iu = (axis + 1) % 3;
+    view.iv = (axis + 2) % 3;
     if (n[axis] < 0.0)
-        std::swap(iu, iv);
-    auto flatOf = [&](const Vector3& p) {
-        const double c[3] = {p.x, p.y, p.z};
-        return PolygonPoint{c[iu], c[iv]};
-    };
+        std::swap(view.iu, view.iv);
+    return true;
+}
 
-    // Vertices: the corners, then each distinct end. `edgeOf`: the edge an
-    // end lies on, -1 inside.
+// The arrangement's vertices: the corners, then each distinct end (told by
+// its bits), into s.points and s.flat; s.endVertex names each end's vertex,
+// s.edgeOf the side each vertex lies on (-2 a corner, -1 inside). False
+// where one point is named on two sides.
+bool GatherPoints(const Vector3 W[3], int wholeMesh, const std::vector<SeamSegment>& segments, const FlatView& flatOf,
+                  SeamScratch& s)
+{
     std::vector<Vector3>& P = s.points;
     std::vector<PolygonPoint>& F = s.flat;
     P.assign(W, W + 3);
@@ -688,68 +528,80 @@ bool CutAlongSeams(const CTriangle& whole, int wholeMesh, const std::vector<Seam
     edgeOf.assign(3, -2);  // corners
     std::vector<int32_t>& endVertex = s.endVertex;
     endVertex.assign(segments.size() * 2, -1);
-    {
-        struct Key {
-            uint32_t bits[3];
-            int32_t end;
-        };
-        std::vector<Key> keys;
-        keys.reserve(segments.size() * 2);
-        for (size_t i = 0; i < segments.size(); ++i)
-            for (int e = 0; e < 2; ++e) {
-                const SeamEnd& end = segments[i][size_t(e)];
-                if (end.mesh == wholeMesh && end.where < 3) {
-                    endVertex[2 * i + size_t(e)] = end.where;
-                    continue;
-                }
-                int corner = -1;
-                for (int k = 0; k < 3 && corner < 0; ++k)
-                    if (end.point == W[k])
-                        corner = k;
-                if (corner >= 0) {
-                    endVertex[2 * i + size_t(e)] = corner;
-                    continue;
-                }
-                Key key;
-                std::memcpy(key.bits, &end.point.x, 4);
-                std::memcpy(key.bits + 1, &end.point.y, 4);
-                std::memcpy(key.bits + 2, &end.point.z, 4);
-                key.end = int32_t(2 * i + size_t(e));
-                keys.push_back(key);
-            }
-        std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-            return std::memcmp(a.bits, b.bits, sizeof a.bits) < 0 ||
-                   (std::memcmp(a.bits, b.bits, sizeof a.bits) == 0 && a.end < b.end);
-        });
-        for (size_t i = 0; i < keys.size(); ++i) {
-            const SeamEnd& end = segments[size_t(keys[i].end / 2)][size_t(keys[i].end % 2)];
-            const int32_t edge = end.mesh == wholeMesh ? end.where - 3 : -1;
-            if (i > 0 && std::memcmp(keys[i].bits, keys[i - 1].bits, sizeof keys[i].bits) == 0) {
-                const int32_t v = endVertex[size_t(keys[i - 1].end)];
-                // A point that one segment names on an edge and another
-                // only inside (it lies on the other surface there) is on
-                // the edge; one on two edges would be a corner.
-                if (edgeOf[size_t(v)] < 0)
-                    edgeOf[size_t(v)] = edge;
-                else if (edge >= 0 && edgeOf[size_t(v)] != edge)
-                    return false;
-                endVertex[size_t(keys[i].end)] = v;
+    struct Key {
+        uint32_t bits[3];
+        int32_t end;
+    };
+    std::vector<Key> keys;
+    keys.reserve(segments.size() * 2);
+    for (size_t i = 0; i < segments.size(); ++i)
+        for (int e = 0; e < 2; ++e) {
+            const SeamEnd& end = segments[i][size_t(e)];
+            if (end.mesh == wholeMesh && end.where < 3) {
+                endVertex[2 * i + size_t(e)] = end.where;
                 continue;
             }
-            endVertex[size_t(keys[i].end)] = int32_t(P.size());
-            P.push_back(end.point);
-            F.push_back(flatOf(end.point));
-            edgeOf.push_back(edge);
+            int corner = -1;
+            for (int k = 0; k < 3 && corner < 0; ++k)
+                if (end.point == W[k])
+                    corner = k;
+            if (corner >= 0) {
+                endVertex[2 * i + size_t(e)] = corner;
+                continue;
+            }
+            Key key;
+            std::memcpy(key.bits, &end.point.x, 4);
+            std::memcpy(key.bits + 1, &end.point.y, 4);
+            std::memcpy(key.bits + 2, &end.point.z, 4);
+            key.end = int32_t(2 * i + size_t(e));
+            keys.push_back(key);
         }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        return std::memcmp(a.bits, b.bits, sizeof a.bits) < 0 ||
+               (std::memcmp(a.bits, b.bits, sizeof a.bits) == 0 && a.end < b.end);
+    });
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const SeamEnd& end = segments[size_t(keys[i].end / 2)][size_t(keys[i].end % 2)];
+        const int32_t edge = end.mesh == wholeMesh ? end.where - 3 : -1;
+        if (i > 0 && std::memcmp(keys[i].bits, keys[i - 1].bits, sizeof keys[i].bits) == 0) {
+            const int32_t v = endVertex[size_t(keys[i - 1].end)];
+            // A point that one segment names on an edge and another only
+            // inside (it lies on the other surface there) is on the edge;
+            // one on two edges would be a corner.
+            if (edgeOf[size_t(v)] < 0)
+                edgeOf[size_t(v)] = edge;
+            else if (edge >= 0 && edgeOf[size_t(v)] != edge)
+                return false;
+            endVertex[size_t(keys[i].end)] = v;
+            continue;
+        }
+        endVertex[size_t(keys[i].end)] = int32_t(P.size());
+        P.push_back(end.point);
+        F.push_back(flatOf(end.point));
+        edgeOf.push_back(edge);
     }
-    const int32_t nv = int32_t(P.size());
+    return true;
+}
 
-    // Inside points lie inside the triangle; one within a float rounding of
-    // a side (where an edge of the other surface passes through that side)
-    // lies on it, for this triangle and for the one across that side alike.
+// The largest coordinate of the triangle's corners in the view: the scale
+// of the float rounding of its points.
+double ReachOf(const std::vector<PolygonPoint>& F)
+{
     double reach = 0.0;
     for (int k = 0; k < 3; ++k)
         reach = std::max({reach, std::fabs(F[size_t(k)].x), std::fabs(F[size_t(k)].y)});
+    return reach;
+}
+
+// Inside points lie inside the triangle; one within a float rounding of a
+// side (where an edge of the other surface passes through that side) lies
+// on it, for this triangle and for the one across that side alike. False
+// for a point near two sides (at a corner).
+bool SettleNearSides(double reach, SeamScratch& s)
+{
+    const std::vector<PolygonPoint>& F = s.flat;
+    std::vector<int32_t>& edgeOf = s.edgeOf;
+    const int32_t nv = int32_t(s.points.size());
     const double onSideDistance = 2.0 * tol::kFloatRounding * reach;
     for (int32_t v = 3; v < nv; ++v) {
         if (edgeOf[size_t(v)] >= 0)
@@ -764,9 +616,17 @@ bool CutAlongSeams(const CTriangle& whole, int wholeMesh, const std::vector<Seam
             edgeOf[size_t(v)] = k;
         }
     }
+    return true;
+}
 
-    // Edges: the triangle's sides through the ends on them, in order along
-    // each side, then the segments.
+// The triangle's sides through the points on them, in order along each
+// side, into s.edges. False for a point beyond its side's ends, or two
+// points of one place on a side.
+bool ChainSides(const Vector3 W[3], SeamScratch& s)
+{
+    const std::vector<Vector3>& P = s.points;
+    const std::vector<int32_t>& edgeOf = s.edgeOf;
+    const int32_t nv = int32_t(P.size());
     std::vector<std::array<int32_t, 2>>& E = s.edges;
     E.clear();
     for (int k = 0; k < 3; ++k) {
@@ -808,7 +668,21 @@ bool CutAlongSeams(const CTriangle& whole, int wholeMesh, const std::vector<Seam
         }
         E.push_back({from, (k + 1) % 3});
     }
-    const size_t sides = E.size();
+    return true;
+}
+
+// The segments after the sides in s.edges, each cut at the points of others
+// lying on it (where seams meet in a T, or run along one line), so that
+// segments meet only at their ends or overlap as equal pieces; equal pieces
+// once. A segment along a side of the triangle (the other surface touching
+// it there) cuts nothing off it and is left out.
+void AddSegments(const std::vector<SeamSegment>& segments, size_t sides, SeamScratch& s)
+{
+    const std::vector<PolygonPoint>& F = s.flat;
+    const std::vector<int32_t>& edgeOf = s.edgeOf;
+    const std::vector<int32_t>& endVertex = s.endVertex;
+    const int32_t nv = int32_t(s.points.size());
+    std::vector<std::array<int32_t, 2>>& E = s.edges;
     auto onSide = [&](int32_t v, int k) {
         return v < 3 ? (v == k || v == (k + 1) % 3) : edgeOf[size_t(v)] == k;
     };
@@ -821,16 +695,11 @@ bool CutAlongSeams(const CTriangle& whole, int wholeMesh, const std::vector<Seam
         int32_t a = endVertex[2 * i], b = endVertex[2 * i + 1];
         if (a == b)
             continue;
-        // The other surface touching the triangle along a side of its own
-        // cuts nothing off it.
         bool alongSide = false;
         for (int k = 0; k < 3; ++k)
             alongSide = alongSide || (onSide(a, k) && onSide(b, k));
         if (alongSide)
             continue;
-        // A segment through points of others (where seams meet in a T, or
-        // run along one line) is cut at them, so that segments meet only at
-        // their ends or overlap as equal pieces.
         std::vector<std::pair<double, int32_t>>& along = s.along;
         along.clear();
         const PolygonPoint &fa = F[size_t(a)], &fb = F[size_t(b)];
@@ -860,69 +729,78 @@ bool CutAlongSeams(const CTriangle& whole, int wholeMesh, const std::vector<Seam
     }
     std::sort(E.begin() + std::ptrdiff_t(sides), E.end());
     E.erase(std::unique(E.begin() + std::ptrdiff_t(sides), E.end()), E.end());
-    // Nothing cuts the triangle, and nothing lies on its sides: it stays
-    // whole. Points on its sides (where seams of the faces across them end)
-    // make it a polygon of more corners, cut into triangles.
-    if (E.size() == sides && sides == 3) {
-        out.push_back(whole);
-        s.pieceFace.assign(1, 0);
-        return true;
-    }
+}
 
-    // The faces the segments and the sides enclose: with one chord across
-    // (the common case) the two parts of the outline, else traced edge by
-    // edge.
-    const double whole2 = Cross2(F[0], F[1], F[2]);
+// The faces the segments and the sides enclose, into s.faceLoops and
+// s.holeLoops, and twice the area inside the sides into `outline`: with one
+// chord across (the common case) the two parts of the outline, else traced
+// edge by edge. False where TraceFaces refuses the segments.
+bool FacesOf(size_t sides, SeamScratch& s, double& outline)
+{
+    const std::vector<PolygonPoint>& F = s.flat;
+    const std::vector<int32_t>& edgeOf = s.edgeOf;
+    const std::vector<std::array<int32_t, 2>>& E = s.edges;
+    const int32_t nv = int32_t(s.points.size());
     std::vector<std::vector<int32_t>>& faceLoops = s.faceLoops;
     std::vector<std::vector<std::vector<int32_t>>>& holeLoops = s.holeLoops;
     faceLoops.clear();
     holeLoops.clear();
-    double outline = 0.0;
+    outline = 0.0;
     bool inside = false;
     for (int32_t v = 3; v < nv && !inside; ++v)
         inside = edgeOf[size_t(v)] < 0;
-    if (E.size() == sides + 1 && !inside) {
-        std::vector<int32_t>& ring = s.ring;
-        ring.clear();
-        for (size_t e = 0; e < sides; ++e)
-            ring.push_back(E[e][0]);
-        const auto ia = std::find(ring.begin(), ring.end(), E[sides][0]) - ring.begin();
-        const auto ib = std::find(ring.begin(), ring.end(), E[sides][1]) - ring.begin();
-        faceLoops.assign(2, {});
-        for (auto i = ia;; i = (i + 1) % std::ptrdiff_t(ring.size())) {
-            faceLoops[0].push_back(ring[size_t(i)]);
-            if (i == ib)
-                break;
-        }
-        for (auto i = ib;; i = (i + 1) % std::ptrdiff_t(ring.size())) {
-            faceLoops[1].push_back(ring[size_t(i)]);
-            if (i == ia)
-                break;
-        }
-        holeLoops.assign(2, {});
-        for (size_t i = 0; i < ring.size(); ++i)
-            outline += Cross2(F[0], F[size_t(ring[i])], F[size_t(ring[(i + 1) % ring.size()])]);
-    } else if (!TraceFaces(F, edgeOf, E, sides, s, faceLoops, holeLoops, outline)) {
-        return false;
+    if (!(E.size() == sides + 1 && !inside))
+        return TraceFaces(F, edgeOf, E, sides, s, faceLoops, holeLoops, outline);
+    std::vector<int32_t>& ring = s.ring;
+    ring.clear();
+    for (size_t e = 0; e < sides; ++e)
+        ring.push_back(E[e][0]);
+    const auto ia = std::find(ring.begin(), ring.end(), E[sides][0]) - ring.begin();
+    const auto ib = std::find(ring.begin(), ring.end(), E[sides][1]) - ring.begin();
+    faceLoops.assign(2, {});
+    for (auto i = ia;; i = (i + 1) % std::ptrdiff_t(ring.size())) {
+        faceLoops[0].push_back(ring[size_t(i)]);
+        if (i == ib)
+            break;
     }
-    // The outline is the triangle's, but for the float rounding of the
-    // points on its sides, which moves each off its side's line.
+    for (auto i = ib;; i = (i + 1) % std::ptrdiff_t(ring.size())) {
+        faceLoops[1].push_back(ring[size_t(i)]);
+        if (i == ia)
+            break;
+    }
+    holeLoops.assign(2, {});
+    for (size_t i = 0; i < ring.size(); ++i)
+        outline += Cross2(F[0], F[size_t(ring[i])], F[size_t(ring[(i + 1) % ring.size()])]);
+    return true;
+}
+
+// How far the outline may be off the triangle's own: the float rounding of
+// the points on its sides moves each off its side's line.
+double OutlineSlack(const std::vector<PolygonPoint>& F, double reach)
+{
     double perimeter = 0.0;
     for (int k = 0; k < 3; ++k) {
         const PolygonPoint &a = F[size_t(k)], &b = F[size_t((k + 1) % 3)];
         perimeter += std::hypot(b.x - a.x, b.y - a.y);
     }
-    const double slack = 4.0 * tol::kFloatRounding * reach * perimeter;
-    if (!(whole2 > 0.0) || !(std::fabs(outline - whole2) <= slack))
-        return false;
+    return 4.0 * tol::kFloatRounding * reach * perimeter;
+}
+
+// Each face cut into triangles by ear clipping, its diagonals flipped the
+// Delaunay way, into s.triangles (s.faceOfTriangle: each one's face). False
+// where a face cannot be cut, or the triangles do not cover the outline once
+// (segments that cross unseen would cover more).
+bool TriangulateFaces(double outline, double slack, SeamScratch& s)
+{
+    const std::vector<PolygonPoint>& F = s.flat;
     std::vector<std::array<int32_t, 3>>& tris = s.triangles;
     tris.clear();
     s.faceOfTriangle.clear();
-    for (size_t f = 0; f < faceLoops.size(); ++f) {
+    for (size_t f = 0; f < s.faceLoops.size(); ++f) {
         const size_t first = tris.size();
         // Every ear with area: a fine rim's corners, bent by less than any
         // band, are still corners, and are cut one by one, not fanned.
-        if (!TriangulatePolygon(F, faceLoops[f], holeLoops[f], 0.0, &tris))
+        if (!TriangulatePolygon(F, s.faceLoops[f], s.holeLoops[f], 0.0, &tris))
             return false;
         FlipToDelaunay(F, tris, first, tris.size());
         s.faceOfTriangle.resize(tris.size(), int32_t(f));
@@ -930,18 +808,22 @@ bool CutAlongSeams(const CTriangle& whole, int wholeMesh, const std::vector<Seam
     double sum = 0.0;
     for (const auto& t : tris)
         sum += Cross2(F[size_t(t[0])], F[size_t(t[1])], F[size_t(t[2])]);
-    // The faces cover the outline once: triangles that overlap (segments
-    // that cross unseen) would cover more.
-    if (!(std::fabs(sum - outline) <= 1e-9 * outline + slack))
-        return false;
+    return std::fabs(sum - outline) <= 1e-9 * outline + slack;
+}
 
-    // The pieces, their attributes by their corners' places in the
-    // triangle.
+// The pieces of s.triangles appended to out, their attributes by their
+// corners' places in the triangle (whole2: twice its area in the view), and
+// each one's face numbered in the order of their first pieces into
+// s.pieceFace.
+void EmitPieces(const CTriangle& whole, double whole2, TriangleList& out, SeamScratch& s)
+{
+    const std::vector<Vector3>& P = s.points;
+    const std::vector<PolygonPoint>& F = s.flat;
     s.pieceFace.clear();
-    std::vector<int32_t> renumber(faceLoops.size(), -1);
+    std::vector<int32_t> renumber(s.faceLoops.size(), -1);
     int32_t numbered = 0;
-    for (size_t ti = 0; ti < tris.size(); ++ti) {
-        const auto& t = tris[ti];
+    for (size_t ti = 0; ti < s.triangles.size(); ++ti) {
+        const auto& t = s.triangles[ti];
         CTriangle piece;
         piece.SetVertices(P[size_t(t[0])], P[size_t(t[1])], P[size_t(t[2])]);
         // Its winding is the triangle's (the faces are counter-clockwise in
@@ -982,5 +864,42 @@ bool CutAlongSeams(const CTriangle& whole, int wholeMesh, const std::vector<Seam
             face = numbered++;
         s.pieceFace.push_back(face);
     }
+}
+
+}  // namespace
+
+bool CutAlongSeams(const CTriangle& whole, int wholeMesh, const std::vector<SeamSegment>& segments,
+                   TriangleList& out, SeamScratch& s)
+{
+    const Vector3* W = whole.vertex;
+    FlatView view;
+    if (!ViewOf(W, view) || !GatherPoints(W, wholeMesh, segments, view, s))
+        return false;
+    const double reach = ReachOf(s.flat);
+    if (!SettleNearSides(reach, s) || !ChainSides(W, s))
+        return false;
+    const size_t sides = s.edges.size();
+    AddSegments(segments, sides, s);
+    // Nothing cuts the triangle, and nothing lies on its sides: it stays
+    // whole. Points on its sides (where seams of the faces across them end)
+    // make it a polygon of more corners, cut into triangles.
+    if (s.edges.size() == sides && sides == 3) {
+        out.push_back(whole);
+        s.pieceFace.assign(1, 0);
+        return true;
+    }
+    double outline = 0.0;
+    if (!FacesOf(sides, s, outline))
+        return false;
+    // The outline is the triangle's, but for the float rounding of the
+    // points on its sides.
+    const std::vector<PolygonPoint>& F = s.flat;
+    const double whole2 = Cross2(F[0], F[1], F[2]);
+    const double slack = OutlineSlack(F, reach);
+    if (!(whole2 > 0.0) || !(std::fabs(outline - whole2) <= slack))
+        return false;
+    if (!TriangulateFaces(outline, slack, s))
+        return false;
+    EmitPieces(whole, whole2, out, s);
     return true;
 }

@@ -54,31 +54,8 @@ Vector3 EdgeEdgeCrossing(const Vector3& p, const Vector3& q, const Vector3& r, c
 // with the first mesh's triangle first, and get the same answer.
 Meeting MeetTriangles(const Vector3 first[3], const Vector3 second[3], double band, SeamSegment* segment);
 
-// Where triangle `t` (of mesh tMesh) and `u` (of the other mesh), lying in
-// one plane, overlap: the parts of u's edges that lie in t, appended to
-// `out` with their ends named on t's boundary where they lie on it. Each
-// end is a corner of t or of u, or the crossing of an edge of u with an
-// edge of t (EdgeEdgeCrossing), so t, u and every triangle sharing one of
-// those edges get the same point. The sides are taken by exact signs, seen
-// along the axis where t's plane spreads least. Edges f of u with skip[f]
-// set (skip may be null) cut nothing; only the points where they meet t's
-// sides are kept there (as segments of no length).
-void CoplanarSeams(const Vector3 t[3], int tMesh, const Vector3 u[3], const bool skip[3],
-                   std::vector<SeamSegment>& out);
-
-// Whether the point p of t's plane lies inside u or on its boundary (u a
-// triangle of that plane, wound either way), seen along the same axis; in
-// double.
-bool InsideCoplanar(const Vector3 u[3], const double p[3], int axis);
-
-// Whether every corner of t lies in u or on its boundary, t and u lying in
-// one plane; by exact signs, seen along the axis where u's plane spreads
-// least.
-bool CoplanarContains(const Vector3 u[3], const Vector3 t[3]);
-
-// The axis along which triangle t's plane spreads least (its normal's
-// largest component).
-int PlaneAxis(const Vector3 t[3]);
+// The normal (b - a) x (c - a) of a triangle, in double (not unit).
+void TriangleNormal(const Vector3& a, const Vector3& b, const Vector3& c, double n[3]);
 
 // Lists reused from one triangle to the next.
 struct SeamScratch {

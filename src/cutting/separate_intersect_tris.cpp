@@ -223,6 +223,11 @@ int32_t SeparateIntersectTris(SingleMesh* copyA, SingleMesh* copyB, SingleMesh* 
     int32_t cornersOf = -1;
     ContactJudge judge(band);
     indexA->ForEachOverlappingPair(*indexB, [&](int32_t i, int32_t j) {
+        // A coplanar triangle of A against one of B already coplanar with
+        // an A triangle of no higher index: whatever this pair is, it
+        // changes neither list.
+        if ((contactA[static_cast<size_t>(i)] & kContactCoplanar) && firstCoplanarB[static_cast<size_t>(j)] <= i)
+            return;
         if (i != cornersOf) {
             LoadTriangleCorners(*copyA, i, a);
             judge.SetA(a);

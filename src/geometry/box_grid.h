@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "geometry/cell_grid.h"
+#include "mesh/buckets.h"
 
 // Points filed by the cube of a regular grid laid over their box: every
 // cell is a slot of one array, and the points of a cell sit together, their
@@ -58,20 +59,17 @@ public:
             mSize *= std::max(1.25, std::cbrt(cells / maxCells));
         }
         const size_t count = size_t(mCells[0]) * size_t(mCells[1]) * size_t(mCells[2]);
-        mStart.assign(count + 1, 0);
+        mStart.Reset(count);
         std::vector<int32_t> at(n);
         for (size_t i = 0; i < n; ++i) {
             const auto& p = get(i);
             at[i] = int32_t(slot(clamped(cellOf(p.x, p.y, p.z))));
-            ++mStart[size_t(at[i]) + 1];
+            mStart.Count(size_t(at[i]));
         }
-        for (size_t c = 0; c < count; ++c)
-            mStart[c + 1] += mStart[c];
-        mItems.resize(n);
-        std::vector<int32_t> fill(mStart.begin(), mStart.end() - 1);
+        mItems.resize(mStart.Close());
         for (size_t i = 0; i < n; ++i) {
             const auto& p = get(i);
-            mItems[size_t(fill[size_t(at[i])]++)] = Item{p.x, p.y, p.z, int32_t(i)};
+            mItems[size_t(mStart.Place(size_t(at[i])))] = Item{p.x, p.y, p.z, int32_t(i)};
         }
     }
 
@@ -97,8 +95,8 @@ public:
     }
 
     // The points of a cell that is inside(): items [begin, end).
-    const Item* begin(const Cell& c) const { return mItems.data() + mStart[slot(c)]; }
-    const Item* end(const Cell& c) const { return mItems.data() + mStart[slot(c) + 1]; }
+    const Item* begin(const Cell& c) const { return mItems.data() + mStart.Begin(slot(c)); }
+    const Item* end(const Cell& c) const { return mItems.data() + mStart.End(slot(c)); }
 
 private:
     int32_t Index(double v, int k) const { return CellIndex((v - mLo[k]) * mInv); }
@@ -111,6 +109,6 @@ private:
     double mLo[3] = {0.0, 0.0, 0.0};
     double mSize = 1.0, mInv = 1.0, mSpan = 0.0;
     int32_t mCells[3] = {1, 1, 1};
-    std::vector<int32_t> mStart;
+    BucketStarts<int32_t> mStart;
     std::vector<Item> mItems;
 };

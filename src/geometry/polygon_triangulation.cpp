@@ -12,6 +12,8 @@
 #include <cmath>
 #include <limits>
 
+#include "mesh/buckets.h"
+
 namespace {
 
 struct Ring {
@@ -340,7 +342,8 @@ bool TriangulatePolygon(const std::vector<PolygonPoint>& points, const std::vect
                                   spanY / std::max(nb, 1.0)});
     const bool useGrid = blockers.size() > 32 && spanX > 0.0 && spanY > 0.0 && cell > 0.0 && std::isfinite(cell);
     int32_t cellsX = 1, cellsY = 1;
-    std::vector<int32_t> cellStart, cellItems;  // the blockers of each cell, cell by cell
+    BucketStarts<int32_t> cellStart;  // the blockers of each cell, cell by cell
+    std::vector<int32_t> cellItems;
     auto cellAt = [&](double v, double from, int32_t cells) {
         const double q = (v - from) / cell;
         return !(q > 0.0) ? 0 : q >= double(cells - 1) ? cells - 1 : int32_t(q);
@@ -348,18 +351,15 @@ bool TriangulatePolygon(const std::vector<PolygonPoint>& points, const std::vect
     if (useGrid) {
         cellsX = int32_t(std::min(spanX / cell, nb)) + 1;
         cellsY = int32_t(std::min(spanY / cell, nb)) + 1;
-        cellStart.assign(size_t(cellsX) * size_t(cellsY) + 1, 0);
+        cellStart.Reset(size_t(cellsX) * size_t(cellsY));
         auto cellOf = [&](const PolygonPoint& p) {
             return size_t(cellAt(p.x, lo[0], cellsX)) * size_t(cellsY) + size_t(cellAt(p.y, lo[1], cellsY));
         };
         for (int32_t n : blockers)
-            ++cellStart[cellOf(ring.at(n)) + 1];
-        for (size_t i = 1; i < cellStart.size(); ++i)
-            cellStart[i] += cellStart[i - 1];
-        cellItems.resize(blockers.size());
-        std::vector<int32_t> fill(cellStart.begin(), cellStart.end() - 1);
+            cellStart.Count(cellOf(ring.at(n)));
+        cellItems.resize(cellStart.Close());
         for (int32_t n : blockers)
-            cellItems[size_t(fill[cellOf(ring.at(n))]++)] = n;
+            cellItems[size_t(cellStart.Place(cellOf(ring.at(n))))] = n;
     }
 
     int32_t node = outerStart;
@@ -395,7 +395,7 @@ bool TriangulatePolygon(const std::vector<PolygonPoint>& points, const std::vect
                 for (int32_t x = x0; x <= x1 && ear; ++x)
                     for (int32_t y = y0; y <= y1 && ear; ++y) {
                         const size_t at = size_t(x) * size_t(cellsY) + size_t(y);
-                        for (int32_t i = cellStart[at]; i < cellStart[at + 1] && ear; ++i)
+                        for (int32_t i = cellStart.Begin(at); i < cellStart.End(at) && ear; ++i)
                             if (blocks(cellItems[size_t(i)]))
                                 ear = false;
                     }

@@ -77,11 +77,6 @@ constexpr double kOnEdgeRoundings = 2.0;
 // facets, bent by less than the snap, stay apart). Double.
 constexpr double kPlaneRoundings = 4.0;
 
-// Conforming results: a face's outline loops must enclose the area of its
-// polygons to this fraction of the sum of the absolute areas involved (the
-// two sums differ by rounding alone when the outline is the face's). Double.
-constexpr double kOutlineAreaRelative = 1e-9;
-
 // Relative rounding of one float coordinate: a position p is held to within
 // kFloatRounding * |p| (one unit in the last place at most).
 constexpr double kFloatRounding = FLT_EPSILON;

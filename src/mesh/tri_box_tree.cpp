@@ -66,6 +66,7 @@ void TriBoxTree::Build(const SingleMesh& mesh, float pad)
     mOrder.clear();
     const int32_t n = mesh.triangleArray.size();
     mBoxes.assign(static_cast<size_t>(n), EmptyBox());
+    mOrder.reserve(static_cast<size_t>(n));
     TriBox centres = EmptyBox();
     for (int32_t i = 0; i < n; ++i) {
         if (!TriangleIndicesValid(mesh, i))
@@ -157,41 +158,7 @@ void TriBoxTree::Build(const SingleMesh& mesh, float pad)
 
 void TriBoxTree::Query(const TriBox& box, std::vector<int32_t>& out) const
 {
-    if (mNodes.empty())
-        return;
-    if (!mNodes[0].box.Overlaps(box))
-        return;
-    // Depth first, left before right; a child is tested before it is
-    // taken, and the left one is taken at once.
-    mStack.clear();
-    int32_t at = 0;
-    for (;;) {
-        const Node& node = mNodes[static_cast<size_t>(at)];
-        if (node.count > 0) {
-            for (int32_t e = node.first; e < node.first + node.count; ++e) {
-                const int32_t tri = mOrder[static_cast<size_t>(e)];
-                if (mBoxes[static_cast<size_t>(tri)].Overlaps(box))
-                    out.push_back(tri);
-            }
-        } else {
-            const bool left = mNodes[static_cast<size_t>(node.first)].box.Overlaps(box);
-            const bool right = mNodes[static_cast<size_t>(node.first + 1)].box.Overlaps(box);
-            if (left) {
-                if (right)
-                    mStack.push_back(node.first + 1);
-                at = node.first;
-                continue;
-            }
-            if (right) {
-                at = node.first + 1;
-                continue;
-            }
-        }
-        if (mStack.empty())
-            break;
-        at = mStack.back();
-        mStack.pop_back();
-    }
+    ForEachOverlapping(box, [&out](int32_t tri) { out.push_back(tri); });
 }
 
 void TriBoxTree::QuerySorted(const TriBox& box, std::vector<int32_t>& out) const

@@ -48,14 +48,22 @@ public:
     void QueryRay(const float origin[3], const float dir[3], float maxDistance, Visit visit) const;
 
     // Calls visit(i, j) for every triangle i of this tree and j of `other`
-    // whose boxes overlap, as the descent meets them: the pairs of one leaf
-    // of this tree against one leaf of the other come together, i outer. No
+    // whose boxes overlap, as the search meets them: the pairs of one
+    // triangle i come together, in no particular order of i or of j. No
     // list of the pairs is held, so many overlapping boxes (fans lying on
-    // each other) cost time, not memory.
+    // each other) cost time, not memory. Uses the scratch of both trees.
     template <class Visit>
     void ForEachOverlappingPair(const TriBoxTree& other, Visit visit) const;
 
     bool Empty() const { return mNodes.empty(); }
+
+private:
+    // Calls visit(tri) for every triangle whose box overlaps `box`: depth
+    // first, left before right.
+    template <class Visit>
+    void ForEachOverlapping(const TriBox& box, Visit visit) const;
+
+public:
 
 private:
     // Entry distance of the ray into the box, or a negative value when it
@@ -75,48 +83,70 @@ private:
     // tree belongs to one call of the Boolean.
     mutable std::vector<int32_t> mStack;
     mutable std::vector<std::pair<float, int32_t>> mRayStack;
+    mutable std::vector<int32_t> mPairScratch;
 };
+
+template <class Visit>
+void TriBoxTree::ForEachOverlapping(const TriBox& box, Visit visit) const
+{
+    if (mNodes.empty() || !mNodes[0].box.Overlaps(box))
+        return;
+    // A child is tested before it is taken, and the left one is taken at once.
+    mStack.clear();
+    int32_t at = 0;
+    for (;;) {
+        const Node& node = mNodes[static_cast<size_t>(at)];
+        if (node.count > 0) {
+            for (int32_t e = node.first; e < node.first + node.count; ++e) {
+                const int32_t tri = mOrder[static_cast<size_t>(e)];
+                if (mBoxes[static_cast<size_t>(tri)].Overlaps(box))
+                    visit(tri);
+            }
+        } else {
+            const bool left = mNodes[static_cast<size_t>(node.first)].box.Overlaps(box);
+            const bool right = mNodes[static_cast<size_t>(node.first + 1)].box.Overlaps(box);
+            if (left) {
+                if (right)
+                    mStack.push_back(node.first + 1);
+                at = node.first;
+                continue;
+            }
+            if (right) {
+                at = node.first + 1;
+                continue;
+            }
+        }
+        if (mStack.empty())
+            break;
+        at = mStack.back();
+        mStack.pop_back();
+    }
+}
 
 template <class Visit>
 void TriBoxTree::ForEachOverlappingPair(const TriBoxTree& other, Visit visit) const
 {
     if (mNodes.empty() || other.mNodes.empty())
         return;
-    std::vector<std::pair<int32_t, int32_t>> stack;
-    stack.emplace_back(0, 0);
-    while (!stack.empty()) {
-        const auto [ia, ib] = stack.back();
-        stack.pop_back();
-        const Node& a = mNodes[static_cast<size_t>(ia)];
-        const Node& b = other.mNodes[static_cast<size_t>(ib)];
-        if (!a.box.Overlaps(b.box))
+    // Leaf by leaf of this tree: the other tree's triangles whose boxes meet
+    // the leaf's box are gathered once, then each triangle of the leaf meets
+    // those whose boxes meet its own. Each triangle's pairs thus come
+    // together, so a visitor that prepares per triangle of this tree does so
+    // once per triangle, not once per pair of leaves.
+    std::vector<int32_t>& near = mPairScratch;
+    for (const Node& leaf : mNodes) {
+        if (leaf.count <= 0 || !leaf.box.Overlaps(other.mNodes[0].box))
             continue;
-        const bool leafA = a.count > 0, leafB = b.count > 0;
-        if (leafA && leafB) {
-            for (int32_t ea = a.first; ea < a.first + a.count; ++ea) {
-                const int32_t ta = mOrder[static_cast<size_t>(ea)];
-                const TriBox& boxA = mBoxes[static_cast<size_t>(ta)];
-                if (!boxA.Overlaps(b.box))
-                    continue;
-                for (int32_t eb = b.first; eb < b.first + b.count; ++eb) {
-                    const int32_t tb = other.mOrder[static_cast<size_t>(eb)];
-                    if (boxA.Overlaps(other.mBoxes[static_cast<size_t>(tb)]))
-                        visit(ta, tb);
-                }
-            }
+        near.clear();
+        other.ForEachOverlapping(leaf.box, [&near](int32_t tb) { near.push_back(tb); });
+        if (near.empty())
             continue;
-        }
-        // Descend into the larger box (or the one that is not a leaf).
-        auto extent = [](const TriBox& x) {
-            return (x.mx[0] - x.mn[0]) + (x.mx[1] - x.mn[1]) + (x.mx[2] - x.mn[2]);
-        };
-        const bool splitA = leafB || (!leafA && extent(a.box) >= extent(b.box));
-        if (splitA) {
-            stack.emplace_back(a.first, ib);
-            stack.emplace_back(a.first + 1, ib);
-        } else {
-            stack.emplace_back(ia, b.first);
-            stack.emplace_back(ia, b.first + 1);
+        for (int32_t ea = leaf.first; ea < leaf.first + leaf.count; ++ea) {
+            const int32_t ta = mOrder[static_cast<size_t>(ea)];
+            const TriBox& boxA = mBoxes[static_cast<size_t>(ta)];
+            for (int32_t tb : near)
+                if (boxA.Overlaps(other.mBoxes[static_cast<size_t>(tb)]))
+                    visit(ta, tb);
         }
     }
 }

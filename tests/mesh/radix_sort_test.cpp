@@ -1,6 +1,7 @@
 // The radix sort of the box hierarchies gives the order of std::sort on
 // (key, index) pairs whose indices rise: keys spread over all 64 bits, keys
-// alike in their low or high bits only, many equal keys, one key.
+// alike in their low or high bits only, many equal keys, one key. The
+// counting sort under it keeps each bucket's items in the order placed.
 
 #include <algorithm>
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "mesh/buckets.h"
 #include "mesh/radix_sort.h"
 
 namespace {
@@ -39,6 +41,35 @@ TEST(RadixSort, OrderOfPairsWithRisingValues)
         std::sort(expected.begin(), expected.end());
         RadixSortByKey(items);
         EXPECT_EQ(items, expected);
+    }
+}
+
+// The counting sort's buckets, used twice in a row with fewer buckets the
+// second time, hold every item once, bucket by bucket, in the order placed.
+TEST(BucketStarts, ItemsOfEachBucketTogetherInTheOrderPlaced)
+{
+    std::mt19937 random(11);
+    BucketStarts<int32_t> by;
+    for (size_t buckets : {size_t(97), size_t(5), size_t(1)}) {
+        SCOPED_TRACE(buckets);
+        std::vector<std::pair<int32_t, int32_t>> items;  // (bucket, item)
+        for (int32_t i = 0; i < 2000; ++i)
+            items.emplace_back(int32_t(random() % buckets), i);
+        by.Reset(buckets);
+        for (const auto& item : items)
+            by.Count(size_t(item.first));
+        std::vector<int32_t> placed(by.Close());
+        ASSERT_EQ(placed.size(), items.size());
+        for (const auto& item : items)
+            placed[size_t(by.Place(size_t(item.first)))] = item.second;
+        std::vector<std::pair<int32_t, int32_t>> expected = items;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        for (size_t b = 0; b < buckets; ++b)
+            for (int32_t s = by.Begin(b); s < by.End(b); ++s)
+                EXPECT_EQ(items[size_t(placed[size_t(s)])].first, int32_t(b));
+        for (size_t k = 0; k < items.size(); ++k)
+            EXPECT_EQ(placed[k], expected[k].second);
     }
 }
 

@@ -80,8 +80,11 @@ double UnionVolume(const std::vector<std::array<std::array<float, 3>, 2>>& boxes
 
 }  // namespace
 
-// Eight overlapping boxes and eight overlapping cylinders (a ring), at a
-// few scales and places: one union call over all eight writes the file that
+// Eight overlapping boxes, eight overlapping cylinders (a ring), and a ring
+// of eight cylinders standing on one plane with one height (their caps in
+// two common planes, cut into sliver strips, each cylinder turned by its
+// place on the ring), at a few scales and places: one union call over all
+// eight writes the file that
 // the seven two-operand unions of its balanced fold write, each step read
 // from the file the step before wrote. The boxes' volume is checked against
 // the exact volume of their union.
@@ -93,14 +96,20 @@ TEST(ToolFold, ManyOperandsInOneCallEqualTheirFoldThroughFiles)
     };
     const Frame frames[] = {{1.0f, 0.0f}, {0.001f, 0.0f}, {1000.0f, 1e4f}};
     for (const Frame& fr : frames)
-        for (const bool cylinders : {false, true}) {
-            SCOPED_TRACE(std::string(cylinders ? "cylinders" : "boxes") + " at scale " + std::to_string(fr.scale));
+        for (const char* shape : {"boxes", "cylinders", "cylinders on one plane"}) {
+            SCOPED_TRACE(std::string(shape) + " at scale " + std::to_string(fr.scale));
+            const bool cylinders = std::string(shape) != "boxes";
+            const bool onOnePlane = std::string(shape) == "cylinders on one plane";
             ScratchDir dir;
             std::vector<std::array<std::array<float, 3>, 2>> boxes;
             std::vector<std::string> names;
             for (int i = 0; i < 8; ++i) {
                 TestMesh m;
-                if (cylinders) {
+                if (onOnePlane) {
+                    const double a = 2.0 * kPi * i / 8;
+                    m = StripCappedCylinder(1.5f * float(std::cos(a)), 1.5f * float(std::sin(a)), 0.8f, 0.0f, 1.0f, 64,
+                                            a);
+                } else if (cylinders) {
                     const double a = 2.0 * kPi * i / 8;
                     m = Cylinder(1.5f * float(std::cos(a)), 1.5f * float(std::sin(a)), 0.8f, 0.05f * float(i),
                                  1.0f + 0.1f * float(i), 32);

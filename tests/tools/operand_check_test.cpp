@@ -3,6 +3,8 @@
 // skips the checks, with a warning), an inward solid is turned outward, and a file
 // whose parts overlap means the solid its parts fill.
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "mesh_builders.h"
 #include "test_meshes.h"
 #include "tool_runner.h"
 
@@ -310,5 +313,92 @@ TEST(ToolOperandCheck, SolidsTouchingThemselvesAlongAnEdgeOrAtACornerAreValid)
         EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_NEAR(JsonNumber(run.out, "result", "volume"), 2.0 + 0.125, 1e-5) << run.out;
+    }
+}
+
+namespace {
+
+// An icosphere of 20 * 4^5 triangles as a test mesh: large enough that its
+// reading and checks outlast those of the small operands beside it.
+TestMesh largeSphere(bool inward, bool open)
+{
+    const SingleMesh s = meshtest::MakeIcosphere({0.5f, 0.5f, 0.5f}, 0.7f, 5);
+    TestMesh m;
+    for (const Vector3& p : s.positionArray)
+        m.positions.push_back({p.x, p.y, p.z});
+    for (const IndexTriple& t : s.triangleArray)
+        m.triangles.push_back(inward ? std::array<unsigned, 3>{unsigned(t[2]), unsigned(t[1]), unsigned(t[0])}
+                                     : std::array<unsigned, 3>{unsigned(t[0]), unsigned(t[1]), unsigned(t[2])});
+    if (open)
+        m.triangles.pop_back();
+    return m;
+}
+
+}  // namespace
+
+TEST(ToolOperandCheck, OperandsPreparedTogetherAreToldInTheirOrder)
+{
+    // The operands are read and checked several at once; what is told (the
+    // progress steps, notes, the first unfit operand's error and nothing of
+    // those after it) is what reading them one after another tells, however
+    // fast each one is done.
+    ScratchDir dir;
+    const std::string bigIn = dir.file("big-inward.obj"), bigOpen = dir.file("big-open.obj");
+    const std::string box = dir.file("box.obj"), tet = dir.file("tet.obj"), open = dir.file("open.obj"),
+                      crossed = dir.file("crossed.obj");
+    WriteText(bigIn, ObjText({largeSphere(true, false)}));
+    WriteText(bigOpen, ObjText({largeSphere(false, true)}));
+    WriteText(box, ObjText({Box({0.2f, 0.2f, 0.2f}, {0.9f, 0.9f, 0.9f}, false)}));
+    WriteText(tet, ObjText({inwardTetrahedron()}));
+    WriteText(open, ObjText({openBox()}));
+    WriteText(crossed, ObjText({crossedBoxes()}));
+    const std::string turned = ": wound inward; turned outward";
+    const struct {
+        std::vector<std::string> operands;
+        std::vector<std::string> told;  // the lines of standard error before the summary, in order
+        int exitCode;
+    } cases[] = {
+        {{bigIn, box, tet}, {"note: " + bigIn + turned, "note: " + tet + turned}, 0},
+        {{bigIn, open, crossed}, {"note: " + bigIn + turned, "error: " + open + ": unfit as a solid: not closed"}, 1},
+        {{bigOpen, crossed, open}, {"error: " + bigOpen + ": unfit as a solid: not closed"}, 1},
+        {{box, crossed, bigOpen}, {"error: " + crossed + ": unfit as a solid: the surface crosses itself"}, 1},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"union"};
+        args.insert(args.end(), c.operands.begin(), c.operands.end());
+        args.insert(args.end(), {"-o", dir.file("out.obj")});
+        SCOPED_TRACE(c.operands[0] + " " + c.operands[1] + " " + c.operands[2]);
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            const ToolRun run = RunTool(args);
+            EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+            size_t at = 0;
+            for (const std::string& line : c.told) {
+                EXPECT_EQ(run.err.compare(at, 9 + line.size(), "meshcsg: " + line), 0) << line << " in:\n" << run.err;
+                at = run.err.find('\n', at) + 1;
+            }
+            if (c.exitCode == 0)
+                EXPECT_EQ(run.err.compare(at, 15, "meshcsg union: "), 0) << run.err;
+            else
+                EXPECT_EQ(at, run.err.size()) << run.err;
+        }
+        // The progress line steps through the operands in order up to the
+        // first unfit one, and names none after it.
+        args.push_back("--progress");
+        const ToolRun run = RunTool(args);
+        size_t at = 0;
+        bool last = false;
+        for (const std::string& operand : c.operands) {
+            for (const char* step : {"reading ", "checking "}) {
+                const size_t found = run.err.find(" s: " + std::string(step) + operand + "\n", at);
+                if (last) {
+                    EXPECT_EQ(run.err.find(" s: " + std::string(step) + operand + "\n"), std::string::npos)
+                        << run.err;
+                    continue;
+                }
+                ASSERT_NE(found, std::string::npos) << step << operand << " in:\n" << run.err;
+                at = found;
+            }
+            last = last || (c.exitCode != 0 && run.err.find("error: " + operand) != std::string::npos);
+        }
     }
 }

@@ -157,6 +157,44 @@ TEST(SelfCrossingSearch, FoldsOverlapsAndRepeatsWhereTrianglesMeet)
         ExpectSameAnswer(c.second, c.first);
 }
 
+TEST(SelfCrossingSearch, LargePartsAgreeWithTheTreeWhereSeveralThreadsScanTheGrid)
+{
+    // Parts large enough that threads share the grid's cells: the verdict
+    // and the named pair are the tree's, wherever the crossing lies.
+    std::vector<std::pair<std::string, SingleMesh>> cases;
+    cases.emplace_back("sound icosphere", MakeIcosphere({0.3f, -0.2f, 0.1f}, 2.0f, 6));
+    cases.emplace_back("sound box", MakeTessellatedBox({-1, -1, -1}, {3, 2, 1}, 90));
+    for (const int32_t vertex : {0, 20000, 40000}) {
+        SingleMesh m = MakeIcosphere({0, 0, 0}, 1.0f, 6);
+        m.positionArray[vertex] = m.positionArray[vertex] * -1.2f;
+        cases.emplace_back("vertex " + std::to_string(vertex) + " pushed through", m);
+    }
+    {
+        // The last triangle folded onto its neighbour across an edge.
+        SingleMesh m = MakeTessellatedBox({0, 0, 0}, {4, 4, 4}, 90);
+        Vector3 c[3];
+        CornersOf(m, m.triangleCount() - 1, c);
+        AddTriangle(m, c[1], c[0], (c[0] + c[1] + c[2]) * (1.0f / 3.0f));
+        cases.emplace_back("fold at the last triangle", m);
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        ASSERT_GE(c.second.triangleCount(), 40000);
+        const std::vector<int64_t> ids = PositionIds(c.second);
+        const std::vector<int32_t> all = AllTriangles(c.second);
+        int32_t first = -1, second = -1, treeFirst = -1, treeSecond = -1;
+        const bool found = FindSelfContact(c.second, ids, all, &first, &second);
+        EXPECT_EQ(found, TriangleTree(c.second, ids, all).FindSelfContact(&treeFirst, &treeSecond));
+        EXPECT_EQ(found, c.first.rfind("sound", 0) != 0);
+        if (found) {
+            EXPECT_EQ(first, treeFirst);
+            EXPECT_EQ(second, treeSecond);
+            int32_t a = 0, b = 0;
+            EXPECT_TRUE(TriangleTree(c.second, ids, {first, second}).FindSelfContact(&a, &b));
+        }
+    }
+}
+
 TEST(SelfCrossingSearch, RandomSoupsOfSmallTrianglesOnALattice)
 {
     std::mt19937 rng(20240117u);

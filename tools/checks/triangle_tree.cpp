@@ -1,8 +1,11 @@
 #include "triangle_tree.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <numeric>
+#include <system_error>
+#include <thread>
 
 #include <cmath>
 
@@ -113,6 +116,11 @@ bool folded(const P3& s, const P3& e, const P3& a, const P3& b)
 }
 
 const int32_t kLeafSize = 4;
+
+// The grid's cells are scanned by up to this many threads, one for each
+// this many triangles.
+const size_t kMostScanThreads = 4;
+const size_t kTrianglesPerScanThread = 16384;
 
 bool overlap(const float alo[3], const float ahi[3], const float blo[3], const float bhi[3])
 {
@@ -495,23 +503,48 @@ bool FindSelfContact(const SingleMesh& mesh, const std::vector<int64_t>& positio
                     members[size_t(fill[size_t((z * dims[1] + y) * dims[0] + x)]++)] = m;
     }
 
-    for (int32_t z = 0; z < dims[2]; ++z)
-        for (int32_t y = 0; y < dims[1]; ++y)
-            for (int32_t x = 0; x < dims[0]; ++x) {
-                const size_t c = size_t((z * dims[1] + y) * dims[0] + x);
-                const Member* end = members.data() + start[c + 1];
-                for (const Member* a = members.data() + start[c]; a < end; ++a)
-                    for (const Member* b = a + 1; b < end && b->loStep <= a->hiStep; ++b) {
-                        if (!overlap(a->lo, a->hi, b->lo, b->hi))
-                            continue;
-                        // Each overlapping pair once: in the first cell both span.
-                        if (std::max(a->firstCell[0], b->firstCell[0]) != x ||
-                            std::max(a->firstCell[1], b->firstCell[1]) != y ||
-                            std::max(a->firstCell[2], b->firstCell[2]) != z)
-                            continue;
-                        if (selfCrossing(corners[size_t(a->triangle)], corners[size_t(b->triangle)], true))
-                            return byTree();  // the tree names the pair it meets first
-                    }
-            }
+    // The planes of cells of one z at a time, taken by several threads at
+    // once for a large part; a crossing pair found anywhere sends the
+    // search to the tree, which names the pair it meets first.
+    std::atomic<int32_t> nextZ{0};
+    std::atomic<bool> found{false};
+    auto scan = [&] {
+        for (int32_t z = nextZ++; z < dims[2] && !found; z = nextZ++)
+            for (int32_t y = 0; y < dims[1]; ++y)
+                for (int32_t x = 0; x < dims[0]; ++x) {
+                    const size_t c = size_t((z * dims[1] + y) * dims[0] + x);
+                    const Member* end = members.data() + start[c + 1];
+                    for (const Member* a = members.data() + start[c]; a < end; ++a)
+                        for (const Member* b = a + 1; b < end && b->loStep <= a->hiStep; ++b) {
+                            if (!overlap(a->lo, a->hi, b->lo, b->hi))
+                                continue;
+                            // Each overlapping pair once: in the first cell both span.
+                            if (std::max(a->firstCell[0], b->firstCell[0]) != x ||
+                                std::max(a->firstCell[1], b->firstCell[1]) != y ||
+                                std::max(a->firstCell[2], b->firstCell[2]) != z)
+                                continue;
+                            if (selfCrossing(corners[size_t(a->triangle)], corners[size_t(b->triangle)], true)) {
+                                found = true;
+                                return;
+                            }
+                        }
+                }
+    };
+    std::vector<std::thread> helpers;
+    const size_t threads = n < kTrianglesPerScanThread ? 1
+                           : std::min({kMostScanThreads, n / kTrianglesPerScanThread,
+                                       size_t(std::max(1u, std::thread::hardware_concurrency()))});
+    for (size_t t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back(scan);
+        } catch (const std::system_error&) {
+            break;  // fewer helpers: this thread scans what they leave
+        }
+    }
+    scan();
+    for (std::thread& t : helpers)
+        t.join();
+    if (found)
+        return byTree();
     return false;
 }

@@ -62,6 +62,105 @@ private:
     std::unordered_map<Key, int32_t, Hash> mFirst;
 };
 
+// Positions equal in every bit (minus zero and zero alike) numbered in order
+// of first appearance; `first[k]` receives the index of the first position
+// of number k.
+std::vector<int32_t> ExactPlaces(const std::vector<Vector3>& positions, std::vector<int32_t>* first)
+{
+    struct Key {
+        float v[3];
+        int32_t i;
+    };
+    std::vector<Key> keys(positions.size());
+    for (size_t i = 0; i < positions.size(); ++i)
+        keys[i] = Key{{positions[i].x + 0.0f, positions[i].y + 0.0f, positions[i].z + 0.0f}, int32_t(i)};
+    auto less = [](const Key& a, const Key& b) {
+        const int c = std::memcmp(a.v, b.v, sizeof a.v);
+        return c != 0 ? c < 0 : a.i < b.i;
+    };
+    std::sort(keys.begin(), keys.end(), less);
+    // The first of each run of equal keys names the run.
+    std::vector<int32_t> head(positions.size());
+    for (size_t k = 0; k < keys.size(); ++k)
+        head[size_t(keys[k].i)] =
+            k > 0 && std::memcmp(keys[k].v, keys[k - 1].v, sizeof keys[k].v) == 0 ? head[size_t(keys[k - 1].i)]
+                                                                                  : keys[k].i;
+    std::vector<int32_t> number(positions.size(), -1), id(positions.size());
+    first->clear();
+    for (size_t i = 0; i < positions.size(); ++i) {
+        int32_t& n = number[size_t(head[i])];
+        if (n < 0) {
+            n = int32_t(first->size());
+            first->push_back(int32_t(i));
+        }
+        id[i] = n;
+    }
+    return id;
+}
+
+// Positions the cut closed around: every edge of the cut pieces at the
+// position (by exact position) is walked once each way, so both sides of
+// the seams there hold the same float points. A sliver (a corner within the
+// snap's on-edge distance of the line of the other two) whose corners are
+// all settled, and which the snap left as it was, is part of that closed
+// surface: it stays unless its corners lie exactly on one line. Dropping it
+// would open its neighbours' edges and leave the T-junction split to put
+// its corners on edges of other faces.
+std::vector<char> SettledPositions(const SingleMesh& m, const std::vector<char>& kept,
+                                   const std::vector<int32_t>& used, const std::vector<int32_t>& place,
+                                   size_t places)
+{
+    std::vector<char> open(places, 0);
+    std::vector<uint64_t> edges;
+    auto key = [](int32_t u, int32_t v) { return (uint64_t(uint32_t(u)) << 32) | uint32_t(v); };
+    auto placeOf = [&](int32_t v) { return place[size_t(used[size_t(v)])]; };
+    for (int32_t t = 0; t < m.triangleArray.size(); ++t) {
+        const IndexTriple& tri = m.triangleArray[t];
+        if (kept[size_t(t)]) {
+            // A kept triangle walks back the edges of its untouched
+            // neighbours among the cut pieces' triangles.
+            for (int k = 0; k < 3; ++k) {
+                const int32_t a = tri[k], b = tri[(k + 1) % 3];
+                if (used[size_t(a)] >= 0 && used[size_t(b)] >= 0)
+                    edges.push_back(key(placeOf(a), placeOf(b)));
+            }
+            continue;
+        }
+        const int32_t c[3] = {placeOf(tri[0]), placeOf(tri[1]), placeOf(tri[2])};
+        if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) {
+            for (int32_t k : c)
+                open[size_t(k)] = 1;
+            continue;
+        }
+        for (int k = 0; k < 3; ++k)
+            edges.push_back(key(c[k], c[(k + 1) % 3]));
+    }
+    std::sort(edges.begin(), edges.end());
+    auto count = [&](uint64_t e) {
+        const auto range = std::equal_range(edges.begin(), edges.end(), e);
+        return range.second - range.first;
+    };
+    for (size_t i = 0; i < edges.size(); ++i) {
+        const int32_t u = int32_t(edges[i] >> 32), v = int32_t(uint32_t(edges[i]));
+        if ((i > 0 && edges[i - 1] == edges[i]) || (i + 1 < edges.size() && edges[i + 1] == edges[i]) ||
+            count(key(v, u)) != 1)
+            open[size_t(u)] = open[size_t(v)] = 1;
+    }
+    std::vector<char> settled(place.size());
+    for (size_t i = 0; i < place.size(); ++i)
+        settled[i] = char(!open[size_t(place[i])]);
+    return settled;
+}
+
+bool SettledSliver(const int32_t c[3], const IndexTriple& tri, const std::vector<int32_t>& used,
+                   const std::vector<char>& settled, const Surface& s)
+{
+    for (int k = 0; k < 3; ++k)
+        if (!settled[size_t(used[size_t(tri[k])])] || s.moved[size_t(c[k])])
+            return false;
+    return IsTriangle(s.posD[size_t(c[0])], s.posD[size_t(c[1])], s.posD[size_t(c[2])], 0.0);
+}
+
 // The positions of the inputs as they were (every triangle kept, none cut):
 // vertices equal in position and every attribute are one position, numbered
 // from `first` on in the order of their first vertex. A triangle two of
@@ -139,7 +238,16 @@ void ReadTriangles(const SingleMesh& m, const std::vector<int32_t>& refs, const 
                 }
             }
     std::vector<int32_t> reps;
-    const std::vector<int32_t> snappedId = SnapPositions(usedPos, s->snap, &reps);
+    std::vector<int32_t> places;
+    const std::vector<int32_t> place = ExactPlaces(usedPos, &places);
+    const std::vector<char> settled = SettledPositions(m, kept, used, place, places.size());
+    // A result the cut closed everywhere has its points where the cut put
+    // them: only positions equal in every bit are one.
+    const bool closed = std::find(settled.begin(), settled.end(), 0) == settled.end();
+    s->closedByCut = closed;
+    const std::vector<int32_t> snappedId = closed ? place : SnapPositions(usedPos, s->snap, &reps);
+    if (closed)
+        reps = std::move(places);
     std::vector<int32_t>& id = s->vertexPos;
     id.assign(size_t(nv), -1);
     for (int32_t v = 0; v < nv; ++v)
@@ -220,7 +328,8 @@ void ReadTriangles(const SingleMesh& m, const std::vector<int32_t>& refs, const 
         }
         const int32_t c[3] = {id[size_t(tri[0])], id[size_t(tri[1])], id[size_t(tri[2])]};
         if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0] ||
-            !IsTriangle(s->posD[size_t(c[0])], s->posD[size_t(c[1])], s->posD[size_t(c[2])], s->onEdge)) {
+            (!IsTriangle(s->posD[size_t(c[0])], s->posD[size_t(c[1])], s->posD[size_t(c[2])], s->onEdge) &&
+             !SettledSliver(c, tri, used, settled, *s))) {
             ++s->trace->trianglesDropped;
             continue;
         }

@@ -371,6 +371,9 @@ struct Surface {
     // their faces' planes to within `rounding`.
     std::vector<char> moved;
     double rounding = 0.0;
+    // Every edge of the cut pieces walked once each way by exact position:
+    // the cut closed the result, and the snap joined nothing.
+    bool closedByCut = false;
     bool withAttrs = false;
     // What the steps did, counted as they go (never null while the pass runs).
     ConformingTrace* trace = nullptr;
