@@ -26,7 +26,7 @@
 #include <meshcsg/ConformingResult.h>
 
 #include "conformity_checks.h"
-#include "geometry_hash.h"
+#include "output_hash.h"
 #include "obj_writer.h"
 #include "mesh_builders.h"
 #include "mesh_checks.h"

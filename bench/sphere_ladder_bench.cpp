@@ -28,7 +28,7 @@
 #include <meshcsg/CSGOperation.h>
 #include <meshcsg/ConformingResult.h>
 
-#include "geometry_hash.h"
+#include "output_hash.h"
 #include "mesh_builders.h"
 #include "obj_writer.h"
 
