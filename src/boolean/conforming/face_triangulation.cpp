@@ -47,29 +47,25 @@ struct FaceWork {
     std::vector<std::array<int32_t, 3>> local;
     const std::vector<std::vector<int32_t>> noHoles{};  // stays empty: the hole list of faces without holes
     // In a result the cut closed: the faces using each position,
-    // facesAt[facesAtStart[p] .. facesAtStart[p + 1] - 1], each once.
+    // facesAt[facesAtStart[p] .. facesAtStart[p + 1] - 1].
     std::vector<int32_t> facesAtStart, facesAt;
 };
 
-// The faces using each position, for SpansASeam.
+// The faces using each position, for SpansASeam: filed by position in the
+// order of the polygons (a face may be listed more than once).
 void FileFacesAtPositions(const Surface& s, const Faces& f, FaceWork* w)
 {
     const size_t n = s.pos.size();
-    std::vector<std::pair<int32_t, int32_t>> at;  // (position, face)
-    at.reserve(s.polys.corners.size());
-    for (int32_t p = 0; p < s.polys.count(); ++p)
-        for (int32_t c = s.polys.start[size_t(p)]; c < s.polys.start[size_t(p) + 1]; ++c)
-            at.push_back({s.polys.corners[size_t(c)].pos, f.faceOf[size_t(p)]});
-    std::sort(at.begin(), at.end());
-    at.erase(std::unique(at.begin(), at.end()), at.end());
     w->facesAtStart.assign(n + 1, 0);
-    w->facesAt.clear();
-    for (const auto& pf : at) {
-        ++w->facesAtStart[size_t(pf.first) + 1];
-        w->facesAt.push_back(pf.second);
-    }
+    for (const Corner& c : s.polys.corners)
+        ++w->facesAtStart[size_t(c.pos) + 1];
     for (size_t v = 0; v < n; ++v)
         w->facesAtStart[v + 1] += w->facesAtStart[v];
+    w->facesAt.resize(s.polys.corners.size());
+    std::vector<int32_t> fill(w->facesAtStart.begin(), w->facesAtStart.end() - 1);
+    for (int32_t p = 0; p < s.polys.count(); ++p)
+        for (int32_t c = s.polys.start[size_t(p)]; c < s.polys.start[size_t(p) + 1]; ++c)
+            w->facesAt[size_t(fill[size_t(s.polys.corners[size_t(c)].pos)]++)] = f.faceOf[size_t(p)];
 }
 
 // Whether the triangle's three corners are all points of one other face
@@ -83,7 +79,7 @@ bool SpansASeam(const Faces& f, const FaceWork& w, int32_t face, const Corner& a
     auto uses = [&](int32_t pos, int32_t g) {
         const auto first = w.facesAt.begin() + w.facesAtStart[size_t(pos)];
         const auto last = w.facesAt.begin() + w.facesAtStart[size_t(pos) + 1];
-        return std::binary_search(first, last, g);
+        return std::find(first, last, g) != last;
     };
     for (int32_t i = w.facesAtStart[size_t(a.pos)]; i < w.facesAtStart[size_t(a.pos) + 1]; ++i) {
         const int32_t g = w.facesAt[size_t(i)];

@@ -62,42 +62,6 @@ private:
     std::unordered_map<Key, int32_t, Hash> mFirst;
 };
 
-// Positions equal in every bit (minus zero and zero alike) numbered in order
-// of first appearance; `first[k]` receives the index of the first position
-// of number k.
-std::vector<int32_t> ExactPlaces(const std::vector<Vector3>& positions, std::vector<int32_t>* first)
-{
-    struct Key {
-        float v[3];
-        int32_t i;
-    };
-    std::vector<Key> keys(positions.size());
-    for (size_t i = 0; i < positions.size(); ++i)
-        keys[i] = Key{{positions[i].x + 0.0f, positions[i].y + 0.0f, positions[i].z + 0.0f}, int32_t(i)};
-    auto less = [](const Key& a, const Key& b) {
-        const int c = std::memcmp(a.v, b.v, sizeof a.v);
-        return c != 0 ? c < 0 : a.i < b.i;
-    };
-    std::sort(keys.begin(), keys.end(), less);
-    // The first of each run of equal keys names the run.
-    std::vector<int32_t> head(positions.size());
-    for (size_t k = 0; k < keys.size(); ++k)
-        head[size_t(keys[k].i)] =
-            k > 0 && std::memcmp(keys[k].v, keys[k - 1].v, sizeof keys[k].v) == 0 ? head[size_t(keys[k - 1].i)]
-                                                                                  : keys[k].i;
-    std::vector<int32_t> number(positions.size(), -1), id(positions.size());
-    first->clear();
-    for (size_t i = 0; i < positions.size(); ++i) {
-        int32_t& n = number[size_t(head[i])];
-        if (n < 0) {
-            n = int32_t(first->size());
-            first->push_back(int32_t(i));
-        }
-        id[i] = n;
-    }
-    return id;
-}
-
 // Positions the cut closed around: every edge of the cut pieces at the
 // position (by exact position) is walked once each way, so both sides of
 // the seams there hold the same float points. A sliver (a corner within the
@@ -111,40 +75,60 @@ std::vector<char> SettledPositions(const SingleMesh& m, const std::vector<char>&
                                    size_t places)
 {
     std::vector<char> open(places, 0);
-    std::vector<uint64_t> edges;
-    auto key = [](int32_t u, int32_t v) { return (uint64_t(uint32_t(u)) << 32) | uint32_t(v); };
     auto placeOf = [&](int32_t v) { return place[size_t(used[size_t(v)])]; };
-    for (int32_t t = 0; t < m.triangleArray.size(); ++t) {
-        const IndexTriple& tri = m.triangleArray[t];
-        if (kept[size_t(t)]) {
-            // A kept triangle walks back the edges of its untouched
-            // neighbours among the cut pieces' triangles.
-            for (int k = 0; k < 3; ++k) {
-                const int32_t a = tri[k], b = tri[(k + 1) % 3];
-                if (used[size_t(a)] >= 0 && used[size_t(b)] >= 0)
-                    edges.push_back(key(placeOf(a), placeOf(b)));
-            }
-            continue;
-        }
-        const int32_t c[3] = {placeOf(tri[0]), placeOf(tri[1]), placeOf(tri[2])};
-        if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) {
-            for (int32_t k : c)
-                open[size_t(k)] = 1;
-            continue;
-        }
-        for (int k = 0; k < 3; ++k)
-            edges.push_back(key(c[k], c[(k + 1) % 3]));
-    }
-    std::sort(edges.begin(), edges.end());
-    auto count = [&](uint64_t e) {
-        const auto range = std::equal_range(edges.begin(), edges.end(), e);
-        return range.second - range.first;
+    // Each edge as its smaller end, its larger end and which way it runs,
+    // filed by the smaller end: an edge is matched when its pair of ends
+    // holds it once each way and nothing else.
+    struct End {
+        int32_t other;
+        int32_t way;
     };
-    for (size_t i = 0; i < edges.size(); ++i) {
-        const int32_t u = int32_t(edges[i] >> 32), v = int32_t(uint32_t(edges[i]));
-        if ((i > 0 && edges[i - 1] == edges[i]) || (i + 1 < edges.size() && edges[i + 1] == edges[i]) ||
-            count(key(v, u)) != 1)
-            open[size_t(u)] = open[size_t(v)] = 1;
+    std::vector<int32_t> start(places + 1, 0);
+    auto forEachEdge = [&](auto visit) {
+        for (int32_t t = 0; t < m.triangleArray.size(); ++t) {
+            const IndexTriple& tri = m.triangleArray[t];
+            if (kept[size_t(t)]) {
+                // A kept triangle walks back the edges of its untouched
+                // neighbours among the cut pieces' triangles.
+                for (int k = 0; k < 3; ++k) {
+                    const int32_t a = tri[k], b = tri[(k + 1) % 3];
+                    if (used[size_t(a)] >= 0 && used[size_t(b)] >= 0)
+                        visit(placeOf(a), placeOf(b));
+                }
+                continue;
+            }
+            const int32_t c[3] = {placeOf(tri[0]), placeOf(tri[1]), placeOf(tri[2])};
+            if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) {
+                for (int32_t k : c)
+                    open[size_t(k)] = 1;
+                continue;
+            }
+            for (int k = 0; k < 3; ++k)
+                visit(c[k], c[(k + 1) % 3]);
+        }
+    };
+    forEachEdge([&](int32_t u, int32_t v) { ++start[size_t(std::min(u, v)) + 1]; });
+    for (size_t k = 0; k < places; ++k)
+        start[k + 1] += start[k];
+    std::vector<End> ends(size_t(start[places]));
+    {
+        std::vector<int32_t> fill(start.begin(), start.end() - 1);
+        forEachEdge([&](int32_t u, int32_t v) {
+            ends[size_t(fill[size_t(std::min(u, v))]++)] = End{std::max(u, v), u < v ? 0 : 1};
+        });
+    }
+    for (size_t lo = 0; lo < places; ++lo) {
+        const auto first = ends.begin() + start[lo], last = ends.begin() + start[lo + 1];
+        std::sort(first, last,
+                  [](const End& a, const End& b) { return a.other != b.other ? a.other < b.other : a.way < b.way; });
+        for (auto it = first; it != last;) {
+            auto run = it;
+            while (run != last && run->other == it->other)
+                ++run;
+            if (!(run - it == 2 && it->way == 0 && (it + 1)->way == 1))
+                open[lo] = open[size_t(it->other)] = 1;
+            it = run;
+        }
     }
     std::vector<char> settled(place.size());
     for (size_t i = 0; i < place.size(); ++i)
@@ -239,7 +223,7 @@ void ReadTriangles(const SingleMesh& m, const std::vector<int32_t>& refs, const 
             }
     std::vector<int32_t> reps;
     std::vector<int32_t> places;
-    const std::vector<int32_t> place = ExactPlaces(usedPos, &places);
+    const std::vector<int32_t> place = ExactPositions(usedPos, &places);
     const std::vector<char> settled = SettledPositions(m, kept, used, place, places.size());
     // A result the cut closed everywhere has its points where the cut put
     // them: only positions equal in every bit are one.
