@@ -229,24 +229,15 @@ SingleMesh LBlock()
     return m;
 }
 
-// Not right yet, by name: the solids are moved into a frame about the
-// centre of their common box and back in float, which moves a corner that
-// no cut touches by up to half a float step of the frame's coordinates
-// (0.1 comes back as 0.099999994 from a frame centred at 0.5), and the
-// conforming pass, which leaves the triangles of solids whose boxes lie
-// apart as they are, cuts the faces of these anew.
+// Not right yet, by name: the conforming pass, which leaves the triangles
+// of solids whose boxes lie apart as they are, cuts the ring's faces anew
+// (its caps are eight quads in one plane).
 const std::set<std::string> kApartNotYetRight = {
     "block in the hole of a ring, at 1",
     "block in the hole of a ring, at 0.001",
     "block in the hole of a ring, at 1, turned",
     "block in the hole of a ring, at 1000, turned",
     "block in the hole of a ring, at 1000, moved by 1e4",
-    "ball in the notch of an L, at 1",
-    "ball in the notch of an L, at 1, turned",
-    "ball in the notch of an L, at 1000, turned",
-    "cylinder in the hole of a ring, at 1",
-    "cylinder in the hole of a ring, at 1, turned",
-    "cylinder in the hole of a ring, at 1000, turned",
 };
 
 TEST(CsgModelCases, SolidsApartWithinEachOthersBoxComeBackAsTheyWere)
