@@ -312,6 +312,14 @@ void PartnerSeams(const Vector3 t[3], int tMeshIn, const std::vector<Partner>& p
         // inside; its corners on t's sides are kept above.
         if ((sa[0] <= 0 && sb[0] <= 0) || (sa[1] <= 0 && sb[1] <= 0) || (sa[2] <= 0 && sb[2] <= 0))
             continue;
+        // An edge strictly inside t meets none of t's sides or corners: it is
+        // a seam from end to end, or, inside the partners' cover, nothing.
+        if (sa[0] > 0 && sa[1] > 0 && sa[2] > 0 && sb[0] > 0 && sb[1] > 0 && sb[2] > 0) {
+            if (!inner)
+                out.push_back(SeamSegment{SeamEnd{s.corners[a], int8_t(1 - tMesh), 0},
+                                          SeamEnd{s.corners[b], int8_t(1 - tMesh), 0}});
+            continue;
+        }
         Candidate found[8];
         const int n = PointsOnEdge(t, tMesh, axis, s.corners[a], s.corners[b], sa, sb, found);
         if (inner) {
@@ -388,6 +396,21 @@ bool ViewOverlapTest::TouchesFromBeyond(const Vector3 u[3]) const
 
 bool ViewOverlapTest::Overlaps(const Vector3 u[3]) const
 {
+    // u's centre clearly inside t: they share area.
+    {
+        const double cx = (double(u[0][mI]) + u[1][mI] + u[2][mI]) / 3.0;
+        const double cy = (double(u[0][mJ]) + u[1][mJ] + u[2][mJ]) / 3.0;
+        bool inside = true;
+        for (int k = 0; k < 3 && inside; ++k) {
+            const Vector3 &a = mT[k], &b = mT[(k + 1) % 3];
+            const double nx = -(double(b[mJ]) - a[mJ]), ny = double(b[mI]) - a[mI];
+            const double d = (cx - a[mI]) * nx + (cy - a[mJ]) * ny;
+            const double margin = tol::kFloatRounding * (mHi[k] - mLo[k]);
+            inside = d > mLo[k] + margin && d < mHi[k] - margin;
+        }
+        if (inside)
+            return true;
+    }
     auto apart = [&](const Vector3& a, const Vector3& b, double lo, double hi, const Vector3* other) {
         const double nx = -(double(b[mJ]) - a[mJ]), ny = double(b[mI]) - a[mI];
         double olo = HUGE_VAL, ohi = -HUGE_VAL;
