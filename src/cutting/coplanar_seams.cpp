@@ -85,14 +85,14 @@ struct Candidate {
     double along;
 };
 
-// Whether x and p lie within two float roundings of each other, at the
-// scale of their largest coordinate.
+// Whether x and p lie closer than float points at the scale of their
+// largest coordinate can tell apart.
 bool WithinRounding(const Vector3& x, const Vector3& p)
 {
     double reach = 0.0;
     for (int c = 0; c < 3; ++c)
         reach = std::max({reach, std::fabs(double(x[c])), std::fabs(double(p[c]))});
-    const double close = 2.0 * tol::kFloatRounding * reach;
+    const double close = tol::kUnresolved * reach;
     for (int c = 0; c < 3; ++c)
         if (!(std::fabs(double(x[c]) - p[c]) <= close))
             return false;
@@ -147,8 +147,8 @@ int PointsOnEdge(const Vector3 t[3], int8_t tMesh, int axis, const Vector3& p, c
                 found[n++] = Candidate{SeamEnd{a, tMesh, int8_t(k)}, at};
         } else if (sa * sb < 0 && sideP[k] * sideQ[k] < 0) {
             Vector3 x = EdgeEdgeCrossing(p, q, a, b);
-            // A crossing within a float rounding of an end of the edge is
-            // that end, an input point: the seams of the other surface that
+            // A crossing closer to an end of the edge than the points can
+            // tell apart is that end, an input point: the seams of the other surface that
             // end there (and the triangles of the other solid that have it
             // as a corner) name that point, not one computed beside it.
             if (WithinRounding(x, p))
@@ -283,7 +283,9 @@ void PartnerSeams(const Vector3 t[3], int tMeshIn, const std::vector<Partner>& p
     const size_t edgeSlots = SlotsFor(3 * partners.size());
     s.slot.assign(edgeSlots, -1);
     s.edges.clear();
-    for (size_t k = 0; k < partners.size(); ++k)
+    const int flat = FlatAxis(t);
+    for (size_t k = 0; k < partners.size(); ++k) {
+        const bool partnerFlat = flat >= 0 && FlatAt(partners[k].data(), flat, t[0][flat]);
         for (size_t f = 0; f < 3; ++f) {
             const int32_t a = s.cornerId[3 * k + f], b = s.cornerId[3 * k + (f + 1) % 3];
             // Both ends beyond one side of t's box: it meets t nowhere.
@@ -297,10 +299,12 @@ void PartnerSeams(const Vector3 t[3], int tMeshIn, const std::vector<Partner>& p
                 s.slot[at] = int32_t(s.edges.size());
                 s.edges.push_back(PartnerEdge{key, 0});
             }
-            s.edges[size_t(s.slot[at])].ways |= a < b ? 1 : 2;
+            s.edges[size_t(s.slot[at])].ways |= (a < b ? 1 : 2) | (partnerFlat ? 0 : 4);
         }
+    }
     for (const PartnerEdge& e : s.edges) {
-        const bool inner = e.ways == 3;
+        const bool inner = (e.ways & 3) == 3;
+        const bool flatInner = e.ways == 3;
         const size_t a = size_t(e.key >> 32), b = size_t(e.key & 0xffffffffu);
         const int* sa = sidesOf(a);
         const int* sb = sidesOf(b);
@@ -308,6 +312,14 @@ void PartnerSeams(const Vector3 t[3], int tMeshIn, const std::vector<Partner>& p
         // inside; its corners on t's sides are kept above.
         if ((sa[0] <= 0 && sb[0] <= 0) || (sa[1] <= 0 && sb[1] <= 0) || (sa[2] <= 0 && sb[2] <= 0))
             continue;
+        // An edge strictly inside t meets none of t's sides or corners: it is
+        // a seam from end to end, or, inside the partners' cover, nothing.
+        if (sa[0] > 0 && sa[1] > 0 && sa[2] > 0 && sb[0] > 0 && sb[1] > 0 && sb[2] > 0) {
+            if (!inner)
+                out.push_back(SeamSegment{SeamEnd{s.corners[a], int8_t(1 - tMesh), 0},
+                                          SeamEnd{s.corners[b], int8_t(1 - tMesh), 0}});
+            continue;
+        }
         Candidate found[8];
         const int n = PointsOnEdge(t, tMesh, axis, s.corners[a], s.corners[b], sa, sb, found);
         if (inner) {
@@ -317,7 +329,8 @@ void PartnerSeams(const Vector3 t[3], int tMeshIn, const std::vector<Partner>& p
             // triangle there lies in t's plane and is covered alike), they
             // are not needed.
             for (int m = 0; m < n; ++m)
-                if (found[m].end.mesh == tMesh && found[m].end.where >= 3 && !interior[found[m].end.where - 3])
+                if (found[m].end.mesh == tMesh && found[m].end.where >= 3 &&
+                    !(flatInner && interior[found[m].end.where - 3]))
                     out.push_back(SeamSegment{found[m].end, found[m].end});
             continue;
         }
@@ -334,6 +347,19 @@ void PartnerSeams(const Vector3 t[3], int tMeshIn, const std::vector<Partner>& p
             continue;
         out.push_back(SeamSegment{found[lo].end, found[hi].end});
     }
+}
+
+int FlatAxis(const Vector3 t[3])
+{
+    for (int a = 0; a < 3; ++a)
+        if (t[0][a] == t[1][a] && t[0][a] == t[2][a])
+            return a;
+    return -1;
+}
+
+bool FlatAt(const Vector3 u[3], int axis, float value)
+{
+    return u[0][axis] == value && u[1][axis] == value && u[2][axis] == value;
 }
 
 ViewOverlapTest::ViewOverlapTest(const Vector3 t[3])
@@ -370,6 +396,21 @@ bool ViewOverlapTest::TouchesFromBeyond(const Vector3 u[3]) const
 
 bool ViewOverlapTest::Overlaps(const Vector3 u[3]) const
 {
+    // u's centre clearly inside t: they share area.
+    {
+        const double cx = (double(u[0][mI]) + u[1][mI] + u[2][mI]) / 3.0;
+        const double cy = (double(u[0][mJ]) + u[1][mJ] + u[2][mJ]) / 3.0;
+        bool inside = true;
+        for (int k = 0; k < 3 && inside; ++k) {
+            const Vector3 &a = mT[k], &b = mT[(k + 1) % 3];
+            const double nx = -(double(b[mJ]) - a[mJ]), ny = double(b[mI]) - a[mI];
+            const double d = (cx - a[mI]) * nx + (cy - a[mJ]) * ny;
+            const double margin = tol::kFloatRounding * (mHi[k] - mLo[k]);
+            inside = d > mLo[k] + margin && d < mHi[k] - margin;
+        }
+        if (inside)
+            return true;
+    }
     auto apart = [&](const Vector3& a, const Vector3& b, double lo, double hi, const Vector3* other) {
         const double nx = -(double(b[mJ]) - a[mJ]), ny = double(b[mI]) - a[mI];
         double olo = HUGE_VAL, ohi = -HUGE_VAL;

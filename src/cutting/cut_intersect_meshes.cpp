@@ -479,9 +479,11 @@ void TakeSeamPieces(const CTriangle& whole, bool coplanar, Sink& sink, Scratch& 
 }
 
 // For each triangle of source's tail (from tailFrom on), which of its sides
-// bound it against another triangle of the tail lying in its plane (bit k for
-// the side from corner k): the triangle across has the side's ends, by
-// position, the other way round, and nothing else has that side.
+// bound it against another triangle of the tail lying exactly in its plane
+// (bit k for the side from corner k): the triangle across has the side's
+// ends, by position, the other way round, nothing else has that side, and
+// both lie in one plane across an axis (FlatAxis), where lying in one plane
+// is exact and every partner in it lies in it for both alike.
 void InteriorSides(const SingleMesh& source, int32_t tailFrom, std::vector<uint8_t>& out)
 {
     const int32_t n = source.triangleArray.size();
@@ -528,17 +530,17 @@ void InteriorSides(const SingleMesh& source, int32_t tailFrom, std::vector<uint8
             ++slot.count;
         }
     }
-    const double band = tol::CallScale().PlaneSide();
     for (int32_t i = tailFrom; i < n; ++i) {
         if (!TriangleIndicesValid(source, i))
             continue;
         const Vector3 a[3] = {end(i, 0), end(i, 1), end(i, 2)};
+        const int flat = FlatAxis(a);
         for (int k = 0; k < 3; ++k) {
             const Slot& back = table[find(end(i, k + 1), end(i, k))];
             if (back.tri < 0 || back.count != 1 || back.tri == i || table[find(end(i, k), end(i, k + 1))].count != 1)
                 continue;
             const Vector3 b[3] = {end(back.tri, 0), end(back.tri, 1), end(back.tri, 2)};
-            if (CoplanarPair(a, b, band))
+            if (flat >= 0 && FlatAt(b, flat, a[0][flat]))
                 out[size_t(i - tailFrom)] |= uint8_t(1 << k);
         }
     }

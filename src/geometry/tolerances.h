@@ -87,6 +87,12 @@ constexpr double kSameFacePlaneCosine = 1.0 - 1e-9;
 // kFloatRounding * |p| (one unit in the last place at most).
 constexpr double kFloatRounding = FLT_EPSILON;
 
+// A difference this far below one rounding at the scale of a triangle's
+// largest coordinate is one the float points of that triangle cannot hold
+// (it lies in coordinates near zero): a crossing computed that close to a
+// corner of the other triangle is that corner.
+constexpr double kUnresolved = FLT_EPSILON / 16.0;
+
 // The range of coordinates the operation takes: every position with its
 // mesh's origin added lies within this of zero on each axis. Within it every
 // product the float geometry forms stays finite: edges are at most twice
