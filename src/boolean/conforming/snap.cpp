@@ -146,6 +146,51 @@ bool SettledSliver(const int32_t c[3], const IndexTriple& tri, const std::vector
            HasFloatNormal(s.pos[size_t(c[0])], s.pos[size_t(c[1])], s.pos[size_t(c[2])]);
 }
 
+// The positions of the inputs as they were (every triangle kept, none cut):
+// vertices equal in position and every attribute are one position, numbered
+// from `first` on in the order of their first vertex. A triangle two of
+// whose corners are then one position is left out, and positions that only
+// such triangles use are not numbered.
+void NumberSameVertices(const SingleMesh& m, const Presence& has, int32_t first, const std::vector<char>& used,
+                        Surface* s)
+{
+    const int32_t nv = m.positionArray.size();
+    std::vector<int32_t>& id = s->vertexPos;
+    SameVertices sameVertex(m, has);
+    std::vector<int32_t> firstVertex;  // of each position
+    for (int32_t v = 0; v < nv; ++v)
+        if (used[size_t(v)]) {
+            const int32_t fresh = first + int32_t(firstVertex.size());
+            id[size_t(v)] = sameVertex.at(v, fresh);
+            if (id[size_t(v)] == fresh)
+                firstVertex.push_back(v);
+        }
+    std::vector<char> reached(firstVertex.size(), 0);
+    size_t w = 0;
+    for (int32_t t : s->kept) {
+        const IndexTriple& tri = m.triangleArray[t];
+        const int32_t c[3] = {id[size_t(tri[0])], id[size_t(tri[1])], id[size_t(tri[2])]};
+        if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) {
+            ++s->trace->trianglesDropped;
+            continue;
+        }
+        for (int k = 0; k < 3; ++k)
+            reached[size_t(c[k] - first)] = 1;
+        s->kept[w++] = t;
+    }
+    s->kept.resize(w);
+    // Numbered again without the positions no triangle reaches.
+    std::vector<int32_t> renumbered(firstVertex.size(), -1);
+    for (size_t i = 0; i < firstVertex.size(); ++i)
+        if (reached[i]) {
+            renumbered[i] = first + s->keptOnlyPositions++;
+            s->keptOnlyVertex.push_back(firstVertex[i]);
+        }
+    for (int32_t& p : id)
+        if (p >= first)
+            p = renumbered[size_t(p - first)];
+}
+
 }  // namespace
 
 void ReadTriangles(const SingleMesh& m, const std::vector<int32_t>& refs, const Presence& has, double snap,
@@ -233,44 +278,36 @@ void ReadTriangles(const SingleMesh& m, const std::vector<int32_t>& refs, const 
     s->polys.start.reserve(size_t(nt) - keptCount + 1);
     s->pinned.assign(s->pos.size(), 0);
     // Kept triangles that reach a position the polygons use.
-    std::vector<int32_t> atCut;
-    // The inputs as they were come with vertices of their own where their
-    // files gave them so: their vertices equal in position and every
-    // attribute are one position.
-    SameVertices sameVertex(m, has);
+    std::vector<int32_t>& atCut = s->keptAtCut;
+    // Vertices that kept triangles alone use.
+    std::vector<char> keptOnly(size_t(nv), 0);
     // Each triangle's snapped corners, and whether it is still a triangle:
     // two corners in one position, or a corner on the line of the other
     // two, leave it out (its neighbours cover its edges once T-junctions are
-    // split). A kept triangle is one already, and its corners are numbered
-    // on first use.
+    // split). A kept triangle is one already; only where it reaches the
+    // polygons' positions can two of its corners have snapped into one.
     for (int32_t t = 0; t < nt; ++t) {
         const IndexTriple& tri = m.triangleArray[t];
         if (kept[size_t(t)]) {
-            int32_t c[3];
-            for (int k = 0; k < 3; ++k) {
-                int32_t& p = id[size_t(tri[k])];
-                if (p < 0 && !wholeInputs) {
-                    p = cutCount + s->keptOnlyPositions++;
-                } else if (p < 0) {
-                    p = sameVertex.at(tri[k], cutCount + s->keptOnlyPositions);
-                    if (p == cutCount + s->keptOnlyPositions)
-                        ++s->keptOnlyPositions;
-                }
-                c[k] = p;
+            const int32_t c[3] = {id[size_t(tri[0])], id[size_t(tri[1])], id[size_t(tri[2])]};
+            if (c[0] < 0 && c[1] < 0 && c[2] < 0) {
+                keptOnly[size_t(tri[0])] = keptOnly[size_t(tri[1])] = keptOnly[size_t(tri[2])] = 1;
+                s->kept.push_back(t);
+                continue;
             }
-            // Two corners snapped into one position.
-            if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) {
+            // Two corners snapped into one position (a corner that kept
+            // triangles alone use is a position of its own).
+            if ((c[0] >= 0 && (c[0] == c[1] || c[0] == c[2])) || (c[1] >= 0 && c[1] == c[2])) {
                 ++s->trace->trianglesDropped;
                 continue;
             }
-            bool reaches = false;
-            for (int k = 0; k < 3; ++k)
-                if (c[k] < cutCount) {
+            for (int k = 0; k < 3; ++k) {
+                if (c[k] >= 0)
                     s->pinned[size_t(c[k])] = 1;
-                    reaches = true;
-                }
-            if (reaches)
-                atCut.push_back(t);
+                else
+                    keptOnly[size_t(tri[k])] = 1;
+            }
+            atCut.push_back(t);
             s->kept.push_back(t);
             continue;
         }
@@ -284,6 +321,19 @@ void ReadTriangles(const SingleMesh& m, const std::vector<int32_t>& refs, const 
         for (int k = 0; k < 3; ++k)
             s->polys.corners.push_back(Corner{c[k], s->withAttrs ? used[size_t(tri[k])] : 0});
         s->polys.close();
+    }
+    // The positions that kept triangles alone use are numbered in the order
+    // of their vertices, after the polygons' ones; the inputs as they were
+    // come with vertices of their own where their files gave them so: their
+    // vertices equal in position and every attribute are one position.
+    if (wholeInputs) {
+        NumberSameVertices(m, has, cutCount, keptOnly, s);
+    } else {
+        for (int32_t v = 0; v < nv; ++v)
+            if (keptOnly[size_t(v)]) {
+                id[size_t(v)] = cutCount + s->keptOnlyPositions++;
+                s->keptOnlyVertex.push_back(v);
+            }
     }
 
     // The kept triangles' edges at positions the polygons use too: those

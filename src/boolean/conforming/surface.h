@@ -371,8 +371,13 @@ struct Surface {
     // triangle kept or cut uses it); one that the polygons use names the
     // attributes attrs[vertexAttr[v]] (-1 for the others).
     std::vector<int32_t> kept;
+    std::vector<int32_t> keptAtCut;  // those of them with a corner at a position of pos
     std::vector<int32_t> vertexPos, vertexAttr;
-    int32_t keptOnlyPositions = 0;  // numbered from pos.size() on
+    // Positions that kept triangles alone use, numbered from pos.size() on
+    // in the order of the result's vertices: the vertex of each, whose
+    // position and attributes it has.
+    int32_t keptOnlyPositions = 0;
+    std::vector<int32_t> keptOnlyVertex;
     KeptEdges keptEdges;
     std::vector<char> pinned;  // positions of pos that kept triangles use as well
     double snap = 0.0;
