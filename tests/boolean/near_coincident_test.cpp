@@ -6,7 +6,8 @@
 // One table of shapes (convex and not), one of motions, one of sizes and
 // places, and one loop. For every intersection, union and difference the
 // conforming form must be closed after exact position matching, cross
-// itself nowhere and have the volume computed independently in double; the
+// itself nowhere, pass the mesh check that a next Boolean makes of its
+// operands and have the volume computed independently in double; the
 // plain form must have that volume too, and (tallied on a list of its own)
 // be closed after exact position matching. The solids are unions of convex
 // pieces over the same float corners; rounded to float, a convex piece is
@@ -282,6 +283,9 @@ Findings CheckPair(const Shape& a, const Shape& b, const Place& place)
         const int32_t crossing = CrossingPairs(solid, 100);
         if (crossing > 0)
             found.faults += std::string(" ") + k.name + ": " + std::to_string(crossing) + " crossing pairs;";
+        // The conforming result is fit to be the operand of a next Boolean.
+        if (op.CheckSingleMesh(&solid) != 1)
+            found.faults += std::string(" ") + k.name + ": refused by the mesh check;";
     }
     // The parts of A's surface inside and outside B make up A's surface.
     double sides = 0.0;

@@ -142,7 +142,8 @@ bool SettledSliver(const int32_t c[3], const IndexTriple& tri, const std::vector
     for (int k = 0; k < 3; ++k)
         if (!settled[size_t(used[size_t(tri[k])])] || s.moved[size_t(c[k])])
             return false;
-    return IsTriangle(s.posD[size_t(c[0])], s.posD[size_t(c[1])], s.posD[size_t(c[2])], 0.0);
+    return IsTriangle(s.posD[size_t(c[0])], s.posD[size_t(c[1])], s.posD[size_t(c[2])], 0.0) &&
+           HasFloatNormal(s.pos[size_t(c[0])], s.pos[size_t(c[1])], s.pos[size_t(c[2])]);
 }
 
 // The positions of the inputs as they were (every triangle kept, none cut):
