@@ -8,7 +8,9 @@
 // drilled ten times, each drill fed the conforming result of the one before,
 // and the part of one of the spheres inside the other (a one-sided
 // selection). out_hash, a hash of the conforming output's positions and
-// triangles, tells whether a change of the pass changed what it writes.
+// triangles, tells whether a change of the pass changed what it writes;
+// geometry_hash, whether it changed the surface it writes (the triangles
+// by their corners, however numbered).
 // With MESHCSG_WRITE_OBJ set to a directory, the inputs of the last Boolean
 // of each case are written there as OBJ files for timing peer libraries.
 
@@ -24,6 +26,7 @@
 #include <meshcsg/ConformingResult.h>
 
 #include "conformity_checks.h"
+#include "output_hash.h"
 #include "obj_writer.h"
 #include "mesh_builders.h"
 #include "mesh_checks.h"
@@ -133,6 +136,7 @@ void BM_ConformingPass(benchmark::State& state)
     state.counters["open_out"] = double(after.openEdges);
     state.counters["nonmanifold_out"] = double(after.nonManifoldEdges);
     state.counters["out_hash"] = OutputHash(out);
+    state.counters["geometry_hash"] = benchhash::Geometry(out);
 }
 
 BENCHMARK(BM_ConformingPass)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);

@@ -2,7 +2,7 @@
 // against the plain scan it replaces, on a ladder of sizes (each four times
 // the last: one subdivision of a sphere, or twice the tessellation of a box).
 //
-//   meshcsg_bench --benchmark_filter='PairSearch|Pipeline(TreePairs|ContactScan)|Consistency'
+//   meshcsg_bench --benchmark_filter='PairSearch|Pipeline(TreePairs|ContactScan)|Consistency|BoxTree'
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +16,8 @@
 #include "csg_test_access.h"
 #include "mesh_builders.h"
 #include "winding_reference.h"
+
+#include "mesh/tri_box_tree.h"
 
 namespace {
 
@@ -197,3 +199,40 @@ BENCHMARK(BM_ConsistencyThroughTree)->DenseRange(3, 6)->Unit(benchmark::kMillise
 BENCHMARK(BM_ConsistencyAllPairs)->DenseRange(3, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
+
+namespace {
+
+// The box hierarchy of the pair search and the ray casts alone: built over
+// an icosphere (subdivision 6: 81,920 triangles, 8: 1.3M), then descended
+// pair by pair against the same sphere moved.
+void BM_BoxTreeBuild(benchmark::State& state)
+{
+    const SingleMesh m = MakeIcosphere(Vector3(0, 0, 0), 1.0f, int(state.range(0)));
+    for (auto _ : state) {
+        TriBoxTree tree;
+        tree.Build(m, 1e-6f);
+        benchmark::DoNotOptimize(tree.Empty());
+    }
+    state.counters["tris"] = double(m.triangleCount());
+}
+
+void BM_BoxTreePairs(benchmark::State& state)
+{
+    const SingleMesh a = MakeIcosphere(Vector3(0, 0, 0), 1.0f, int(state.range(0)));
+    const SingleMesh b = MakeIcosphere(Vector3(0.5f, 0.31f, 0.17f), 1.0f, int(state.range(0)));
+    TriBoxTree ta, tb;
+    ta.Build(a, 1e-6f);
+    tb.Build(b, 1e-6f);
+    size_t pairs = 0;
+    for (auto _ : state) {
+        pairs = 0;
+        ta.ForEachOverlappingPair(tb, [&pairs](int32_t, int32_t) { ++pairs; });
+        benchmark::DoNotOptimize(pairs);
+    }
+    state.counters["pairs"] = double(pairs);
+}
+
+}  // namespace
+
+BENCHMARK(BM_BoxTreeBuild)->Arg(6)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoxTreePairs)->Arg(6)->Arg(8)->Unit(benchmark::kMillisecond);

@@ -24,7 +24,8 @@
 // BM_Part times the Boolean and the conforming pass (counters boolean_ms,
 // conforming_ms) and puts a hash of each output into its label (plain=,
 // conforming=), so that a change meant to keep the output can be checked
-// bit for bit. BM_PartStages times the pipeline's stages one by one. With
+// bit for bit, and one of the conforming output's triangles by their
+// corners, however numbered (surface=). BM_PartStages times the pipeline's stages one by one. With
 // MESHCSG_WRITE_OBJ set to a directory each pair is also written there
 // (NAME_A.obj, NAME_B.obj) for the tool and for peer libraries.
 
@@ -148,6 +149,7 @@ void BM_Part(benchmark::State& state)
         return;
     double booleanMs = 0, conformingMs = 0;
     std::string plainHash, conformingHash;
+    double geometry = 0;
     int32_t triangles = 0;
     for (auto _ : state) {
         auto t = std::chrono::steady_clock::now();
@@ -162,6 +164,7 @@ void BM_Part(benchmark::State& state)
         state.PauseTiming();
         plainHash = Hash(result);
         conformingHash = Hash(conforming);
+        geometry = benchhash::Geometry(conforming);
         state.ResumeTiming();
     }
     const double n = double(state.iterations());
@@ -169,7 +172,10 @@ void BM_Part(benchmark::State& state)
     state.counters["tris_out"] = double(triangles);
     state.counters["boolean_ms"] = booleanMs / n;
     state.counters["conforming_ms"] = conformingMs / n;
-    state.SetLabel(std::string(kCaseName[c]) + " plain=" + plainHash + " conforming=" + conformingHash);
+    char surface[16];
+    std::snprintf(surface, sizeof surface, "%08x", unsigned(geometry));
+    state.SetLabel(std::string(kCaseName[c]) + " plain=" + plainHash + " conforming=" + conformingHash +
+                   " surface=" + surface);
 }
 
 // The pipeline's stages one by one.

@@ -39,7 +39,7 @@ inline void TimeStages(benchmark::State& state, const SingleMesh& a, const Singl
         ms[2] += lap(t);
         stages.CutAndMerge();
         ms[3] += lap(t);
-        stages.Classify(s);
+        stages.Classify(s, true);
         ms[4] += lap(t);
     }
     const double n = double(state.iterations());

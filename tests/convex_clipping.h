@@ -228,4 +228,59 @@ inline double StarIntersectionVolume(const Polyhedron& a, const Polyhedron& b, c
     return v;
 }
 
+// A mesh's triangles as the faces of a polyhedron, in double.
+inline Polyhedron FacesOfMesh(const SingleMesh& m)
+{
+    Polyhedron faces;
+    for (const IndexTriple& t : m.triangleArray) {
+        Polygon f;
+        for (int k = 0; k < 3; ++k) {
+            const Vector3& p = m.positionArray[t[k]];
+            f.push_back({double(p.x), double(p.y), double(p.z)});
+        }
+        faces.push_back(f);
+    }
+    return faces;
+}
+
+inline double PolygonArea(const Polygon& f)
+{
+    P3 n = {0, 0, 0};
+    for (size_t i = 1; i + 1 < f.size(); ++i) {
+        const P3 c = Cross3(Sub3(f[i], f[0]), Sub3(f[i + 1], f[0]));
+        n = {n[0] + c[0], n[1] + c[1], n[2] + c[2]};
+    }
+    return 0.5 * std::sqrt(Dot3(n, n));
+}
+
+inline double AreaOf(const Polyhedron& faces)
+{
+    double a = 0.0;
+    for (const Polygon& f : faces)
+        a += PolygonArea(f);
+    return a;
+}
+
+// The surface of the common part of convex solids: each solid's faces
+// clipped by the face planes of all the others. Where faces of several
+// solids lie in one plane facing one way, the solid listed first gives the
+// face; faces lying in a plane facing the other way bound nothing.
+inline Polyhedron CommonFaces(const std::vector<Polyhedron>& solids, double eps)
+{
+    Polyhedron out;
+    for (size_t i = 0; i < solids.size(); ++i) {
+        Polyhedron faces = solids[i];
+        for (size_t j = 0; j < solids.size() && !faces.empty(); ++j)
+            if (j != i)
+                faces = FacesInside(faces, PlanesOf(solids[j]), eps, j > i);
+        out.insert(out.end(), faces.begin(), faces.end());
+    }
+    return out;
+}
+
+inline double CommonVolume(const std::vector<Polyhedron>& solids, const P3& ref, double eps)
+{
+    return VolumeOf(CommonFaces(solids, eps), ref);
+}
+
 }  // namespace meshtest

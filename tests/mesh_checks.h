@@ -90,6 +90,27 @@ inline double Area(const SingleMesh& m)
     return sum;
 }
 
+// Each valid triangle as its three corners' coordinates, in order: two
+// meshes with equal lists have the same triangles bit for bit, whatever
+// vertices they share.
+inline std::vector<std::array<float, 9>> TriangleCorners(const SingleMesh& m)
+{
+    std::vector<std::array<float, 9>> out;
+    for (int32_t t = 0; t < m.triangleArray.size(); ++t) {
+        if (!TriangleValid(m, t))
+            continue;
+        std::array<float, 9> x{};
+        for (int k = 0; k < 3; ++k) {
+            const Vector3& p = m.positionArray[m.triangleArray[t][k]];
+            x[size_t(3 * k)] = p.x;
+            x[size_t(3 * k + 1)] = p.y;
+            x[size_t(3 * k + 2)] = p.z;
+        }
+        out.push_back(x);
+    }
+    return out;
+}
+
 // Box of every position (empty box for a mesh without positions).
 inline AxisAlignedBox BoundingBox(const SingleMesh& m)
 {

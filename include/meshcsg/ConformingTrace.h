@@ -28,8 +28,6 @@ struct ConformingTrace {
     int64_t surplusSlivers = 0;        // slivers dropped that covered again what neighbours covered
     int64_t placesMended = 0;          // places still unmatched, covered anew from their rim
     // Fallbacks.
-    int64_t outlinesNotClosed = 0;     // faces whose edges closed into no loops: polygons kept
-    int64_t outlinesNotCovering = 0;   // faces whose outline did not enclose their polygons: polygons kept
     int64_t loopsSplitAtRepeats = 0;   // faces cut as the loops that meet where an outline passes a point twice
     int64_t earsByExactTurns = 0;      // faces whose ears were found only by exact turns
     int64_t facesRestored = 0;         // faces cut from their outline as traced (dropped points put back)
@@ -53,8 +51,6 @@ void ForEachConformingCounter(const ConformingTrace& t, Visit visit)
     visit("sliversFlipped", t.sliversFlipped);
     visit("surplusSlivers", t.surplusSlivers);
     visit("placesMended", t.placesMended);
-    visit("outlinesNotClosed", t.outlinesNotClosed);
-    visit("outlinesNotCovering", t.outlinesNotCovering);
     visit("loopsSplitAtRepeats", t.loopsSplitAtRepeats);
     visit("earsByExactTurns", t.earsByExactTurns);
     visit("facesRestored", t.facesRestored);

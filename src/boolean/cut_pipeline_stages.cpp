@@ -120,8 +120,13 @@ void CutPipelineStages::CutAndMerge()
     w.copyA1->merge(w.meshAIntersect);
 }
 
-void CutPipelineStages::Classify(const StagingMeshes& staging)
+void CutPipelineStages::Classify(const StagingMeshes& staging, bool lastUse)
 {
-    ClassifyByRay(mA, mB, mWorking.copyA1, mWorking.copyB1, staging.AinB, staging.AoutB, staging.BinA, staging.BoutA,
-                  &IndexA(), &IndexB(), &mLayoutA, &mLayoutB, tol::MaxAbsCoord(mFrameOrigin));
+    if (lastUse)
+        ClassifyByRayTakingCopies(mA, mB, mWorking.copyA1, mWorking.copyB1, staging.AinB, staging.AoutB, staging.BinA,
+                                  staging.BoutA, &IndexA(), &IndexB(), &mLayoutA, &mLayoutB,
+                                  tol::MaxAbsCoord(mFrameOrigin));
+    else
+        ClassifyByRay(mA, mB, mWorking.copyA1, mWorking.copyB1, staging.AinB, staging.AoutB, staging.BinA,
+                      staging.BoutA, &IndexA(), &IndexB(), &mLayoutA, &mLayoutB, tol::MaxAbsCoord(mFrameOrigin));
 }

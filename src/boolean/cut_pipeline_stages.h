@@ -74,8 +74,10 @@ public:
     void CutAndMerge();
 
     // Classifies every triangle of copyA1 / copyB1 by rays against the other
-    // input solid into the four classified staging meshes.
-    void Classify(const StagingMeshes& staging);
+    // input solid into the four classified staging meshes. With `lastUse`,
+    // copyA1 / copyB1 give their vertex arrays to the outside meshes instead
+    // of being copied into them, and keep only their triangles.
+    void Classify(const StagingMeshes& staging, bool lastUse = false);
 
     // The working meshes, for a search of touching triangles of a caller's
     // own in place of SeparateByContacts, and for reading a stage's output.

@@ -31,5 +31,5 @@ void CSGOperation::obbtreecut(SingleMesh* a, SingleMesh* b)
                   w.coplaneB);
     stages.SplitCoplanar(staging);
     stages.CutAndMerge();
-    stages.Classify(staging);
+    stages.Classify(staging, true);
 }

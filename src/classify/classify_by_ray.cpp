@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <meshcsg/RayTriangle.h>
@@ -397,10 +399,13 @@ std::vector<int32_t> PositionRepresentatives(const SingleMesh& copy, int32_t unt
     if (untouched <= 0)
         return rep;
     // Open-addressing table of vertex indices keyed by position, at most half
-    // full. Triangles are visited in index order, so the first vertex seen at
-    // a position is its lowest-numbered user's corner.
+    // full: it holds at most one vertex per corner, and no more than there
+    // are. Triangles are visited in index order, so the first vertex seen at
+    // a position is its lowest-numbered user's corner, however the table is
+    // laid out.
+    const size_t most = std::min(static_cast<size_t>(vertexCount), 3 * static_cast<size_t>(untouched));
     size_t slots = 16;
-    while (slots < 6 * static_cast<size_t>(untouched))
+    while (slots < 2 * most)
         slots *= 2;
     std::vector<int32_t> table(slots, -1);
     auto bitsOf = [](float f) {
@@ -552,6 +557,56 @@ void ClassifySide(const SingleMesh& copy, const CutLayout& layout, bool sameFaci
     }
 }
 
+// `to` becomes what `*to = from` and emptying its triangles make of it,
+// except that its triangles are left as they are and `from`'s vertex arrays
+// are moved, not copied (every member that SingleMesh's assignment copies).
+void TakeAllButTriangles(SingleMesh& to, SingleMesh& from)
+{
+    to.meshType = from.meshType;
+    to.positionArray = std::move(from.positionArray);
+    to.normalArray = std::move(from.normalArray);
+    to.colour1Array = std::move(from.colour1Array);
+    to.colour2Array = std::move(from.colour2Array);
+    to.texture0Array = std::move(from.texture0Array);
+    to.triangle16Array = std::move(from.triangle16Array);
+    to.origin = from.origin;
+}
+
+// ClassifyByRay; with `takeA` / `takeB` (copyA / copyB themselves, which the
+// caller gives up) the outside meshes take the copies' vertex arrays
+// instead of copies of them.
+int32_t Classify(const SingleMesh* meshA, const SingleMesh* meshB, const SingleMesh* copyA, const SingleMesh* copyB,
+                 SingleMesh* mAinB, SingleMesh* mAoutB, SingleMesh* mBinA, SingleMesh* mBoutA,
+                 const TriBoxTree* indexA, const TriBoxTree* indexB, const CutLayout* layoutA,
+                 const CutLayout* layoutB, float frameOffset, SingleMesh* takeA, SingleMesh* takeB)
+{
+    if (!meshA || !meshB || !copyA || !copyB || !mAinB || !mAoutB || !mBinA || !mBoutA)
+        return 0;
+    const tol::StageScale stageScale(meshA, meshB);
+    for (auto [copy, in, out, take] : {std::make_tuple(copyA, mAinB, mAoutB, takeA),
+                                       std::make_tuple(copyB, mBinA, mBoutA, takeB)}) {
+        *in = *copy;
+        in->triangleArray.removeAll();
+        if (take) {
+            out->triangleArray.removeAll();
+            out->triangleArray.reserve(copy->triangleArray.size());
+        } else {
+            *out = *copy;
+            out->triangleArray.removeAll();
+        }
+    }
+
+    const RayTarget solidA(*meshA, indexA, frameOffset), solidB(*meshB, indexB, frameOffset);
+    const CutLayout uncut;
+    ClassifySide(*copyA, layoutA ? *layoutA : uncut, true, solidB, &solidA, *mAinB, *mAoutB);
+    if (takeA)
+        TakeAllButTriangles(*mAoutB, *takeA);
+    ClassifySide(*copyB, layoutB ? *layoutB : uncut, false, solidA, &solidB, *mBinA, *mBoutA);
+    if (takeB)
+        TakeAllButTriangles(*mBoutA, *takeB);
+    return 1;
+}
+
 }  // namespace
 
 int32_t ClassifyByRay(const SingleMesh* meshA, const SingleMesh* meshB, const SingleMesh* copyA,
@@ -559,21 +614,22 @@ int32_t ClassifyByRay(const SingleMesh* meshA, const SingleMesh* meshB, const Si
                       SingleMesh* mBoutA, const TriBoxTree* indexA, const TriBoxTree* indexB, const CutLayout* layoutA,
                       const CutLayout* layoutB, float frameOffset)
 {
-    if (!meshA || !meshB || !copyA || !copyB || !mAinB || !mAoutB || !mBinA || !mBoutA)
-        return 0;
-    const tol::StageScale stageScale(meshA, meshB);
-    *mAinB = *copyA;
-    mAinB->triangleArray.removeAll();
-    *mAoutB = *copyA;
-    mAoutB->triangleArray.removeAll();
-    *mBinA = *copyB;
-    mBinA->triangleArray.removeAll();
-    *mBoutA = *copyB;
-    mBoutA->triangleArray.removeAll();
+    return Classify(meshA, meshB, copyA, copyB, mAinB, mAoutB, mBinA, mBoutA, indexA, indexB, layoutA, layoutB,
+                    frameOffset, nullptr, nullptr);
+}
 
-    const RayTarget solidA(*meshA, indexA, frameOffset), solidB(*meshB, indexB, frameOffset);
-    const CutLayout uncut;
-    ClassifySide(*copyA, layoutA ? *layoutA : uncut, true, solidB, &solidA, *mAinB, *mAoutB);
-    ClassifySide(*copyB, layoutB ? *layoutB : uncut, false, solidA, &solidB, *mBinA, *mBoutA);
-    return 1;
+int32_t ClassifyByRayTakingCopies(const SingleMesh* meshA, const SingleMesh* meshB, SingleMesh* copyA,
+                                  SingleMesh* copyB, SingleMesh* mAinB, SingleMesh* mAoutB, SingleMesh* mBinA,
+                                  SingleMesh* mBoutA, const TriBoxTree* indexA, const TriBoxTree* indexB,
+                                  const CutLayout* layoutA, const CutLayout* layoutB, float frameOffset)
+{
+    // A copy that is also one of its side's staging meshes, an input solid
+    // or the other copy cannot give its arrays away: it is copied then, as
+    // ClassifyByRay does.
+    auto giving = [&](SingleMesh* copy, const SingleMesh* in, const SingleMesh* out) {
+        return copy && copy != in && copy != out && copy != meshA && copy != meshB && copyA != copyB ? copy
+                                                                                                  : nullptr;
+    };
+    return Classify(meshA, meshB, copyA, copyB, mAinB, mAoutB, mBinA, mBoutA, indexA, indexB, layoutA, layoutB,
+                    frameOffset, giving(copyA, mAinB, mAoutB), giving(copyB, mBinA, mBoutA));
 }

@@ -167,3 +167,13 @@ int32_t ClassifyByRay(const SingleMesh* meshA, const SingleMesh* meshB, const Si
                       SingleMesh* mBoutA, const TriBoxTree* indexA = nullptr, const TriBoxTree* indexB = nullptr,
                       const CutLayout* layoutA = nullptr, const CutLayout* layoutB = nullptr,
                       float frameOffset = 0.0f);
+
+// ClassifyByRay for a caller done with copyA and copyB: the same staging
+// meshes, but each outside mesh takes its copy's vertex arrays instead of a
+// copy of them, and the copies are left holding only their triangles. A copy
+// that is also a staging mesh, an input solid or the other copy is copied as
+// by ClassifyByRay.
+int32_t ClassifyByRayTakingCopies(const SingleMesh* meshA, const SingleMesh* meshB, SingleMesh* copyA,
+                                  SingleMesh* copyB, SingleMesh* mAinB, SingleMesh* mAoutB, SingleMesh* mBinA,
+                                  SingleMesh* mBoutA, const TriBoxTree* indexA, const TriBoxTree* indexB,
+                                  const CutLayout* layoutA, const CutLayout* layoutB, float frameOffset);

@@ -6,6 +6,7 @@
 // face covers.
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include <meshcsg/Vector3.h>
@@ -16,25 +17,64 @@
 // A triangle of the other solid lying in the plane of the triangle cut.
 using Partner = std::array<Vector3, 3>;
 
-// Where triangle `t` (of mesh tMesh) and `u` (of the other mesh), lying in
-// one plane, overlap: the parts of u's edges that lie in t, appended to
-// `out` with their ends named on t's boundary where they lie on it. Each
-// end is a corner of t or of u, or the crossing of an edge of u with an
-// edge of t (EdgeEdgeCrossing), so t, u and every triangle sharing one of
-// those edges get the same point. The sides are taken by exact signs, seen
-// along the axis where t's plane spreads least. Edges f of u with skip[f]
-// set (skip may be null) cut nothing; only the points where they meet t's
-// sides are kept there (as segments of no length).
-void CoplanarSeams(const Vector3 t[3], int tMesh, const Vector3 u[3], const bool skip[3],
-                   std::vector<SeamSegment>& out);
+// Lists reused from one triangle to the next.
+struct PartnerEdge {
+    uint64_t key;  // its two corners' numbers, the smaller first
+    int ways;      // bit 0: runs from the smaller, bit 1: from the larger
+};
+struct PartnerSeamScratch {
+    std::vector<int32_t> slot;      // hash slots
+    std::vector<int32_t> cornerId;  // of each partner's corners
+    std::vector<Vector3> corners;
+    std::vector<int8_t> outside;    // beyond t's box, which way
+    std::vector<std::array<int, 3>> sides;
+    std::vector<PartnerEdge> edges;
+};
 
-// The seams of t (of mesh tMesh) along the outline of its partners' union:
-// inside one face of the other solid its triangles tile the face, so an edge
+// The seams of t (of mesh tMesh) along the outline of the union of its
+// partners (the other solid's triangles lying in its plane): the parts of
+// the partners' edges inside t, appended to `out` with their ends named on
+// t's boundary where they lie on it. Each end is a corner of t or of a
+// partner, or the crossing of a partner's edge with an edge of t
+// (EdgeEdgeCrossing), so t, the partners and every triangle sharing one of
+// those edges get the same point. The sides are taken by exact signs, seen
+// along the axis where t's plane spreads least.
+//
+// Inside one face of the other solid its triangles tile the face: an edge
 // that two partners share, running opposite ways in them, bounds no cover
-// and cuts nothing (only its points on t's sides stay there). `directed` is
-// scratch.
+// and cuts nothing. Where such an edge crosses a side of t, the point stays
+// on that side (a segment of no length), so that the triangle across the
+// side, which meets the same edge, matches t there; but not on a side with
+// interior[k] set (the triangle across it lies in t's plane and is covered
+// there alike, so neither needs the point). Corners of partners lying on t's
+// sides stay there as points too.
+// `touching`: partners that only touch t (ViewOverlapTest), of which only
+// the corners on t's sides count.
 void PartnerSeams(const Vector3 t[3], int tMesh, const std::vector<Partner>& partners,
-                  std::vector<std::array<float, 6>>& directed, std::vector<SeamSegment>& out);
+                  const std::vector<Partner>& touching, const bool interior[3], PartnerSeamScratch& scratch,
+                  std::vector<SeamSegment>& out);
+
+// Whether a triangle u of t's plane shares area with t, seen along the axis
+// where t's plane spreads least: no edge line of either has the other wholly
+// on its outer side (touching counts as apart). In double, from the floats,
+// each edge's projections taken from its own first end, so that points the
+// two share project alike; an overlap too thin for that rounding to see
+// cannot be cut along either (its seams would lie on t's sides).
+class ViewOverlapTest {
+public:
+    explicit ViewOverlapTest(const Vector3 t[3]);
+    bool Overlaps(const Vector3 u[3]) const;
+    // Whether u only touches t in that view (or lies apart) and every corner
+    // of u is a corner of t or lies beyond t's box there: then u and t meet,
+    // if at all, only at t's corners or along t's sides between them.
+    bool TouchesFromBeyond(const Vector3 u[3]) const;
+
+private:
+    int mI, mJ;
+    Vector3 mT[3];
+    double mLo[3], mHi[3];  // t's extent along each of its edges' normals
+    float mBoxLo[2], mBoxHi[2];
+};
 
 // Whether one of the partners holds every corner of t: t is covered whole.
 bool WithinOnePartner(const Vector3 t[3], const std::vector<Partner>& partners);

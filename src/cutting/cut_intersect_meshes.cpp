@@ -1,6 +1,7 @@
 #include "cutting/cut_intersect_meshes.h"
 
 #include <algorithm>
+#include <cstring>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -101,23 +102,24 @@ struct Scratch {
     std::vector<std::pair<size_t, size_t>> ranges;
     std::vector<float> median;
     std::vector<SeamSegment> seams;
-    std::vector<Partner> partners;                 // cutters in the plane of the triangle cut
-    std::vector<std::array<float, 6>> partnerEdges;  // their edges, each as its two ends
+    std::vector<Partner> partners;                 // cutters in the plane of the triangle cut, sharing area
+    std::vector<Partner> touching;                 // and those touching it only
+    PartnerSeamScratch partnerSeams;
     TriangleList cut;                              // the pieces of one seam cut
     TriangleList uncovered;                        // the uncovered pieces of one coplanar split
     SeamScratch seamScratch;
     CoplanarPartnerSplit partnerSplit;
     std::vector<int32_t> faceFirst;
+    // Per face of one seam cut: its largest piece and that piece's area, its
+    // cover.
+    std::vector<int32_t> faceLargest;
+    std::vector<double> faceLargestArea;
+    std::vector<int8_t> faceCover;
 };
 
 // Up to this many cutters, a triangle's pieces are kept in one list that
 // every cutter walks; beyond it, each piece carries the cutters that touch it.
 constexpr size_t kSpatialFrom = 16;
-// Triangles lying in a face of the other solid with more partners than this
-// (a fine face of the other solid over a large triangle) are left to the
-// partner split, which cuts by the outline of the partners' union at a cost
-// that grows with the outline, not with every partner edge.
-constexpr size_t kSeamPartnersUpTo = 16;
 // Pieces touched by more cutters than this are cut so that the cutters
 // divide evenly between the sides.
 constexpr size_t kBalanceFrom = 8;
@@ -272,17 +274,26 @@ bool CutSpatially(const CTriangle& whole, float pad, TriangleList& out, Scratch&
 // told, so that the triangle is cut by planes. A cutter lying in whole's
 // plane adds the parts of its edges inside whole when `coplanar` (whole is
 // a triangle lying in a face of the other solid), and is kept in
-// s.partners; otherwise it makes the meeting unclear.
+// s.partners; otherwise it makes the meeting unclear. interior[k]: the
+// triangle across whole's side k lies in its plane (InteriorSides).
 bool SeamsOf(const CTriangle& whole, const SingleMesh& cutter, bool sourceFirst, double band, bool coplanar,
-             int32_t cutterTailFrom, Scratch& s)
+             int32_t cutterTailFrom, const bool interior[3], Scratch& s)
 {
     s.seams.clear();
     s.partners.clear();
+    s.touching.clear();
+    const ViewOverlapTest inWholeView(whole.vertex);
     const double planeBand = tol::CallScale().PlaneSide();
     const CoplanarTest inWholePlane(whole.vertex);
     for (int32_t j : s.candidates) {
         const IndexTriple& t = cutter.triangleArray[j];
         const Vector3 other[3] = {cutter.positionArray[t[0]], cutter.positionArray[t[1]], cutter.positionArray[t[2]]};
+        // Around a fan's centre or along a shared rim most candidates of a
+        // triangle in a face of the other solid touch it only at its corners
+        // or along its sides, with no corner of their own on it: they meet
+        // it nowhere that a cut could tell.
+        if (coplanar && inWholeView.TouchesFromBeyond(other))
+            continue;
         SeamSegment seg;
         // In one plane by the call's coplanarity rule, the rule by which the
         // contact search sorted the pair: partners, not crossings.
@@ -297,17 +308,17 @@ bool SeamsOf(const CTriangle& whole, const SingleMesh& cutter, bool sourceFirst,
             return false;
         if (m == Meeting::kSegment)
             s.seams.push_back(seg);
-        if (m == Meeting::kCoplanar) {
-            s.partners.push_back({{other[0], other[1], other[2]}});
-            if (s.partners.size() > kSeamPartnersUpTo)
-                return false;
-        }
+        // A partner that only touches whole (along a side, at a corner)
+        // covers nothing of it and cuts nothing off it: only its corners
+        // on whole's sides count.
+        if (m == Meeting::kCoplanar)
+            (inWholeView.Overlaps(other) ? s.partners : s.touching).push_back({{other[0], other[1], other[2]}});
     }
     // A triangle that nothing crosses lying within one partner (a face and
     // its copy) is covered whole: no partner edge runs through it.
     if (s.seams.empty() && WithinOnePartner(whole.vertex, s.partners))
         return true;
-    PartnerSeams(whole.vertex, sourceFirst ? 0 : 1, s.partners, s.partnerEdges, s.seams);
+    PartnerSeams(whole.vertex, sourceFirst ? 0 : 1, s.partners, s.touching, interior, s.partnerSeams, s.seams);
     return true;
 }
 
@@ -416,21 +427,47 @@ struct Sink {
 
 // Hands on the pieces of `whole` that CutAlongSeams appended to s.cut:
 // covered ones to the cover, the rest to the sink's out, each naming the
-// first piece of its face.
+// first piece of its face. No outline of the partners runs through a face of
+// the cut, so a face is covered or not as a whole. Its largest piece decides:
+// an outline within a float rounding of a side of whole lies on that side and
+// cuts nothing, and a sliver beside it may read either way.
 void TakeSeamPieces(const CTriangle& whole, bool coplanar, Sink& sink, Scratch& s)
 {
     sink.OwnFaces();
     std::vector<int32_t>& firstOf = s.faceFirst;
     firstOf.clear();
+    const std::vector<int32_t>& faceOf = s.seamScratch.pieceFace;
+    std::vector<int32_t>& largest = s.faceLargest;
+    std::vector<double>& largestArea = s.faceLargestArea;
+    largest.clear();
+    largestArea.clear();
+    if (coplanar)
+        for (size_t k = 0; k < s.cut.size(); ++k) {
+            const size_t f = size_t(faceOf[k]);
+            if (f >= largest.size()) {
+                largest.resize(f + 1, -1);
+                largestArea.resize(f + 1, -1.0);
+            }
+            const Vector3* v = s.cut[k].vertex;
+            const double area = double((v[1] - v[0]).crossProduct(v[2] - v[0]).length());
+            if (area > largestArea[f]) {
+                largestArea[f] = area;
+                largest[f] = int32_t(k);
+            }
+        }
+    s.faceCover.assign(largest.size(), 0);
+    for (size_t f = 0; f < largest.size(); ++f)
+        if (largest[f] >= 0)
+            s.faceCover[f] = int8_t(CoverOf(whole, s.cut[size_t(largest[f])], s.partners));
     for (size_t k = 0; k < s.cut.size(); ++k) {
         const CTriangle& piece = s.cut[k];
-        const Cover cover = coplanar ? CoverOf(whole, piece, s.partners) : Cover::kNone;
+        const size_t f = size_t(faceOf[k]);
+        const Cover cover = coplanar ? Cover(s.faceCover[f]) : Cover::kNone;
         if (cover != Cover::kNone) {
             if (sink.cover)
                 (cover == Cover::kSame ? sink.cover->same : sink.cover->opposite).push_back(piece);
             continue;
         }
-        const size_t f = size_t(s.seamScratch.pieceFace[k]);
         if (f >= firstOf.size())
             firstOf.resize(f + 1, -1);
         if (firstOf[f] < 0)
@@ -438,6 +475,72 @@ void TakeSeamPieces(const CTriangle& whole, bool coplanar, Sink& sink, Scratch& 
         sink.out.push_back(piece);
         if (sink.faces)
             sink.faces->push_back(firstOf[f]);
+    }
+}
+
+// For each triangle of source's tail (from tailFrom on), which of its sides
+// bound it against another triangle of the tail lying in its plane (bit k for
+// the side from corner k): the triangle across has the side's ends, by
+// position, the other way round, and nothing else has that side.
+void InteriorSides(const SingleMesh& source, int32_t tailFrom, std::vector<uint8_t>& out)
+{
+    const int32_t n = source.triangleArray.size();
+    out.assign(size_t(n - tailFrom), 0);
+    size_t slots = 16;
+    while (slots < 6 * size_t(n - tailFrom))
+        slots *= 2;
+    auto end = [&](int32_t i, int k) -> const Vector3& { return source.positionArray[source.triangleArray[i][k % 3]]; };
+    auto bits = [](float f) {
+        uint32_t b;
+        std::memcpy(&b, &f, sizeof b);
+        return uint64_t(b);
+    };
+    auto hashOf = [&](const Vector3& p, const Vector3& q) {
+        uint64_t h = 0x9e3779b97f4a7c15ull;
+        for (float f : {p.x, p.y, p.z, q.x, q.y, q.z}) {
+            h = (h ^ bits(f == 0.0f ? 0.0f : f)) * 0xff51afd7ed558ccdull;
+            h ^= h >> 29;
+        }
+        return size_t(h);
+    };
+    // Directed sides by their ends' positions: the first triangle and corner
+    // naming it, and how many do.
+    struct Slot {
+        int32_t tri = -1;
+        int32_t corner = 0;
+        int32_t count = 0;
+    };
+    std::vector<Slot> table(slots);
+    auto find = [&](const Vector3& p, const Vector3& q) {
+        size_t at = hashOf(p, q) & (slots - 1);
+        while (table[at].tri >= 0 &&
+               !(end(table[at].tri, table[at].corner) == p && end(table[at].tri, table[at].corner + 1) == q))
+            at = (at + 1) & (slots - 1);
+        return at;
+    };
+    for (int32_t i = tailFrom; i < n; ++i) {
+        if (!TriangleIndicesValid(source, i))
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            Slot& slot = table[find(end(i, k), end(i, k + 1))];
+            if (slot.tri < 0)
+                slot = Slot{i, k, 0};
+            ++slot.count;
+        }
+    }
+    const double band = tol::CallScale().PlaneSide();
+    for (int32_t i = tailFrom; i < n; ++i) {
+        if (!TriangleIndicesValid(source, i))
+            continue;
+        const Vector3 a[3] = {end(i, 0), end(i, 1), end(i, 2)};
+        for (int k = 0; k < 3; ++k) {
+            const Slot& back = table[find(end(i, k + 1), end(i, k))];
+            if (back.tri < 0 || back.count != 1 || back.tri == i || table[find(end(i, k), end(i, k + 1))].count != 1)
+                continue;
+            const Vector3 b[3] = {end(back.tri, 0), end(back.tri, 1), end(back.tri, 2)};
+            if (CoplanarPair(a, b, band))
+                out[size_t(i - tailFrom)] |= uint8_t(1 << k);
+        }
     }
 }
 
@@ -463,6 +566,9 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
     RepeatFilter repeats(cutter);
     CTriangle wholeTri;
     const double crossingBand = tol::CallScale().CrossingSide();
+    std::vector<uint8_t> interiorSides;
+    if (bySeams && cover && tailFrom < source.triangleArray.size())
+        InteriorSides(source, tailFrom, interiorSides);
     for (int32_t i = 0; i < source.triangleArray.size(); ++i) {
         if (tail && i == tailFrom)
             *tail = static_cast<int32_t>(out.size());
@@ -478,13 +584,12 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
         // Without a cover, the uncovered pieces of coplanar triangles (the
         // tail) meet their partners in their own plane: they are cut by
         // planes.
-        // A coplanar triangle amid many triangles of the other solid's
-        // faces goes to the partner split at once.
-        const bool crowded =
-            coplanar && size_t(s.candidates.end() - std::lower_bound(s.candidates.begin(), s.candidates.end(),
-                                                                     cutterTailFrom)) > 4 * kSeamPartnersUpTo;
-        if (bySeams && (!inTail || coplanar) && !crowded &&
-            SeamsOf(wholeTri, cutter, sourceFirst, crossingBand, coplanar, cutterTailFrom, s)) {
+        bool interior[3] = {false, false, false};
+        if (coplanar && !interiorSides.empty())
+            for (int k = 0; k < 3; ++k)
+                interior[k] = (interiorSides[size_t(i - tailFrom)] >> k) & 1;
+        if (bySeams && (!inTail || coplanar) &&
+            SeamsOf(wholeTri, cutter, sourceFirst, crossingBand, coplanar, cutterTailFrom, interior, s)) {
             s.cut.clear();
             if (s.seams.empty()) {
                 s.cut.push_back(wholeTri);

@@ -278,14 +278,32 @@ Meeting MeetTriangles(const Vector3 first[3], const Vector3 second[3], double ba
     // The overlap of the two triangles' stretches of the line: at each end
     // the inner of the two ends there (the first mesh's where they tie), so
     // that an end on one triangle's boundary lies inside the other.
-    const LineEnd& lo = ey[0].t > ex[0].t ? ey[0] : ex[0];
-    const LineEnd& hi = ey[1].t < ex[1].t ? ey[1] : ex[1];
+    const LineEnd* lo = ey[0].t > ex[0].t ? &ey[0] : &ex[0];
+    const LineEnd* hi = ey[1].t < ex[1].t ? &ey[1] : &ex[1];
+    // Two ends a float rounding apart are one point: a corner of either
+    // triangle, an input point, stands for it rather than a crossing
+    // computed beside it (which would lie within a rounding of the corner's
+    // two sides there).
+    double reach = 0.0;
+    for (int k = 0; k < 3; ++k)
+        reach = std::max({reach, std::fabs(double(x[k].x)), std::fabs(double(x[k].y)), std::fabs(double(x[k].z)),
+                          std::fabs(double(y[k].x)), std::fabs(double(y[k].y)), std::fabs(double(y[k].z))});
+    const double margin = 8.0 * tol::kFloatRounding * reach * (std::fabs(d[0]) + std::fabs(d[1]) + std::fabs(d[2]));
+    auto preferCorner = [&](const LineEnd*& end, const LineEnd& a, const LineEnd& b) {
+        const LineEnd& other = end == &a ? b : a;
+        if (std::fabs(a.t - b.t) <= margin && end->end.where >= 3 && other.end.where < 3)
+            end = &other;
+    };
+    preferCorner(lo, ex[0], ey[0]);
+    preferCorner(hi, ex[1], ey[1]);
     // A short segment is still one: the next one along the seam starts at
-    // its end.
-    if (!(hi.t > lo.t) || lo.end.point == hi.end.point)
+    // its end. But a corner and a crossing a rounding apart are one point:
+    // the triangles touch there.
+    if (!(hi->t > lo->t) || lo->end.point == hi->end.point ||
+        (hi->t - lo->t <= margin && (lo->end.where < 3 || hi->end.where < 3)))
         return Meeting::kApart;
-    (*segment)[0] = lo.end;
-    (*segment)[1] = hi.end;
+    (*segment)[0] = lo->end;
+    (*segment)[1] = hi->end;
     return Meeting::kSegment;
 }
 

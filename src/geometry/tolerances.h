@@ -77,10 +77,11 @@ constexpr double kOnEdgeRoundings = 2.0;
 // facets, bent by less than the snap, stay apart). Double.
 constexpr double kPlaneRoundings = 4.0;
 
-// Conforming results: a face's outline loops must enclose the area of its
-// polygons to this fraction of the sum of the absolute areas involved (the
-// two sums differ by rounding alone when the outline is the face's). Double.
-constexpr double kOutlineAreaRelative = 1e-9;
+// Conforming results: two faces whose unit normals agree to this cosine or
+// better lie in one plane, as far as a triangle spanning points of both is
+// concerned (4.5e-5 radians; faces meeting at a small angle along a seam
+// are set apart by more: see kCoplanarCandidateAngle below). Double.
+constexpr double kSameFacePlaneCosine = 1.0 - 1e-9;
 
 // Relative rounding of one float coordinate: a position p is held to within
 // kFloatRounding * |p| (one unit in the last place at most).

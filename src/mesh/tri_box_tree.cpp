@@ -66,6 +66,7 @@ void TriBoxTree::Build(const SingleMesh& mesh, float pad)
     mOrder.clear();
     const int32_t n = mesh.triangleArray.size();
     mBoxes.assign(static_cast<size_t>(n), EmptyBox());
+    mOrder.reserve(static_cast<size_t>(n));
     TriBox centres = EmptyBox();
     for (int32_t i = 0; i < n; ++i) {
         if (!TriangleIndicesValid(mesh, i))

@@ -40,25 +40,9 @@ SingleMesh Unwelded(const SingleMesh& m)
 
 using Corners = std::vector<std::array<float, 9>>;
 
-Corners CornersOf(const SingleMesh& m)
-{
-    Corners c;
-    for (int32_t t = 0; t < m.triangleCount(); ++t) {
-        std::array<float, 9> x{};
-        for (int k = 0; k < 3; ++k) {
-            const Vector3& p = m.positionArray[m.triangleArray[t][k]];
-            x[size_t(3 * k)] = p.x;
-            x[size_t(3 * k + 1)] = p.y;
-            x[size_t(3 * k + 2)] = p.z;
-        }
-        c.push_back(x);
-    }
-    return c;
-}
-
 Corners Joined(const SingleMesh& a, const SingleMesh& b)
 {
-    Corners c = CornersOf(a), d = CornersOf(b);
+    Corners c = TriangleCorners(a), d = TriangleCorners(b);
     c.insert(c.end(), d.begin(), d.end());
     return c;
 }
@@ -88,9 +72,9 @@ TEST(ConformingDisjoint, EveryKindGivesTheInputsAsTheyWere)
             ConformingTrace trace;
             ASSERT_EQ(MakeConformingResult(op, plain, &out, &trace), 1) << tag;
             const Corners want = kind == CSG_Union ? Joined(p.a, p.b)
-                                 : kind == CSG_Difference || kind == CSG_AoutB ? CornersOf(p.a)
+                                 : kind == CSG_Difference || kind == CSG_AoutB ? TriangleCorners(p.a)
                                                                                : Corners{};
-            EXPECT_EQ(CornersOf(out), want) << tag;
+            EXPECT_EQ(TriangleCorners(out), want) << tag;
             EXPECT_EQ(trace.facesRetriangulated, 0) << tag;
             const Conformity c = CheckConformity(out);
             EXPECT_EQ(c.duplicateVertices, 0) << tag;

@@ -25,6 +25,7 @@
 #include <meshcsg/CSGOperation.h>
 #include <meshcsg/ConformingResult.h>
 
+#include "case_places.h"
 #include "conformity_checks.h"
 #include "convex_clipping.h"
 #include "mesh_builders.h"
@@ -34,40 +35,6 @@
 namespace {
 
 using namespace meshtest;
-
-const double kPi = 3.14159265358979323846;
-
-// Where a case is put: its unit frame scaled about (0.5, 0.5, 0.5), turned
-// about a line through a point off the centre, then moved.
-struct Place {
-    const char* name;
-    double scale;
-    double shift;
-    bool turned;
-};
-
-const Place kPlaces[] = {
-    {"at 0.001", 0.001, 0.0, false},
-    {"at 1", 1.0, 0.0, false},
-    {"at 1, turned", 1.0, 0.0, true},
-    {"at 1000, turned", 1000.0, 0.0, true},
-    {"at 1000, moved by 1e4", 1000.0, 1e4, false},
-};
-
-Affine FrameOf(const Place& place)
-{
-    Affine f;
-    if (place.turned)
-        f = Affine::Rotation(Vector3(0.3f, -0.5f, 1.0f), 0.61, Vector3(0.8f, 0.3f, 0.6f));
-    // p -> scale (f(p) - (0.5, 0.5, 0.5)) + shift
-    Affine out;
-    for (int r = 0; r < 3; ++r) {
-        for (int k = 0; k < 3; ++k)
-            out.m[r][k] = place.scale * f.m[r][k];
-        out.t[r] = place.scale * (f.t[r] - 0.5) + place.shift * (r == 0 ? 1.0 : r == 1 ? 0.5 : -0.25);
-    }
-    return out;
-}
 
 // A box given in double in the unit frame, placed and rounded once to float.
 SingleMesh PlacedBox(const std::array<double, 3>& lo, const std::array<double, 3>& hi, const Affine& frame)
@@ -83,91 +50,27 @@ SingleMesh PlacedBox(const std::array<double, 3>& lo, const std::array<double, 3
     return m;
 }
 
-Polyhedron FacesOfMesh(const SingleMesh& m)
+// The distance within which a face lies in a plane. Boxes along the axes
+// are convex exactly, and a face lies in a plane only when it does (up to
+// the double rounding of the clipping). The faces of a box turned and
+// rounded to float bend by up to about three float steps of the largest
+// coordinate across their diagonals, so such a box is convex only up to
+// that, and faces of two turned boxes nearer each other than that are one
+// face here (which moves the volume by far less than the tolerance).
+double RoundingBand(const std::vector<const SingleMesh*>& meshes, bool turned)
 {
-    Polyhedron faces;
-    for (const IndexTriple& t : m.triangleArray) {
-        Polygon f;
-        for (int k = 0; k < 3; ++k) {
-            const Vector3& p = m.positionArray[t[k]];
-            f.push_back({double(p.x), double(p.y), double(p.z)});
-        }
-        faces.push_back(f);
+    if (!turned) {
+        double big = 0.0;
+        for (const SingleMesh* m : meshes)
+            for (const Vector3& p : m->positionArray)
+                big = std::max({big, std::fabs(double(p.x)), std::fabs(double(p.y)), std::fabs(double(p.z))});
+        return 1e-12 * big;
     }
-    return faces;
-}
-
-double PolygonArea(const Polygon& f)
-{
-    P3 n = {0, 0, 0};
-    for (size_t i = 1; i + 1 < f.size(); ++i) {
-        const P3 c = Cross3(Sub3(f[i], f[0]), Sub3(f[i + 1], f[0]));
-        n = {n[0] + c[0], n[1] + c[1], n[2] + c[2]};
-    }
-    return 0.5 * std::sqrt(Dot3(n, n));
-}
-
-double AreaOf(const Polyhedron& faces)
-{
-    double a = 0.0;
-    for (const Polygon& f : faces)
-        a += PolygonArea(f);
-    return a;
-}
-
-// The surface of the common part of convex solids: each solid's faces
-// clipped by the face planes of all the others. Where faces of several
-// solids lie in one plane facing one way, the solid listed first gives the
-// face; faces lying in a plane facing the other way bound nothing.
-Polyhedron CommonFaces(const std::vector<Polyhedron>& solids, double eps)
-{
-    std::vector<std::vector<HalfSpace>> planes;
-    for (const Polyhedron& s : solids)
-        planes.push_back(PlanesOf(s));
-    Polyhedron out;
-    for (size_t i = 0; i < solids.size(); ++i)
-        for (Polygon f : solids[i]) {
-            for (size_t j = 0; j < solids.size() && !f.empty(); ++j) {
-                if (j == i)
-                    continue;
-                for (const HalfSpace& h : planes[j]) {
-                    bool on = true;
-                    for (const P3& v : f)
-                        on = on && std::fabs(Dot3(h.n, v) - h.d) <= eps;
-                    if (on) {
-                        const bool same = Dot3(Cross3(Sub3(f[1], f[0]), Sub3(f[2], f[0])), h.n) > 0.0;
-                        if (!(same && j > i))
-                            f.clear();
-                    } else {
-                        f = ClipPolygon(f, h, eps);
-                    }
-                    if (f.empty())
-                        break;
-                }
-            }
-            if (!f.empty())
-                out.push_back(f);
-        }
-    return out;
-}
-
-// The distance within which a face lies in a plane: three float steps of
-// the largest coordinate. The faces of a box turned and rounded to float
-// bend by up to about that much across their diagonals, so a box is convex
-// only up to it; faces of two boxes nearer each other than that are one
-// face here.
-double RoundingBand(const std::vector<const SingleMesh*>& meshes)
-{
     float big = 0.0f;
     for (const SingleMesh* m : meshes)
         for (const Vector3& p : m->positionArray)
             big = std::max({big, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
     return 3.0 * (double(std::nextafter(big, 2.0f * big + 1.0f)) - double(big));
-}
-
-double CommonVolume(const std::vector<Polyhedron>& solids, const P3& ref, double eps)
-{
-    return VolumeOf(CommonFaces(solids, eps), ref);
 }
 
 // What a conforming result gets wrong against its expected volume; empty
@@ -262,20 +165,19 @@ const BoxPair kBoxPairs[] = {
      {0.9, 0.9, 0.9 - 1e-7}},
 };
 
-// Not right yet, by name. Faces 1e-6 of the size apart lie within the
-// plane-side band (1e-5 of the size), so the cut takes them as one plane:
-// the slab between them is lost in both forms, and the plain form has open
-// edges. Faces 1e-5 apart are right in the plain form, but the conforming
-// pass merges positions closer than 3.5 bands and so flattens the slab.
+// Not right yet, by name. Faces 1e-6 of the size apart (at 1000 moved by
+// 1e4 that is one float step) lie within the plane-side band (1e-5 of the
+// size), so the cut takes them as one plane: the slab between them is lost
+// in both forms, and the plain form has open edges. Faces 1e-5 apart come
+// out right along the axes near the origin; turned, the plain form has open
+// edges and the conforming pass, which merges positions closer than 3.5
+// bands, flattens the slab; at 1e4 both forms lose part of it.
 const std::set<std::string> kBoxesNotYetRight = {
-    "faces off by 1e-5, intersection, at 0.001",
-    "faces off by 1e-5, union, at 0.001",
-    "faces off by 1e-5, difference, at 0.001",
-    "faces off by 1e-5, B minus A, at 0.001",
-    "faces off by 1e-5, intersection, at 1",
-    "faces off by 1e-5, union, at 1",
-    "faces off by 1e-5, difference, at 1",
-    "faces off by 1e-5, B minus A, at 1",
+    "faces off by 1e-6, difference, at 1000, moved by 1e4",
+    "half out along x, faces off by 1e-6, intersection, at 1000, moved by 1e4",
+    "half out along x, faces off by 1e-6, union, at 1000, moved by 1e4",
+    "half out along x, faces off by 1e-6, difference, at 1000, moved by 1e4",
+    "half out along x, faces off by 1e-6, B minus A, at 1000, moved by 1e4",
     "faces off by 1e-5, intersection, at 1, turned",
     "faces off by 1e-5, union, at 1, turned",
     "faces off by 1e-5, difference, at 1, turned",
@@ -296,14 +198,13 @@ const std::set<std::string> kBoxesNotYetRight = {
     "faces off by 1e-6, union, at 1",
     "faces off by 1e-6, difference, at 1",
     "faces off by 1e-6, B minus A, at 1",
-    "faces off by 1e-6, intersection, at 1, turned",
+    "faces off by 1e-6, intersection, at 1000, turned",
     "faces off by 1e-6, union, at 1, turned",
     "faces off by 1e-6, difference, at 1, turned",
     "faces off by 1e-6, B minus A, at 1, turned",
     "faces off by 1e-6, union, at 1000, turned",
     "faces off by 1e-6, difference, at 1000, turned",
     "faces off by 1e-6, B minus A, at 1000, turned",
-    "faces off by 1e-6, intersection, at 1000, moved by 1e4",
     "faces off by 1e-6, union, at 1000, moved by 1e4",
     "faces off by 1e-6, B minus A, at 1000, moved by 1e4",
     "half out along x, faces off by 1e-6, union, at 0.001",
@@ -329,7 +230,7 @@ TEST(PeerCases, BoxesWhoseFacesLieATinyFractionOffEachOthers)
             const SingleMesh a = PlacedBox(pair.loA, pair.hiA, frame), b = PlacedBox(pair.loB, pair.hiB, frame);
             const Vector3 centre = frame.apply(Vector3(0.5f, 0.5f, 0.5f));
             const P3 ref = {centre.x, centre.y, centre.z};
-            const double eps = RoundingBand({&a, &b});
+            const double eps = RoundingBand({&a, &b}, place.turned);
             const Polyhedron fa = FacesOfMesh(a), fb = FacesOfMesh(b);
             const double vA = VolumeOf(fa, ref), vB = VolumeOf(fb, ref), vI = CommonVolume({fa, fb}, ref, eps);
             const struct {
@@ -379,7 +280,7 @@ TEST(PeerCases, SmallCubesWhoseFacesNearlyCoincideUniteClosed)
             const SingleMesh c3 = cube({0.3, 0.3, 0.1}, {0.7, 0.7, 0.5 - 2e-7});
             const Vector3 centre = FrameOf(place).apply(Vector3(0.5f, 0.5f, 0.5f));
             const P3 ref = {centre.x, centre.y, centre.z};
-            const double eps = RoundingBand({&c1, &c2, &c3});
+            const double eps = RoundingBand({&c1, &c2, &c3}, place.turned);
             const Polyhedron f1 = FacesOfMesh(c1), f2 = FacesOfMesh(c2), f3 = FacesOfMesh(c3);
             const double v1 = VolumeOf(f1, ref), v2 = VolumeOf(f2, ref), v3 = VolumeOf(f3, ref);
             const double v12 = CommonVolume({f1, f2}, ref, eps), v13 = CommonVolume({f1, f3}, ref, eps),
@@ -503,6 +404,53 @@ TEST(PeerCases, SphereCutByCopiesMovedByFloatStepsKeepsItsSliver)
     std::printf("%d listed cases skipped\n", listed.skipped);
 }
 
+// The same in one step: the sphere minus its copy moved along x by a few
+// to a few hundred float steps leaves a crescent as thick as the move. Not
+// right yet: the plain form has the crescent's volume but hundreds of open
+// edges along it; the conforming form, which merges positions closer than
+// 3.5 plane-side bands (3.5e-5 of the size), gives nothing below about
+// 1e-5 of the size, and above it an open crescent short of its volume.
+const std::set<std::string> kCrescentNotYetRight = {
+    "moved by 6 steps, at 0.001",
+    "moved by 6 steps, at 1",
+    "moved by 6 steps, at 1, turned",
+    "moved by 6 steps, at 1000, turned",
+    "moved by 6 steps, at 1000, moved by 1e4",
+    "moved by 60 steps, at 0.001",
+    "moved by 60 steps, at 1",
+    "moved by 60 steps, at 1, turned",
+    "moved by 60 steps, at 1000, turned",
+    "moved by 600 steps, at 0.001",
+    "moved by 600 steps, at 1",
+    "moved by 600 steps, at 1, turned",
+    "moved by 600 steps, at 1000, turned",
+};
+
+TEST(PeerCases, SphereMinusItsCopyMovedByFloatStepsLeavesACrescent)
+{
+    Listed listed(kCrescentNotYetRight);
+    for (const int steps : {6, 60, 600})
+        for (const Place& place : kPlaces) {
+            const std::string name = "moved by " + std::to_string(steps) + " steps, " + place.name;
+            if (!listed.Runs(name))
+                continue;
+            const Affine frame = FrameOf(place);
+            const SingleMesh sphere = Transformed(MakeIcosphere(Vector3(0.5f, 0.5f, 0.5f), 0.45f, 2), frame);
+            const SingleMesh copy = MovedBy(sphere, StepOf(sphere), {steps, 0, 0});
+            const Vector3 centre = frame.apply(Vector3(0.5f, 0.5f, 0.5f));
+            const P3 ref = {centre.x, centre.y, centre.z};
+            const double eps = 1e-13 * (place.scale + place.shift);
+            const Polyhedron fa = FacesOfMesh(sphere), fb = FacesOfMesh(copy);
+            const double vA = VolumeOf(fa, ref), crescent = vA - CommonVolume({fa, fb}, ref, eps);
+            SingleMesh rest("rest");
+            std::string faults = Faults(CSG_Difference, sphere, copy, crescent, vA, centre, &rest);
+            if (rest.triangleCount() == 0)
+                faults += " the crescent came out empty;";
+            listed.Report(name, faults);
+        }
+    std::printf("%d listed cases skipped\n", listed.skipped);
+}
+
 // ---------------------------------------------------------------------------
 // Two large boxes that nearly touch: a slab 1,500 long, 80 deep and 300
 // high below z = 0, and a tall block standing on its top whose sides lie
@@ -529,17 +477,9 @@ SingleMesh Hexahedron(const std::array<std::array<double, 3>, 8>& at, const Affi
     return m;
 }
 
-// Not right yet: the block reaches 50,000 up, so the common offset is about
-// 25,000 in z and the slab's corners, moved into that frame and back in
-// float, come back up to half a float step of 25,000 off (the slab's bottom
-// at -0.299999237 for -0.300000012 at a thousandth), though no cut touches
-// them.
-const std::set<std::string> kLargeBoxesNotYetRight = {
-    "bottom into the slab along one edge, scaled by 0.001",
-    "bottom into the slab along one edge, turned",
-    "bottom on the slab's top, scaled by 0.001",
-    "bottom on the slab's top, turned",
-};
+// The block reaches 50,000 up: the slab's corners that no cut touches must
+// come back from the working frame as they went in.
+const std::set<std::string> kLargeBoxesNotYetRight = {};
 
 TEST(PeerCases, LargeBoxesNearlyTouchingSubtractWithTheirArea)
 {
@@ -577,16 +517,19 @@ TEST(PeerCases, LargeBoxesNearlyTouchingSubtractWithTheirArea)
     const struct {
         const char* name;
         Affine frame;
+        bool turned;
     } frames[] = {
-        {"as built", Affine()},
-        {"scaled by 0.001", [] {
+        {"as built", Affine(), false},
+        {"scaled by 0.001",
+         [] {
              Affine f;
              for (int i = 0; i < 3; ++i)
                  f.m[i][i] = 0.001;
              return f;
-         }()},
-        {"turned", Affine::Rotation(Vector3(0.2f, 1.0f, 0.4f), 0.3, Vector3(700, 40, -100))},
-        {"moved by 1e4", Affine::Translation(Vector3(1e4f, -5e3f, 2e3f))},
+         }(),
+         false},
+        {"turned", Affine::Rotation(Vector3(0.2f, 1.0f, 0.4f), 0.3, Vector3(700, 40, -100)), true},
+        {"moved by 1e4", Affine::Translation(Vector3(1e4f, -5e3f, 2e3f)), false},
     };
     Listed listed(kLargeBoxesNotYetRight);
     for (const auto& block : blocks)
@@ -597,7 +540,7 @@ TEST(PeerCases, LargeBoxesNearlyTouchingSubtractWithTheirArea)
             const SingleMesh a = Hexahedron(slab, fr.frame), b = Hexahedron(block.at, fr.frame);
             const Vector3 centre = fr.frame.apply(Vector3(750, 40, -150));
             const P3 ref = {centre.x, centre.y, centre.z};
-            const double eps = RoundingBand({&a, &b});
+            const double eps = RoundingBand({&a, &b}, fr.turned);
             const Polyhedron fa = FacesOfMesh(a), fb = FacesOfMesh(b);
             const double vA = VolumeOf(fa, ref), vI = CommonVolume({fa, fb}, ref, eps);
             // A's surface inside B (shared faces facing one way included) goes,

@@ -194,6 +194,47 @@ TEST(ClassifyByRay, SortsEveryTriangleOfBothCopies)
     EXPECT_EQ(ClassifyByRay(&big, &small, &big, &small, &m, &m, &m, nullptr), 0);
 }
 
+// Copies given up fill the staging meshes exactly as copies kept: every
+// array of all four, with normals and texture coordinates along; a copy
+// passed for both sides is copied, not taken from under the other side.
+TEST(ClassifyByRay, CopiesGivenUpGiveTheSameStagingMeshes)
+{
+    // A sphere inside a box: its triangles all in the box, the box's all
+    // outside the sphere.
+    SingleMesh a = MakeBox({-2, -2, -2}, {2, 2, 2}), b = MakeIcosphere({0.2f, 0.1f, 0}, 1.0f, 2);
+    for (SingleMesh* m : {&a, &b})
+        for (int32_t v = 0; v < m->vertexCount(); ++v) {
+            m->normalArray.add(Vector3(0, 0, 1));
+            m->texture0Array.add(Vector2(float(v), 0.5f));
+        }
+    auto same = [](const SingleMesh& x, const SingleMesh& y) {
+        EXPECT_EQ(x.positionArray.size(), y.positionArray.size());
+        for (int32_t v = 0; v < x.positionArray.size() && v < y.positionArray.size(); ++v) {
+            EXPECT_EQ(x.positionArray[v], y.positionArray[v]);
+            EXPECT_EQ(x.normalArray[v], y.normalArray[v]);
+            EXPECT_EQ(x.texture0Array[v].x, y.texture0Array[v].x);
+        }
+        ASSERT_EQ(x.triangleCount(), y.triangleCount());
+        for (int32_t t = 0; t < x.triangleCount(); ++t)
+            EXPECT_EQ(x.triangleArray[t], y.triangleArray[t]);
+    };
+    for (bool oneCopy : {false, true}) {
+        SCOPED_TRACE(oneCopy ? "one copy for both sides" : "a copy each");
+        SingleMesh keptA = a, keptB = oneCopy ? a : b, givenA = a, givenB = oneCopy ? a : b;
+        SingleMesh kept[4], given[4];
+        ASSERT_EQ(ClassifyByRay(&a, &b, &keptA, &keptB, &kept[0], &kept[1], &kept[2], &kept[3]), 1);
+        ASSERT_EQ(ClassifyByRayTakingCopies(&a, &b, &givenA, oneCopy ? &givenA : &givenB, &given[0], &given[1],
+                                            &given[2], &given[3], nullptr, nullptr, nullptr, nullptr, 0.0f),
+                  1);
+        for (int k = 0; k < 4; ++k)
+            same(kept[k], given[k]);
+        if (!oneCopy) {
+            EXPECT_EQ(kept[1].triangleCount(), a.triangleCount());
+            EXPECT_EQ(kept[2].triangleCount(), b.triangleCount());
+        }
+    }
+}
+
 }  // namespace
 
 namespace {

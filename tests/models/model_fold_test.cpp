@@ -74,22 +74,6 @@ SingleMesh UnionStep(const SingleMesh& a, const SingleMesh& b)
     return solid;
 }
 
-std::vector<std::array<float, 9>> CornersOf(const SingleMesh& m)
-{
-    std::vector<std::array<float, 9>> out;
-    for (int32_t t = 0; t < m.triangleCount(); ++t) {
-        std::array<float, 9> x{};
-        for (int k = 0; k < 3; ++k) {
-            const Vector3& p = m.positionArray[m.triangleArray[t][k]];
-            x[size_t(3 * k)] = p.x;
-            x[size_t(3 * k + 1)] = p.y;
-            x[size_t(3 * k + 2)] = p.z;
-        }
-        out.push_back(x);
-    }
-    return out;
-}
-
 }  // namespace
 
 // A ring of eight cylinders standing on one plane with one height (their
@@ -131,7 +115,7 @@ TEST(ModelFold, UnionOfEightInOneCallIsItsStepwiseFold)
                 options.threads = threads;
                 const ModelOutcome out = EvaluateModel(model, "", ModelServices{}, options);
                 EXPECT_EQ(out.booleans, 7);
-                EXPECT_TRUE(CornersOf(out.mesh) == CornersOf(level[0]))
+                EXPECT_TRUE(meshtest::TriangleCorners(out.mesh) == meshtest::TriangleCorners(level[0]))
                     << "one call and the stepwise fold differ (" << out.mesh.triangleCount() << " and "
                     << level[0].triangleCount() << " triangles), threads " << threads;
             }
@@ -139,24 +123,13 @@ TEST(ModelFold, UnionOfEightInOneCallIsItsStepwiseFold)
             // Only neighbours on the ring overlap, and each is convex: the
             // union is the parts less each neighbour pair's common part,
             // clipped in double.
-            auto faces = [](const SingleMesh& m) {
-                meshtest::Polyhedron f;
-                for (const IndexTriple& t : m.triangleArray) {
-                    meshtest::Polygon g;
-                    for (int k = 0; k < 3; ++k) {
-                        const Vector3& p = m.positionArray[t[k]];
-                        g.push_back({double(p.x), double(p.y), double(p.z)});
-                    }
-                    f.push_back(g);
-                }
-                return f;
-            };
             const meshtest::P3 ref = {fr.shift, -0.5 * fr.shift, 0.0};
             double want = 0.0;
             for (size_t i = 0; i < parts.size(); ++i) {
-                want += meshtest::VolumeOf(faces(parts[i]), ref);
-                want -= meshtest::IntersectionVolume(faces(parts[i]), faces(parts[(i + 1) % parts.size()]), ref,
-                                                     fr.scale + fr.shift);
+                const meshtest::Polyhedron here = meshtest::FacesOfMesh(parts[i]),
+                                           next = meshtest::FacesOfMesh(parts[(i + 1) % parts.size()]);
+                want += meshtest::VolumeOf(here, ref) -
+                        meshtest::IntersectionVolume(here, next, ref, fr.scale + fr.shift);
             }
             EXPECT_NEAR(meshtest::SignedVolume(level[0], Vector3(float(ref[0]), float(ref[1]), 0.0f)), want,
                         1e-6 * want);

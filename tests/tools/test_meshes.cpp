@@ -1,6 +1,7 @@
 #include "test_meshes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 
@@ -8,6 +9,34 @@
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+
+TestMesh StripCappedCylinder(float cx, float cy, float r, float z0, float h, int sides, double phase)
+{
+    TestMesh m;
+    for (int j = 0; j < sides; ++j) {
+        const double a = phase + 2.0 * 3.14159265358979323846 * j / sides;
+        const float x = cx + r * float(std::cos(a)), y = cy + r * float(std::sin(a));
+        m.positions.push_back({x, y, z0});
+        m.positions.push_back({x, y, z0 + h});
+    }
+    auto bot = [&](int j) { return unsigned(2 * (j % sides)); };
+    auto top = [&](int j) { return unsigned(2 * (j % sides) + 1); };
+    for (int j = 0; j < sides; ++j) {
+        m.triangles.push_back({bot(j), bot(j + 1), top(j + 1)});
+        m.triangles.push_back({bot(j), top(j + 1), top(j)});
+    }
+    int i = 0, k = sides - 1;
+    for (bool low = true; k - i > 1; low = !low) {
+        const int b = low ? i + 1 : k - 1;
+        m.triangles.push_back({top(i), top(b), top(k)});
+        m.triangles.push_back({bot(i), bot(k), bot(b)});
+        if (low)
+            ++i;
+        else
+            --k;
+    }
+    return m;
+}
 
 TestMesh Box(std::array<float, 3> lo, std::array<float, 3> hi, bool attributes)
 {

@@ -20,6 +20,11 @@ struct TestMesh {
 // that differ per face), else eight shared corners without attributes.
 TestMesh Box(std::array<float, 3> lo, std::array<float, 3> hi, bool attributes);
 
+// A closed cylinder about the vertical line through (cx, cy), from z0 up by
+// h, its corners turned by `phase`, its caps cut into a strip of slivers
+// across the diameter, as mesh exporters write a polygon face.
+TestMesh StripCappedCylinder(float cx, float cy, float r, float z0, float h, int sides, double phase);
+
 // Writes one file with every mesh as a node of its own, in the format of
 // the exporter id ("objnomtl", "stl", "ply", "gltf2", "glb2", "3mf", ...);
 // node i is moved by offsets[i] when given.

@@ -4,12 +4,14 @@
 
 #include "boolean/conforming/face_triangulation.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
 
 #include "boolean/conforming/polygon_cut.h"
 #include "geometry/polygon_triangulation.h"
+#include "geometry/tolerances.h"
 
 namespace conforming {
 
@@ -44,7 +46,51 @@ struct FaceWork {
     std::vector<size_t> outers, holes;
     std::vector<std::array<int32_t, 3>> local;
     const std::vector<std::vector<int32_t>> noHoles{};  // stays empty: the hole list of faces without holes
+    // In a result the cut closed: the faces using each position,
+    // facesAt[facesAtStart[p] .. facesAtStart[p + 1] - 1].
+    std::vector<int32_t> facesAtStart, facesAt;
 };
+
+// The faces using each position, for SpansASeam: filed by position in the
+// order of the polygons (a face may be listed more than once).
+void FileFacesAtPositions(const Surface& s, const Faces& f, FaceWork* w)
+{
+    const size_t n = s.pos.size();
+    w->facesAtStart.assign(n + 1, 0);
+    for (const Corner& c : s.polys.corners)
+        ++w->facesAtStart[size_t(c.pos) + 1];
+    for (size_t v = 0; v < n; ++v)
+        w->facesAtStart[v + 1] += w->facesAtStart[v];
+    w->facesAt.resize(s.polys.corners.size());
+    std::vector<int32_t> fill(w->facesAtStart.begin(), w->facesAtStart.end() - 1);
+    for (int32_t p = 0; p < s.polys.count(); ++p)
+        for (int32_t c = s.polys.start[size_t(p)]; c < s.polys.start[size_t(p) + 1]; ++c)
+            w->facesAt[size_t(fill[size_t(s.polys.corners[size_t(c)].pos)]++)] = f.faceOf[size_t(p)];
+}
+
+// Whether the triangle's three corners are all points of one other face
+// than `face` that meets it at a small angle (within the contact search's
+// coplanar candidate angle, in another plane): points of the seam between
+// the two, whose rounding puts them off one line by the rounding over that
+// angle, where a triangle lies in both faces' planes.
+bool SpansASeam(const Faces& f, const FaceWork& w, int32_t face, const Corner& a, const Corner& b, const Corner& c)
+{
+    static const double smallAngle = std::cos(tol::kCoplanarCandidateAngle);
+    auto uses = [&](int32_t pos, int32_t g) {
+        const auto first = w.facesAt.begin() + w.facesAtStart[size_t(pos)];
+        const auto last = w.facesAt.begin() + w.facesAtStart[size_t(pos) + 1];
+        return std::find(first, last, g) != last;
+    };
+    for (int32_t i = w.facesAtStart[size_t(a.pos)]; i < w.facesAtStart[size_t(a.pos) + 1]; ++i) {
+        const int32_t g = w.facesAt[size_t(i)];
+        if (g == face || !uses(b.pos, g) || !uses(c.pos, g))
+            continue;
+        const double cosine = std::fabs(Dot(f.normal[size_t(g)], f.normal[size_t(face)]));
+        if (cosine >= smallAngle && cosine < tol::kSameFacePlaneCosine)
+            return true;
+    }
+    return false;
+}
 
 // Step 6 for one merged face: its loops cut into triangles. False when they
 // cannot be. With `traced`, the loops as they were traced (every point
@@ -117,11 +163,22 @@ bool TriangulateFace(const Surface& s, const Faces& f, const Outlines& o, int32_
         local.clear();
         for (size_t k = 0; k < outers.size(); ++k) {
             const auto& holesHere = holesOf.empty() ? w->noHoles : holesOf[k];
-            if (TriangulatePolygon(pts, rings[outers[k]], holesHere, s.snap, &local))
-                continue;
-            if (!TriangulatePolygon(pts, rings[outers[k]], holesHere, 0.0, &local))
-                return false;
-            ++s.trace->earsByExactTurns;
+            const size_t before = local.size();
+            if (!TriangulatePolygon(pts, rings[outers[k]], holesHere, s.snap, &local)) {
+                if (!TriangulatePolygon(pts, rings[outers[k]], holesHere, 0.0, &local))
+                    return false;
+                ++s.trace->earsByExactTurns;
+            }
+            // In a result the cut closed, an outline may run along a seam of
+            // faces meeting at a small angle, its points off one line by the
+            // rounding over that angle: an ear spanning three points of that
+            // seam lies in both faces' planes and folds over the other face.
+            // Such a face keeps the cut's own triangles.
+            if (s.closedByCut)
+                for (size_t t = before; t < local.size(); ++t)
+                    if (SpansASeam(f, *w, face, cornerOf[size_t(local[t][0])], cornerOf[size_t(local[t][1])],
+                                   cornerOf[size_t(local[t][2])]))
+                        return false;
         }
         for (const auto& t : local)
             out->push_back({cornerOf[size_t(t[0])], cornerOf[size_t(t[1])], cornerOf[size_t(t[2])]});
@@ -155,6 +212,8 @@ Triangles TriangulateFaces(const Surface& s, const Faces& f, const Outlines& o, 
                            const std::vector<std::pair<int32_t, int32_t>>& shared)
 {
     FaceWork work;
+    if (s.closedByCut)
+        FileFacesAtPositions(s, f, &work);
     // Each face cut from its outline. One that cannot be is cut from its
     // outline as traced, with every point, and so must be every face that
     // dropped a point together with it, and so on: their traced outlines

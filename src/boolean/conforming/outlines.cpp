@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "geometry/polygon_triangulation.h"
-#include "geometry/tolerances.h"
 
 namespace conforming {
 
@@ -49,8 +48,12 @@ size_t PickLeastTurn(const Surface& s, const Edges& edges, const Projection& pro
 
 }  // namespace
 
-// The outline of merged face `face`; false when its edges do not close into
-// loops (the face is then cut polygon by polygon).
+// The outline of merged face `face`. Every polygon is a closed ring, so each
+// position of a face is left as often as it is entered; taking out edges
+// walked both ways in pairs keeps that so, and a walk over the edges that
+// stay can only end where it began: with the edges matched one for one the
+// outline always closes. False (nothing added, the face cut polygon by
+// polygon) only were that ever not so.
 bool TraceOutline(const Surface& s, const Edges& edges, const Faces& f, int32_t face, Outlines* o)
 {
     const Polygons& polys = s.polys;
@@ -171,67 +174,14 @@ bool TraceOutline(const Surface& s, const Edges& edges, const Faces& f, int32_t 
     return trace();
 }
 
-namespace {
-
-// Twice the signed area of a ring of points given one after the other, the
-// sum taken in the order LoopTwiceArea takes it.
-struct RingArea {
-    double sum = 0.0;
-    bool any = false;
-    PolygonPoint first{0.0, 0.0}, last{0.0, 0.0};
-    void add(const PolygonPoint& p)
-    {
-        if (any)
-            sum += last.x * p.y - last.y * p.x;
-        else
-            first = p;
-        last = p;
-        any = true;
-    }
-    double close() const { return any ? sum + (last.x * first.y - last.y * first.x) : 0.0; }
-};
-
-// Whether the outline's loops, as traced, enclose what the face's polygons
-// cover; where they do not (edges inside the face that no polygon walks
-// back, around a seam point put on the wrong side of a sliver), the outline
-// is not the face's and the polygons stay as they are.
-bool OutlineCoversFace(const Surface& s, const Faces& f, const Outlines& o, int32_t face, const int32_t* loops,
-                       size_t loopCount)
-{
-    const Projection proj(f.normal[size_t(face)]);
-    double loopsArea = 0.0, polysArea = 0.0, magnitude = 0.0;
-    for (size_t i = 0; i < loopCount; ++i) {
-        RingArea ring;
-        ForLoopNodes(o, loops[i], true, [&](int32_t n) { ring.add(proj(s.posD[size_t(o.corner[size_t(n)].pos)])); });
-        const double a = ring.close();
-        loopsArea += a;
-        magnitude += std::fabs(a);
-    }
-    const Polygons& polys = s.polys;
-    for (int32_t i = f.start[size_t(face)]; i < f.start[size_t(face) + 1]; ++i) {
-        const int32_t p = f.list[size_t(i)];
-        RingArea ring;
-        for (int32_t c = polys.start[size_t(p)]; c < polys.start[size_t(p) + 1]; ++c)
-            ring.add(proj(s.posD[size_t(polys.corners[size_t(c)].pos)]));
-        const double a = ring.close();
-        polysArea += a;
-        magnitude += std::fabs(a);
-    }
-    return std::fabs(loopsArea - polysArea) <= tol::kOutlineAreaRelative * magnitude;
-}
-
-}  // namespace
-
 std::vector<char> TraceOutlines(const Surface& s, const Edges& edges, const Faces& f, Outlines* out)
 {
     Outlines& o = *out;
     o.reserve(s.polys.corners.size());
     std::vector<char> traced(size_t(f.count()), 0);
     for (int32_t face = 0; face < f.count(); ++face)
-        if (f.merged[size_t(face)]) {
+        if (f.merged[size_t(face)])
             traced[size_t(face)] = TraceOutline(s, edges, f, face, &o) ? 1 : 0;
-            s.trace->outlinesNotClosed += 1 - traced[size_t(face)];
-        }
     // The loops of each face, in order.
     o.faceLoopStart.assign(size_t(f.count()) + 1, 0);
     o.faceLoops.resize(o.loopStart.size());
@@ -244,13 +194,6 @@ std::vector<char> TraceOutlines(const Surface& s, const Edges& edges, const Face
         for (size_t l = 0; l < o.loopStart.size(); ++l)
             o.faceLoops[size_t(fill[size_t(o.loopFace[l])]++)] = int32_t(l);
     }
-    // A face whose outline cannot be cut keeps its polygons; then none of its
-    // positions may be dropped from a neighbour's outline either.
-    for (int32_t face = 0; face < f.count(); ++face)
-        if (traced[size_t(face)] && !OutlineCoversFace(s, f, o, face, o.loopsOf(face), o.loopCount(face))) {
-            traced[size_t(face)] = 0;
-            ++s.trace->outlinesNotCovering;
-        }
     return traced;
 }
 

@@ -46,14 +46,12 @@ struct Outlines {
 };
 
 // Appends the outline of merged face `face` to `o` as loops of nodes; false
-// (and `o` as it was) when its edges do not close into loops.
+// (and `o` as it was) when its edges do not close into loops, which edges
+// matched one for one always do.
 bool TraceOutline(const Surface& s, const Edges& edges, const Faces& f, int32_t face, Outlines* o);
 
 // The outlines of every merged face, each face's loops listed in order.
-// Flags by face whether its outline is usable: traced, and enclosing what
-// the face's polygons cover (where it does not, edges inside the face that
-// no polygon walks back, around a seam point put on the wrong side of a
-// sliver, the face keeps its polygons).
+// Flags by face whether its outline was traced.
 std::vector<char> TraceOutlines(const Surface& s, const Edges& edges, const Faces& f, Outlines* o);
 
 // The nodes of loop l of `o` in ring order: as traced (every point kept), or

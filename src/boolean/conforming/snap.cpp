@@ -62,42 +62,6 @@ private:
     std::unordered_map<Key, int32_t, Hash> mFirst;
 };
 
-// Positions equal in every bit (minus zero and zero alike) numbered in order
-// of first appearance; `first[k]` receives the index of the first position
-// of number k.
-std::vector<int32_t> ExactPlaces(const std::vector<Vector3>& positions, std::vector<int32_t>* first)
-{
-    struct Key {
-        float v[3];
-        int32_t i;
-    };
-    std::vector<Key> keys(positions.size());
-    for (size_t i = 0; i < positions.size(); ++i)
-        keys[i] = Key{{positions[i].x + 0.0f, positions[i].y + 0.0f, positions[i].z + 0.0f}, int32_t(i)};
-    auto less = [](const Key& a, const Key& b) {
-        const int c = std::memcmp(a.v, b.v, sizeof a.v);
-        return c != 0 ? c < 0 : a.i < b.i;
-    };
-    std::sort(keys.begin(), keys.end(), less);
-    // The first of each run of equal keys names the run.
-    std::vector<int32_t> head(positions.size());
-    for (size_t k = 0; k < keys.size(); ++k)
-        head[size_t(keys[k].i)] =
-            k > 0 && std::memcmp(keys[k].v, keys[k - 1].v, sizeof keys[k].v) == 0 ? head[size_t(keys[k - 1].i)]
-                                                                                  : keys[k].i;
-    std::vector<int32_t> number(positions.size(), -1), id(positions.size());
-    first->clear();
-    for (size_t i = 0; i < positions.size(); ++i) {
-        int32_t& n = number[size_t(head[i])];
-        if (n < 0) {
-            n = int32_t(first->size());
-            first->push_back(int32_t(i));
-        }
-        id[i] = n;
-    }
-    return id;
-}
-
 // Positions the cut closed around: every edge of the cut pieces at the
 // position (by exact position) is walked once each way, so both sides of
 // the seams there hold the same float points. A sliver (a corner within the
@@ -111,40 +75,60 @@ std::vector<char> SettledPositions(const SingleMesh& m, const std::vector<char>&
                                    size_t places)
 {
     std::vector<char> open(places, 0);
-    std::vector<uint64_t> edges;
-    auto key = [](int32_t u, int32_t v) { return (uint64_t(uint32_t(u)) << 32) | uint32_t(v); };
     auto placeOf = [&](int32_t v) { return place[size_t(used[size_t(v)])]; };
-    for (int32_t t = 0; t < m.triangleArray.size(); ++t) {
-        const IndexTriple& tri = m.triangleArray[t];
-        if (kept[size_t(t)]) {
-            // A kept triangle walks back the edges of its untouched
-            // neighbours among the cut pieces' triangles.
-            for (int k = 0; k < 3; ++k) {
-                const int32_t a = tri[k], b = tri[(k + 1) % 3];
-                if (used[size_t(a)] >= 0 && used[size_t(b)] >= 0)
-                    edges.push_back(key(placeOf(a), placeOf(b)));
-            }
-            continue;
-        }
-        const int32_t c[3] = {placeOf(tri[0]), placeOf(tri[1]), placeOf(tri[2])};
-        if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) {
-            for (int32_t k : c)
-                open[size_t(k)] = 1;
-            continue;
-        }
-        for (int k = 0; k < 3; ++k)
-            edges.push_back(key(c[k], c[(k + 1) % 3]));
-    }
-    std::sort(edges.begin(), edges.end());
-    auto count = [&](uint64_t e) {
-        const auto range = std::equal_range(edges.begin(), edges.end(), e);
-        return range.second - range.first;
+    // Each edge as its smaller end, its larger end and which way it runs,
+    // filed by the smaller end: an edge is matched when its pair of ends
+    // holds it once each way and nothing else.
+    struct End {
+        int32_t other;
+        int32_t way;
     };
-    for (size_t i = 0; i < edges.size(); ++i) {
-        const int32_t u = int32_t(edges[i] >> 32), v = int32_t(uint32_t(edges[i]));
-        if ((i > 0 && edges[i - 1] == edges[i]) || (i + 1 < edges.size() && edges[i + 1] == edges[i]) ||
-            count(key(v, u)) != 1)
-            open[size_t(u)] = open[size_t(v)] = 1;
+    std::vector<int32_t> start(places + 1, 0);
+    auto forEachEdge = [&](auto visit) {
+        for (int32_t t = 0; t < m.triangleArray.size(); ++t) {
+            const IndexTriple& tri = m.triangleArray[t];
+            if (kept[size_t(t)]) {
+                // A kept triangle walks back the edges of its untouched
+                // neighbours among the cut pieces' triangles.
+                for (int k = 0; k < 3; ++k) {
+                    const int32_t a = tri[k], b = tri[(k + 1) % 3];
+                    if (used[size_t(a)] >= 0 && used[size_t(b)] >= 0)
+                        visit(placeOf(a), placeOf(b));
+                }
+                continue;
+            }
+            const int32_t c[3] = {placeOf(tri[0]), placeOf(tri[1]), placeOf(tri[2])};
+            if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) {
+                for (int32_t k : c)
+                    open[size_t(k)] = 1;
+                continue;
+            }
+            for (int k = 0; k < 3; ++k)
+                visit(c[k], c[(k + 1) % 3]);
+        }
+    };
+    forEachEdge([&](int32_t u, int32_t v) { ++start[size_t(std::min(u, v)) + 1]; });
+    for (size_t k = 0; k < places; ++k)
+        start[k + 1] += start[k];
+    std::vector<End> ends(size_t(start[places]));
+    {
+        std::vector<int32_t> fill(start.begin(), start.end() - 1);
+        forEachEdge([&](int32_t u, int32_t v) {
+            ends[size_t(fill[size_t(std::min(u, v))]++)] = End{std::max(u, v), u < v ? 0 : 1};
+        });
+    }
+    for (size_t lo = 0; lo < places; ++lo) {
+        const auto first = ends.begin() + start[lo], last = ends.begin() + start[lo + 1];
+        std::sort(first, last,
+                  [](const End& a, const End& b) { return a.other != b.other ? a.other < b.other : a.way < b.way; });
+        for (auto it = first; it != last;) {
+            auto run = it;
+            while (run != last && run->other == it->other)
+                ++run;
+            if (!(run - it == 2 && it->way == 0 && (it + 1)->way == 1))
+                open[lo] = open[size_t(it->other)] = 1;
+            it = run;
+        }
     }
     std::vector<char> settled(place.size());
     for (size_t i = 0; i < place.size(); ++i)
@@ -159,6 +143,51 @@ bool SettledSliver(const int32_t c[3], const IndexTriple& tri, const std::vector
         if (!settled[size_t(used[size_t(tri[k])])] || s.moved[size_t(c[k])])
             return false;
     return IsTriangle(s.posD[size_t(c[0])], s.posD[size_t(c[1])], s.posD[size_t(c[2])], 0.0);
+}
+
+// The positions of the inputs as they were (every triangle kept, none cut):
+// vertices equal in position and every attribute are one position, numbered
+// from `first` on in the order of their first vertex. A triangle two of
+// whose corners are then one position is left out, and positions that only
+// such triangles use are not numbered.
+void NumberSameVertices(const SingleMesh& m, const Presence& has, int32_t first, const std::vector<char>& used,
+                        Surface* s)
+{
+    const int32_t nv = m.positionArray.size();
+    std::vector<int32_t>& id = s->vertexPos;
+    SameVertices sameVertex(m, has);
+    std::vector<int32_t> firstVertex;  // of each position
+    for (int32_t v = 0; v < nv; ++v)
+        if (used[size_t(v)]) {
+            const int32_t fresh = first + int32_t(firstVertex.size());
+            id[size_t(v)] = sameVertex.at(v, fresh);
+            if (id[size_t(v)] == fresh)
+                firstVertex.push_back(v);
+        }
+    std::vector<char> reached(firstVertex.size(), 0);
+    size_t w = 0;
+    for (int32_t t : s->kept) {
+        const IndexTriple& tri = m.triangleArray[t];
+        const int32_t c[3] = {id[size_t(tri[0])], id[size_t(tri[1])], id[size_t(tri[2])]};
+        if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) {
+            ++s->trace->trianglesDropped;
+            continue;
+        }
+        for (int k = 0; k < 3; ++k)
+            reached[size_t(c[k] - first)] = 1;
+        s->kept[w++] = t;
+    }
+    s->kept.resize(w);
+    // Numbered again without the positions no triangle reaches.
+    std::vector<int32_t> renumbered(firstVertex.size(), -1);
+    for (size_t i = 0; i < firstVertex.size(); ++i)
+        if (reached[i]) {
+            renumbered[i] = first + s->keptOnlyPositions++;
+            s->keptOnlyVertex.push_back(firstVertex[i]);
+        }
+    for (int32_t& p : id)
+        if (p >= first)
+            p = renumbered[size_t(p - first)];
 }
 
 }  // namespace
@@ -194,11 +223,12 @@ void ReadTriangles(const SingleMesh& m, const std::vector<int32_t>& refs, const 
             }
     std::vector<int32_t> reps;
     std::vector<int32_t> places;
-    const std::vector<int32_t> place = ExactPlaces(usedPos, &places);
+    const std::vector<int32_t> place = ExactPositions(usedPos, &places);
     const std::vector<char> settled = SettledPositions(m, kept, used, place, places.size());
     // A result the cut closed everywhere has its points where the cut put
     // them: only positions equal in every bit are one.
     const bool closed = std::find(settled.begin(), settled.end(), 0) == settled.end();
+    s->closedByCut = closed;
     const std::vector<int32_t> snappedId = closed ? place : SnapPositions(usedPos, s->snap, &reps);
     if (closed)
         reps = std::move(places);
@@ -247,44 +277,36 @@ void ReadTriangles(const SingleMesh& m, const std::vector<int32_t>& refs, const 
     s->polys.start.reserve(size_t(nt) - keptCount + 1);
     s->pinned.assign(s->pos.size(), 0);
     // Kept triangles that reach a position the polygons use.
-    std::vector<int32_t> atCut;
-    // The inputs as they were come with vertices of their own where their
-    // files gave them so: their vertices equal in position and every
-    // attribute are one position.
-    SameVertices sameVertex(m, has);
+    std::vector<int32_t>& atCut = s->keptAtCut;
+    // Vertices that kept triangles alone use.
+    std::vector<char> keptOnly(size_t(nv), 0);
     // Each triangle's snapped corners, and whether it is still a triangle:
     // two corners in one position, or a corner on the line of the other
     // two, leave it out (its neighbours cover its edges once T-junctions are
-    // split). A kept triangle is one already, and its corners are numbered
-    // on first use.
+    // split). A kept triangle is one already; only where it reaches the
+    // polygons' positions can two of its corners have snapped into one.
     for (int32_t t = 0; t < nt; ++t) {
         const IndexTriple& tri = m.triangleArray[t];
         if (kept[size_t(t)]) {
-            int32_t c[3];
-            for (int k = 0; k < 3; ++k) {
-                int32_t& p = id[size_t(tri[k])];
-                if (p < 0 && !wholeInputs) {
-                    p = cutCount + s->keptOnlyPositions++;
-                } else if (p < 0) {
-                    p = sameVertex.at(tri[k], cutCount + s->keptOnlyPositions);
-                    if (p == cutCount + s->keptOnlyPositions)
-                        ++s->keptOnlyPositions;
-                }
-                c[k] = p;
+            const int32_t c[3] = {id[size_t(tri[0])], id[size_t(tri[1])], id[size_t(tri[2])]};
+            if (c[0] < 0 && c[1] < 0 && c[2] < 0) {
+                keptOnly[size_t(tri[0])] = keptOnly[size_t(tri[1])] = keptOnly[size_t(tri[2])] = 1;
+                s->kept.push_back(t);
+                continue;
             }
-            // Two corners snapped into one position.
-            if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) {
+            // Two corners snapped into one position (a corner that kept
+            // triangles alone use is a position of its own).
+            if ((c[0] >= 0 && (c[0] == c[1] || c[0] == c[2])) || (c[1] >= 0 && c[1] == c[2])) {
                 ++s->trace->trianglesDropped;
                 continue;
             }
-            bool reaches = false;
-            for (int k = 0; k < 3; ++k)
-                if (c[k] < cutCount) {
+            for (int k = 0; k < 3; ++k) {
+                if (c[k] >= 0)
                     s->pinned[size_t(c[k])] = 1;
-                    reaches = true;
-                }
-            if (reaches)
-                atCut.push_back(t);
+                else
+                    keptOnly[size_t(tri[k])] = 1;
+            }
+            atCut.push_back(t);
             s->kept.push_back(t);
             continue;
         }
@@ -298,6 +320,19 @@ void ReadTriangles(const SingleMesh& m, const std::vector<int32_t>& refs, const 
         for (int k = 0; k < 3; ++k)
             s->polys.corners.push_back(Corner{c[k], s->withAttrs ? used[size_t(tri[k])] : 0});
         s->polys.close();
+    }
+    // The positions that kept triangles alone use are numbered in the order
+    // of their vertices, after the polygons' ones; the inputs as they were
+    // come with vertices of their own where their files gave them so: their
+    // vertices equal in position and every attribute are one position.
+    if (wholeInputs) {
+        NumberSameVertices(m, has, cutCount, keptOnly, s);
+    } else {
+        for (int32_t v = 0; v < nv; ++v)
+            if (keptOnly[size_t(v)]) {
+                id[size_t(v)] = cutCount + s->keptOnlyPositions++;
+                s->keptOnlyVertex.push_back(v);
+            }
     }
 
     // The kept triangles' edges at positions the polygons use too: those

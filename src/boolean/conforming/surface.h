@@ -355,8 +355,13 @@ struct Surface {
     // triangle kept or cut uses it); one that the polygons use names the
     // attributes attrs[vertexAttr[v]] (-1 for the others).
     std::vector<int32_t> kept;
+    std::vector<int32_t> keptAtCut;  // those of them with a corner at a position of pos
     std::vector<int32_t> vertexPos, vertexAttr;
-    int32_t keptOnlyPositions = 0;  // numbered from pos.size() on
+    // Positions that kept triangles alone use, numbered from pos.size() on
+    // in the order of the result's vertices: the vertex of each, whose
+    // position and attributes it has.
+    int32_t keptOnlyPositions = 0;
+    std::vector<int32_t> keptOnlyVertex;
     KeptEdges keptEdges;
     std::vector<char> pinned;  // positions of pos that kept triangles use as well
     double snap = 0.0;
@@ -366,6 +371,9 @@ struct Surface {
     // their faces' planes to within `rounding`.
     std::vector<char> moved;
     double rounding = 0.0;
+    // Every edge of the cut pieces walked once each way by exact position:
+    // the cut closed the result, and the snap joined nothing.
+    bool closedByCut = false;
     bool withAttrs = false;
     // What the steps did, counted as they go (never null while the pass runs).
     ConformingTrace* trace = nullptr;
