@@ -42,6 +42,40 @@ int Turn(const Vector3& a, const Vector3& b, const Vector3& c, int k)
     return Orient3dSign(a, b, c, q);
 }
 
+// Turn(a, b, c, axis) for one line a-b and many points c: the line's
+// differences taken once; the same answers.
+class LineTurn {
+public:
+    LineTurn(const Vector3& a, const Vector3& b, int axis)
+        : mA(a), mB(b), mAxis(axis), mI((axis + 1) % 3), mJ((axis + 2) % 3)
+    {
+        mBx = double(b[mI]) - a[mI];
+        mBy = double(b[mJ]) - a[mJ];
+        mExact = !(a == b) && mBx + a[mI] == double(b[mI]) && mBy + a[mJ] == double(b[mJ]);
+    }
+    int operator()(const Vector3& c) const
+    {
+        if (mExact && !(c == mA) && !(c == mB)) {
+            const double cx = double(c[mI]) - mA[mI], cy = double(c[mJ]) - mA[mJ];
+            if (cx + mA[mI] == double(c[mI]) && cy + mA[mJ] == double(c[mJ])) {
+                const double l = mBx * cy, r = mBy * cx;
+                const double det = l - r;
+                if (std::fabs(det) > 4.0 * DBL_EPSILON * (std::fabs(l) + std::fabs(r)))
+                    return det > 0.0 ? 1 : -1;
+                if (std::fma(mBx, cy, -l) == 0.0 && std::fma(mBy, cx, -r) == 0.0)
+                    return det > 0.0 ? 1 : det < 0.0 ? -1 : 0;
+            }
+        }
+        return Turn(mA, mB, c, mAxis);
+    }
+
+private:
+    Vector3 mA, mB;
+    int mAxis, mI, mJ;
+    double mBx = 0.0, mBy = 0.0;
+    bool mExact = false;
+};
+
 }  // namespace
 
 int PlaneAxis(const Vector3 t[3])
@@ -249,11 +283,12 @@ void PartnerSeams(const Vector3 t[3], int tMeshIn, const std::vector<Partner>& p
         }
     // Its sides against t's edge lines, +1 towards t's inside, taken when
     // first needed.
+    const LineTurn lines[3] = {LineTurn(t[0], t[1], axis), LineTurn(t[1], t[2], axis), LineTurn(t[2], t[0], axis)};
     auto sidesOf = [&](size_t v) -> const int* {
         std::array<int, 3>& side = s.sides[v];
         if (side[0] == 2)
             for (int k = 0; k < 3; ++k)
-                side[size_t(k)] = turn * Turn(t[k], t[(k + 1) % 3], s.corners[v], axis);
+                side[size_t(k)] = turn * lines[k](s.corners[v]);
         return side.data();
     };
     // A corner on one of t's sides stays there, as a point: the faces across
@@ -274,7 +309,7 @@ void PartnerSeams(const Vector3 t[3], int tMeshIn, const std::vector<Partner>& p
                 continue;
             int side[3];
             for (int k = 0; k < 3; ++k)
-                side[k] = turn * Turn(t[k], t[(k + 1) % 3], v, axis);
+                side[k] = turn * lines[k](v);
             keepOnSide(v, side);
         }
     // The partners' edges, each once, with the ways it runs in them: inside
@@ -407,6 +442,22 @@ bool ViewOverlapTest::Overlaps(const Vector3 u[3]) const
             const double d = (cx - a[mI]) * nx + (cy - a[mJ]) * ny;
             const double margin = tol::kFloatRounding * (mHi[k] - mLo[k]);
             inside = d > mLo[k] + margin && d < mHi[k] - margin;
+        }
+        if (inside)
+            return true;
+    }
+    // Or t's centre clearly inside u.
+    {
+        const double cx = (double(mT[0][mI]) + mT[1][mI] + mT[2][mI]) / 3.0;
+        const double cy = (double(mT[0][mJ]) + mT[1][mJ] + mT[2][mJ]) / 3.0;
+        bool inside = true;
+        for (int k = 0; k < 3 && inside; ++k) {
+            const Vector3 &a = u[k], &b = u[(k + 1) % 3], &c = u[(k + 2) % 3];
+            const double nx = -(double(b[mJ]) - a[mJ]), ny = double(b[mI]) - a[mI];
+            const double far = (double(c[mI]) - a[mI]) * nx + (double(c[mJ]) - a[mJ]) * ny;
+            const double d = (cx - a[mI]) * nx + (cy - a[mJ]) * ny;
+            const double margin = tol::kFloatRounding * std::fabs(far);
+            inside = far > 0.0 ? d > margin && d < far - margin : d < -margin && d > far + margin;
         }
         if (inside)
             return true;
