@@ -223,9 +223,10 @@ std::vector<BooleanFixture> FromBooleans()
     auto cylinder = [] { return MakeCylinder({0.5f, 0.5f, 0}, {0.5f, 0.5f, 1}, 0.5f, 12); };
     auto fineCylinder = [] { return MakeCylinder({0.5f, 0.5f, 0}, {0.5f, 0.5f, 1}, 0.5f, 48); };
     auto sphere = [] { return MakeIcosphere({0.5f, 0.5f, 0.5f}, 0.5f, 2); };
-    // Moved by about 2e-5 (under a snap distance): a face of the union
+    // Moved by about 1e-5 (under a snap distance): a face of the union
     // whose outline passes one point twice, two lobes meeting there.
-    const Affine slightly = Affine::Translation({2.16817548e-5f, 5.32336329e-6f, 4.14267379e-6f});
+    auto cylinder32 = [] { return MakeCylinder({0.5f, 0.5f, 0}, {0.5f, 0.5f, 1}, 0.5f, 32); };
+    const Affine slightly = Affine::Translation({1.09024163e-5f, 8.97507905e-7f, -1.02277943e-6f});
     return {
         {"earsByExactTurns", box, alongX, CSG_AoutB},
         {"seamGapsCovered", sphere, nearDiagonal, CSG_Intersection},
@@ -236,7 +237,7 @@ std::vector<BooleanFixture> FromBooleans()
         {"polygonsFanned", cylinder, turned(0.03), CSG_Difference},
         {"facesRestored", tessellated, turned(0.1), CSG_AinB},
         {"facesCutByPolygon", sphere, diagonal, CSG_Intersection},
-        {"loopsSplitAtRepeats", cylinder, slightly, CSG_Union},
+        {"loopsSplitAtRepeats", cylinder32, slightly, CSG_Union},
     };
 }
 
