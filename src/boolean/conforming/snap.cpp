@@ -62,14 +62,10 @@ private:
     std::unordered_map<Key, int32_t, Hash> mFirst;
 };
 
-// Positions the cut closed around: every edge of the cut pieces at the
-// position (by exact position) is walked once each way, so both sides of
-// the seams there hold the same float points. A sliver (a corner within the
-// snap's on-edge distance of the line of the other two) whose corners are
-// all settled, and which the snap left as it was, is part of that closed
-// surface: it stays unless its corners lie exactly on one line. Dropping it
-// would open its neighbours' edges and leave the T-junction split to put
-// its corners on edges of other faces.
+// Positions the cut closed around (settled), flagged by used position:
+// every edge of the cut pieces at the position (by exact place, `place`;
+// kept triangles' edges counted) is walked once each way, so both sides of
+// the seams there hold the same float points.
 std::vector<char> SettledPositions(const SingleMesh& m, const std::vector<char>& kept,
                                    const std::vector<int32_t>& used, const std::vector<int32_t>& place,
                                    size_t places)
@@ -136,6 +132,12 @@ std::vector<char> SettledPositions(const SingleMesh& m, const std::vector<char>&
     return settled;
 }
 
+// A sliver (a corner within the snap's on-edge distance of the line of the
+// other two) whose corners are all settled, and which the snap left as it
+// was, is part of a surface the cut closed: it stays unless its corners lie
+// exactly on one line or it has no normal in float. Dropping it would open
+// its neighbours' edges and leave the T-junction split to put its corners on
+// edges of other faces.
 bool SettledSliver(const int32_t c[3], const IndexTriple& tri, const std::vector<int32_t>& used,
                    const std::vector<char>& settled, const Surface& s)
 {
