@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "boolean/conforming/kept_triangles.h"
+#include "geometry/cell_grid.h"
 #include "geometry/position_snap.h"
 #include "geometry/tolerances.h"
 
@@ -67,33 +68,40 @@ private:
 // of number k.
 std::vector<int32_t> ExactPlaces(const std::vector<Vector3>& positions, std::vector<int32_t>* first)
 {
-    struct Key {
-        float v[3];
-        int32_t i;
+    // The bits of a position, minus zero made zero.
+    struct Bits {
+        uint32_t v[3];
+        bool operator==(const Bits& o) const { return v[0] == o.v[0] && v[1] == o.v[1] && v[2] == o.v[2]; }
     };
-    std::vector<Key> keys(positions.size());
-    for (size_t i = 0; i < positions.size(); ++i)
-        keys[i] = Key{{positions[i].x + 0.0f, positions[i].y + 0.0f, positions[i].z + 0.0f}, int32_t(i)};
-    auto less = [](const Key& a, const Key& b) {
-        const int c = std::memcmp(a.v, b.v, sizeof a.v);
-        return c != 0 ? c < 0 : a.i < b.i;
+    auto bitsOf = [&](size_t i) {
+        Bits b;
+        const float f[3] = {positions[i].x + 0.0f, positions[i].y + 0.0f, positions[i].z + 0.0f};
+        std::memcpy(b.v, f, sizeof b.v);
+        return b;
     };
-    std::sort(keys.begin(), keys.end(), less);
-    // The first of each run of equal keys names the run.
-    std::vector<int32_t> head(positions.size());
-    for (size_t k = 0; k < keys.size(); ++k)
-        head[size_t(keys[k].i)] =
-            k > 0 && std::memcmp(keys[k].v, keys[k - 1].v, sizeof keys[k].v) == 0 ? head[size_t(keys[k - 1].i)]
-                                                                                  : keys[k].i;
-    std::vector<int32_t> number(positions.size(), -1), id(positions.size());
+    // Open addressing, at most half full: the number of each place.
+    size_t slots = 16;
+    while (slots < 2 * positions.size())
+        slots *= 2;
+    std::vector<int32_t> table(slots, -1);
+    std::vector<Bits> placeBits;
+    std::vector<int32_t> id(positions.size());
     first->clear();
     for (size_t i = 0; i < positions.size(); ++i) {
-        int32_t& n = number[size_t(head[i])];
-        if (n < 0) {
-            n = int32_t(first->size());
-            first->push_back(int32_t(i));
+        const Bits b = bitsOf(i);
+        for (size_t slot = size_t(MixThreeWords(b.v[0], b.v[1], b.v[2])) & (slots - 1);;
+             slot = (slot + 1) & (slots - 1)) {
+            int32_t& n = table[slot];
+            if (n < 0) {
+                n = int32_t(first->size());
+                first->push_back(int32_t(i));
+                placeBits.push_back(b);
+            } else if (!(placeBits[size_t(n)] == b)) {
+                continue;
+            }
+            id[i] = n;
+            break;
         }
-        id[i] = n;
     }
     return id;
 }
@@ -135,15 +143,22 @@ std::vector<char> SettledPositions(const SingleMesh& m, const std::vector<char>&
         for (int k = 0; k < 3; ++k)
             edges.push_back(key(c[k], c[(k + 1) % 3]));
     }
-    std::sort(edges.begin(), edges.end());
-    auto count = [&](uint64_t e) {
-        const auto range = std::equal_range(edges.begin(), edges.end(), e);
-        return range.second - range.first;
-    };
-    for (size_t i = 0; i < edges.size(); ++i) {
-        const int32_t u = int32_t(edges[i] >> 32), v = int32_t(uint32_t(edges[i]));
-        if ((i > 0 && edges[i - 1] == edges[i]) || (i + 1 < edges.size() && edges[i + 1] == edges[i]) ||
-            count(key(v, u)) != 1)
+    // The edges by their first place; an edge walked twice, or not walked
+    // back exactly once, leaves its ends open.
+    OutLists walks;
+    walks.outStart.assign(places + 1, 0);
+    for (uint64_t e : edges)
+        ++walks.outStart[size_t(e >> 32) + 1];
+    walks.sumLengths();
+    {
+        std::vector<int32_t> fill(walks.outStart.begin(), walks.outStart.end() - 1);
+        for (uint64_t e : edges)
+            walks.outTo[size_t(fill[size_t(e >> 32)]++)] = int32_t(uint32_t(e));
+    }
+    walks.sortLong();
+    for (uint64_t e : edges) {
+        const int32_t u = int32_t(e >> 32), v = int32_t(uint32_t(e));
+        if (walks.count(u, v) != 1 || walks.count(v, u) != 1)
             open[size_t(u)] = open[size_t(v)] = 1;
     }
     std::vector<char> settled(place.size());
