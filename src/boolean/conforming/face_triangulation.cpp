@@ -54,21 +54,28 @@ struct FaceWork {
 void FileFacesAtPositions(const Surface& s, const Faces& f, FaceWork* w)
 {
     const size_t n = s.pos.size();
-    std::vector<std::pair<int32_t, int32_t>> at;  // (position, face)
-    at.reserve(s.polys.corners.size());
-    for (int32_t p = 0; p < s.polys.count(); ++p)
-        for (int32_t c = s.polys.start[size_t(p)]; c < s.polys.start[size_t(p) + 1]; ++c)
-            at.push_back({s.polys.corners[size_t(c)].pos, f.faceOf[size_t(p)]});
-    std::sort(at.begin(), at.end());
-    at.erase(std::unique(at.begin(), at.end()), at.end());
+    // The corners counted out by position, then each position's faces
+    // sorted and each kept once.
+    std::vector<int32_t> start(n + 1, 0);
+    for (const Corner& c : s.polys.corners)
+        ++start[size_t(c.pos) + 1];
+    for (size_t v = 0; v < n; ++v)
+        start[v + 1] += start[v];
+    std::vector<int32_t> at(s.polys.corners.size());
+    {
+        std::vector<int32_t> fill(start.begin(), start.end() - 1);
+        for (int32_t p = 0; p < s.polys.count(); ++p)
+            for (int32_t c = s.polys.start[size_t(p)]; c < s.polys.start[size_t(p) + 1]; ++c)
+                at[size_t(fill[size_t(s.polys.corners[size_t(c)].pos)]++)] = f.faceOf[size_t(p)];
+    }
     w->facesAtStart.assign(n + 1, 0);
     w->facesAt.clear();
-    for (const auto& pf : at) {
-        ++w->facesAtStart[size_t(pf.first) + 1];
-        w->facesAt.push_back(pf.second);
+    for (size_t v = 0; v < n; ++v) {
+        const auto b = at.begin() + start[v], e = at.begin() + start[v + 1];
+        std::sort(b, e);
+        w->facesAt.insert(w->facesAt.end(), b, std::unique(b, e));
+        w->facesAtStart[v + 1] = int32_t(w->facesAt.size());
     }
-    for (size_t v = 0; v < n; ++v)
-        w->facesAtStart[v + 1] += w->facesAtStart[v];
 }
 
 // Whether the triangle's three corners are all points of one other face
