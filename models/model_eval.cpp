@@ -91,7 +91,7 @@ public:
         ++mReaders[size_t(result)];  // the outcome's
 
         ThreadLog::Scope logScope;
-        readFiles();
+        readFiles(threads);
         parallel(threads, [this](int32_t) { makeLeaves(); });
         throwFirstFault();
         for (const Leaf& leaf : mLeaves)
@@ -237,29 +237,37 @@ private:
         }
     }
 
-    // Mesh files are read on the calling thread before any other starts:
+    // Mesh files are read before the leaves are made, on the calling thread
+    // before any other starts unless the reader may run on several threads:
     // a reader may parse in a child process, and a process forked while
     // other threads hold locks (the allocator's) can hang in the child.
-    // A file named by several leaves is read once.
-    void readFiles()
+    // A file named by several leaves is read once, its time counted for the
+    // first leaf that names it.
+    void readFiles(int32_t threads)
     {
-        for (Leaf& leaf : mLeaves) {
-            const ModelNode& n = *leaf.node;
-            if (n.kind != ModelKind::File)
-                continue;
-            const Clock::time_point start = Clock::now();
-            auto& file = mFiles[n.file];
-            if (!file.mesh && file.fault.empty()) {
+        std::vector<Leaf*> first;  // the first leaf of each file
+        for (Leaf& leaf : mLeaves)
+            if (leaf.node->kind == ModelKind::File && mFiles.try_emplace(leaf.node->file).second)
+                first.push_back(&leaf);
+        std::atomic<size_t> next{0};
+        auto work = [&](int32_t) {
+            for (size_t i = next++; i < first.size(); i = next++) {
+                const Clock::time_point start = Clock::now();
+                ReadFile& file = mFiles.at(first[i]->node->file);
                 try {
                     if (!mServices.readSolid)
                         throw std::runtime_error("mesh files cannot be read here");
-                    file.mesh = std::make_shared<const SingleMesh>(mServices.readSolid(n.file));
+                    file.mesh = std::make_shared<const SingleMesh>(mServices.readSolid(first[i]->node->file));
                 } catch (const std::exception& e) {
                     file.fault = e.what();
                 }
+                first[i]->readMs = msSince(start);
             }
-            leaf.readMs = msSince(start);
-        }
+        };
+        if (mServices.readsInParallel)
+            parallel(std::min(threads, int32_t(first.size())), work);
+        else
+            work(0);
     }
 
     SingleMesh makeLeaf(const Leaf& leaf)

@@ -49,6 +49,11 @@ struct ModelServices {
     // Reads a mesh file as one solid (all meshes of the file together).
     // Null: file leaves are refused.
     std::function<SingleMesh(const std::string& path)> readSolid;
+    // Whether readSolid may run on several threads while others run; else
+    // files are read one after another before any other thread starts (a
+    // reader that forks a child process must not fork while other threads
+    // may hold locks).
+    bool readsInParallel = false;
     // Checks a leaf as an operand and returns it prepared (repairs made);
     // appends a sentence per repair to `notes`. Null: leaves pass as they are.
     std::function<SingleMesh(const SingleMesh& leaf, std::vector<std::string>* notes)> prepareOperand;

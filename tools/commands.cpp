@@ -153,47 +153,60 @@ std::vector<Operand> loadOperands(const BooleanOptions& o, BooleanSummary& s)
     std::vector<OperandStep> steps(n, OperandStep::kWaiting);
     std::mutex mutex;
     std::condition_variable changed;
-    std::atomic<size_t> next{0};
+    std::atomic<size_t> next{1};
     std::atomic<bool> stop{false};
+    // Prepares operand i; `here`: on this thread, which shows its steps
+    // itself.
+    auto prepare = [&](size_t i, bool here) {
+        auto tell = [&](OperandStep step) {
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                steps[i] = step;
+            }
+            changed.notify_all();
+            if (here && step == OperandStep::kReading)
+                stage("reading " + o.operands[i]);
+            if (here && step == OperandStep::kChecking)
+                stage("checking " + o.operands[i]);
+        };
+        try {
+            loadOperand(o.operands[i], i < o.placements.size() ? &o.placements[i] : nullptr, o, operands[i], tell);
+        } catch (...) {
+            errors[i] = std::current_exception();
+            stop = true;
+        }
+        tell(OperandStep::kDone);
+    };
+    // The helpers take the operands after the first. An operand taken is
+    // always prepared to its end, so that every one before a failing one is
+    // told in full.
     auto work = [&] {
-        // An operand taken is always prepared to its end, so that every one
-        // before a failing one is told in full.
         while (!stop) {
             const size_t i = next++;
             if (i >= n)
                 break;
-            auto tell = [&](OperandStep step) {
-                {
-                    const std::lock_guard<std::mutex> lock(mutex);
-                    steps[i] = step;
-                }
-                changed.notify_all();
-            };
-            try {
-                loadOperand(o.operands[i], i < o.placements.size() ? &o.placements[i] : nullptr, o, operands[i],
-                            tell);
-            } catch (...) {
-                errors[i] = std::current_exception();
-                stop = true;
-            }
-            tell(OperandStep::kDone);
+            prepare(i, false);
         }
     };
     std::vector<std::thread> pool;
-    const size_t threads = std::min({n, kMostOperandThreads, size_t(std::max(1u, std::thread::hardware_concurrency()))});
-    for (size_t t = 0; t < threads && threads > 1; ++t) {
+    const size_t threads =
+        std::min({n - 1, kMostOperandThreads, size_t(std::max(1u, std::thread::hardware_concurrency())) - 1});
+    for (size_t t = 0; t < threads; ++t) {
         try {
             pool.emplace_back(work);
         } catch (const std::system_error&) {
-            break;  // fewer threads; without any, this one does the work below
+            break;  // fewer helpers; without any, this thread prepares every operand
         }
     }
-    if (pool.empty())
-        work();
 
+    // The first operand on this thread: the memory its preparation frees is
+    // what the Boolean then takes again, already mapped.
     std::exception_ptr failure;
     for (size_t i = 0; i < n && !failure; ++i) {
-        OperandStep shown = OperandStep::kWaiting;
+        const bool here = i == 0 || pool.empty();
+        if (here)
+            prepare(i, true);
+        OperandStep shown = here ? OperandStep::kDone : OperandStep::kWaiting;
         while (shown != OperandStep::kDone) {
             OperandStep now;
             {

@@ -546,6 +546,8 @@ void decodeMeshes(const std::string& path, const std::string& data, uint64_t mem
 
 void ParseFilesWith(const std::string& executable) { readerExecutable() = executable; }
 
+bool ParsesInFreshProcesses() { return !readerExecutable().empty(); }
+
 void ReadPlainObjOwnWay(bool own) { ownObjReader() = own; }
 
 bool RunReaderChildIfAsked(int argc, char** argv, int* exitCode)

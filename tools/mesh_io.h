@@ -37,6 +37,9 @@
 // locked at the moment of the fork (a fork's child can wait for ever on such
 // a lock), so a program that reads files from several threads wants it.
 void ParseFilesWith(const std::string& executable);
+// Whether files are parsed in fresh starts (ParseFilesWith), so that several
+// threads may read at once.
+bool ParsesInFreshProcesses();
 
 // OBJ files of the plain kind nearly every mesh file is (obj_reader.h) are
 // read in this process by the tool's own reader, which gives the same mesh

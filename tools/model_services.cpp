@@ -13,10 +13,15 @@
 ModelServices MeshFileServices()
 {
     ModelServices s;
+    // A reader that forks its parsing child reads one file at a time, and
+    // only while no other thread runs; fresh starts of the program may be
+    // made from several threads at once.
+    s.readsInParallel = ParsesInFreshProcesses();
     s.readSolid = [](const std::string& path) {
-        // The reader parses in a child process: one at a time.
         static std::mutex reading;
-        std::lock_guard<std::mutex> lock(reading);
+        std::unique_lock<std::mutex> lock(reading, std::defer_lock);
+        if (!ParsesInFreshProcesses())
+            lock.lock();
         SuperMesh file;
         ReadMeshFile(path, file);
         return GatherSolid(file);

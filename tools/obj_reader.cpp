@@ -277,15 +277,6 @@ bool readLine(const char* at, const char* end, ObjText& obj)
 // keeps them as that conversion reads them; such files are left to it.
 bool fastReadingsCollide(const ObjText& obj)
 {
-    // Where every position reads the same both ways, positions that differ
-    // differ both ways too.
-    bool allAlike = true;
-    for (size_t i = 0; i < obj.positions.size() && allAlike; ++i) {
-        const Vector3& p = obj.positions[i];
-        allAlike = obj.fastPositions[i] == Bits3{FloatBits(p.x), FloatBits(p.y), FloatBits(p.z)};
-    }
-    if (allAlike)
-        return false;
     std::unordered_map<Bits3, Bits3, Bits3Hash> nearestOf;
     nearestOf.reserve(obj.positions.size());
     for (size_t i = 0; i < obj.positions.size(); ++i) {
@@ -365,25 +356,6 @@ bool ReadPlainObj(std::string_view text, SingleMesh& out, std::string& name, boo
     ObjText obj;
     const char* at = text.data();
     const char* const stop = text.data() + text.size();
-    // Room for what the text's lines hold, counted first: lines that start
-    // "v " or "f " (a face of three corners). A line is at least two bytes,
-    // so this stays within kPlainObjBytesPerTextByte.
-    {
-        size_t vertexLines = 0, faceLines = 0;
-        for (const char* line = at; line < stop;) {
-            if (stop - line > 1 && line[1] == ' ') {
-                if (line[0] == 'v')
-                    ++vertexLines;
-                else if (line[0] == 'f')
-                    ++faceLines;
-            }
-            const char* lineEnd = static_cast<const char*>(std::memchr(line, '\n', size_t(stop - line)));
-            line = lineEnd ? lineEnd + 1 : stop;
-        }
-        obj.positions.reserve(vertexLines);
-        obj.fastPositions.reserve(vertexLines);
-        obj.corners.reserve(3 * faceLines);
-    }
     while (at < stop) {
         const char* lineEnd = static_cast<const char*>(std::memchr(at, '\n', size_t(stop - at)));
         if (!lineEnd)

@@ -92,8 +92,9 @@ private:
     // [call] Empties every staging mesh; returns 1.
     int32_t _clearAll();
     // [call] Adds each copy's origin into its positions; when the boxes
-    // overlap, moves both by minus the centre of their common box (kept in
-    // mOffset). Returns 1 overlapping, 0 disjoint, -1 a null argument.
+    // overlap, moves both towards the centre of their common box, by an
+    // offset (kept in mOffset) that moves every coordinate exactly. Returns
+    // 1 overlapping, 0 disjoint, -1 a null argument.
     int32_t _offset(SingleMesh* a, SingleMesh* b);
     // [call] Moves m back by mOffset.
     void _unOffset(SingleMesh* m);

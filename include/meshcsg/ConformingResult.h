@@ -36,7 +36,9 @@
 // plane-side band that the operation's last call cut with (1e-5 of the
 // solids' reach from their common centre, more where float rounding of the
 // caller's coordinates needs it), and never less than four float steps of the
-// result's largest coordinate. A position within half that distance of an
+// result's largest coordinate; in a result the cut closed itself (every edge
+// of its pieces walked once each way by exact position) no position is
+// snapped and its slivers stay. A position within half that distance of an
 // edge lies on it (on the nearest such edge). Narrow loops of unmatched edges along a seam (the two sides of a seam
 // running up to the cut's plane-side band apart) are zipped, each side taking
 // the other's points. The result of a one-sided selection (CSG_AinB,

@@ -2,7 +2,8 @@
 //
 //   A, B          the host's solids; read, never changed
 //   copyA2/copyB2 working copies: checked, brought into one frame (the
-//                 offset moves both by minus the centre of their common box)
+//                 offset moves both, exactly, towards the centre of their
+//                 common box; input_staging.cpp)
 //   copyA1/copyB1 the pipeline's copies of those, into which the cut pieces
 //                 come back; meshAIntersect / meshBIntersect hold the
 //                 triangles crossing the other solid, coplaneA / coplaneB

@@ -3,12 +3,26 @@
 // and B into one frame.
 //
 // Each copy's own origin is added into its positions. When the bounding
-// boxes of the two copies overlap, both are moved by minus the centre of the
-// box that encloses them both, so that the cut works on coordinates near
-// zero, where single precision is finest; the result is moved back by the
-// same offset afterwards. Disjoint boxes need no cut, and no move.
+// boxes of the two copies overlap, both are moved into one working frame and
+// the result is moved back by the same offset afterwards. Disjoint boxes
+// need no cut, and no move.
+//
+// The offset is chosen per axis so that the move is exact for every
+// coordinate: the centre of the box that encloses both where every
+// coordinate x of that axis gives x - centre exactly (x within [centre / 2,
+// 2 centre], Sterbenz), the nearest such value to the centre where the
+// centre itself does not, and no move at all where the box reaches to zero
+// or across it. A part far from the origin is so brought near zero, where
+// single precision is finest, and a position that no cut touches comes back
+// as it went in: moved by the box's centre in float, a corner of a small
+// part beside a tall one would come back up to half a float step of the
+// working frame off (0.1 from a frame centred at 0.5 as 0.099999994), and
+// with it the faces of the part. The bands of the call are taken about the
+// box's centre whatever the offset (operation_scale.cpp).
 
 #include "boolean/input_staging.h"
+
+#include <algorithm>
 
 #include <meshcsg/CSGOperation.h>
 
@@ -21,6 +35,17 @@ void EmptyUnlessPerVertex(MeshArray<T>& attribute, int32_t vertexCount)
 {
     if (attribute.size() != vertexCount)
         attribute.removeAll();
+}
+
+// The offset of one axis whose coordinates span [lo, hi].
+float ExactShift(float lo, float hi)
+{
+    const float centre = 0.5f * (lo + hi);
+    if (lo > 0.0f && hi <= 4.0f * lo)
+        return std::min(centre, 2.0f * lo);
+    if (hi < 0.0f && lo >= 4.0f * hi)
+        return std::max(centre, 2.0f * hi);
+    return 0.0f;
 }
 
 void MovePositions(SingleMesh& m, const Vector3& by)
@@ -97,7 +122,8 @@ int32_t CSGOperation::_offset(SingleMesh* a, SingleMesh* b)
     }
 
     both.merge(mBoxB);
-    mOffset = both.getCenter();
+    const Vector3 lo = both.getMinimum(), hi = both.getMaximum();
+    mOffset = Vector3(ExactShift(lo.x, hi.x), ExactShift(lo.y, hi.y), ExactShift(lo.z, hi.z));
 
     // The boxes follow the meshes into the offset frame.
     mBoxA.setMaximum(mBoxA.getMaximum() - mOffset);

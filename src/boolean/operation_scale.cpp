@@ -6,8 +6,13 @@ bool CSGOperationScale::Of(const CSGOperation& op, tol::Scale* scale)
         *scale = tol::Scale();
         return false;
     }
-    *scale = tol::Scale::OfBoxes(op.mBoxA.getMinimum(), op.mBoxA.getMaximum(), op.mBoxB.getMinimum(),
-                                 op.mBoxB.getMaximum(), tol::MaxAbsCoord(op.mOffset));
+    // About the centre of the common box, as the caller's frame would be
+    // measured, wherever the offset put the working frame's zero.
+    AxisAlignedBox both = op.mBoxA;
+    both.merge(op.mBoxB);
+    const Vector3 c = both.getCenter();
+    *scale = tol::Scale::OfBoxes(op.mBoxA.getMinimum() - c, op.mBoxA.getMaximum() - c, op.mBoxB.getMinimum() - c,
+                                 op.mBoxB.getMaximum() - c, tol::MaxAbsCoord(op.mOffset + c));
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "geometry/dominant_axis.h"
 #include "geometry/orient3d.h"
 #include "geometry/plane_side.h"
+#include "geometry/tolerances.h"
 
 namespace {
 
@@ -40,6 +41,40 @@ int Turn(const Vector3& a, const Vector3& b, const Vector3& c, int k)
     q[k] = a[k] + std::max(1.0f, std::fabs(a[k]));
     return Orient3dSign(a, b, c, q);
 }
+
+// Turn(a, b, c, axis) for one line a-b and many points c: the line's
+// differences taken once; the same answers.
+class LineTurn {
+public:
+    LineTurn(const Vector3& a, const Vector3& b, int axis)
+        : mA(a), mB(b), mAxis(axis), mI((axis + 1) % 3), mJ((axis + 2) % 3)
+    {
+        mBx = double(b[mI]) - a[mI];
+        mBy = double(b[mJ]) - a[mJ];
+        mExact = !(a == b) && mBx + a[mI] == double(b[mI]) && mBy + a[mJ] == double(b[mJ]);
+    }
+    int operator()(const Vector3& c) const
+    {
+        if (mExact && !(c == mA) && !(c == mB)) {
+            const double cx = double(c[mI]) - mA[mI], cy = double(c[mJ]) - mA[mJ];
+            if (cx + mA[mI] == double(c[mI]) && cy + mA[mJ] == double(c[mJ])) {
+                const double l = mBx * cy, r = mBy * cx;
+                const double det = l - r;
+                if (std::fabs(det) > 4.0 * DBL_EPSILON * (std::fabs(l) + std::fabs(r)))
+                    return det > 0.0 ? 1 : -1;
+                if (std::fma(mBx, cy, -l) == 0.0 && std::fma(mBy, cx, -r) == 0.0)
+                    return det > 0.0 ? 1 : det < 0.0 ? -1 : 0;
+            }
+        }
+        return Turn(mA, mB, c, mAxis);
+    }
+
+private:
+    Vector3 mA, mB;
+    int mAxis, mI, mJ;
+    double mBx = 0.0, mBy = 0.0;
+    bool mExact = false;
+};
 
 }  // namespace
 
@@ -83,6 +118,20 @@ struct Candidate {
     SeamEnd end;
     double along;
 };
+
+// Whether x and p lie closer than float points at the scale of their
+// largest coordinate can tell apart.
+bool WithinRounding(const Vector3& x, const Vector3& p)
+{
+    double reach = 0.0;
+    for (int c = 0; c < 3; ++c)
+        reach = std::max({reach, std::fabs(double(x[c])), std::fabs(double(p[c]))});
+    const double close = tol::kUnresolved * reach;
+    for (int c = 0; c < 3; ++c)
+        if (!(std::fabs(double(x[c]) - p[c]) <= close))
+            return false;
+    return true;
+}
 
 // Where t's boundary names a point of an edge p-q: its ends inside t or on
 // its boundary, its crossings with t's sides and t's corners on it, into
@@ -131,7 +180,15 @@ int PointsOnEdge(const Vector3 t[3], int8_t tMesh, int axis, const Vector3& p, c
             if (at > 0.0 && at < along(q))
                 found[n++] = Candidate{SeamEnd{a, tMesh, int8_t(k)}, at};
         } else if (sa * sb < 0 && sideP[k] * sideQ[k] < 0) {
-            const Vector3 x = EdgeEdgeCrossing(p, q, a, b);
+            Vector3 x = EdgeEdgeCrossing(p, q, a, b);
+            // A crossing closer to an end of the edge than the points can
+            // tell apart is that end, an input point: the seams of the other surface that
+            // end there (and the triangles of the other solid that have it
+            // as a corner) name that point, not one computed beside it.
+            if (WithinRounding(x, p))
+                x = p;
+            else if (WithinRounding(x, q))
+                x = q;
             found[n++] = Candidate{SeamEnd{x, tMesh, int8_t(3 + k)}, along(x)};
         }
     }
@@ -226,11 +283,12 @@ void PartnerSeams(const Vector3 t[3], int tMeshIn, const std::vector<Partner>& p
         }
     // Its sides against t's edge lines, +1 towards t's inside, taken when
     // first needed.
+    const LineTurn lines[3] = {LineTurn(t[0], t[1], axis), LineTurn(t[1], t[2], axis), LineTurn(t[2], t[0], axis)};
     auto sidesOf = [&](size_t v) -> const int* {
         std::array<int, 3>& side = s.sides[v];
         if (side[0] == 2)
             for (int k = 0; k < 3; ++k)
-                side[size_t(k)] = turn * Turn(t[k], t[(k + 1) % 3], s.corners[v], axis);
+                side[size_t(k)] = turn * lines[k](s.corners[v]);
         return side.data();
     };
     // A corner on one of t's sides stays there, as a point: the faces across
@@ -251,7 +309,7 @@ void PartnerSeams(const Vector3 t[3], int tMeshIn, const std::vector<Partner>& p
                 continue;
             int side[3];
             for (int k = 0; k < 3; ++k)
-                side[k] = turn * Turn(t[k], t[(k + 1) % 3], v, axis);
+                side[k] = turn * lines[k](v);
             keepOnSide(v, side);
         }
     // The partners' edges, each once, with the ways it runs in them: inside
@@ -260,7 +318,9 @@ void PartnerSeams(const Vector3 t[3], int tMeshIn, const std::vector<Partner>& p
     const size_t edgeSlots = SlotsFor(3 * partners.size());
     s.slot.assign(edgeSlots, -1);
     s.edges.clear();
-    for (size_t k = 0; k < partners.size(); ++k)
+    const int flat = FlatAxis(t);
+    for (size_t k = 0; k < partners.size(); ++k) {
+        const bool partnerFlat = flat >= 0 && FlatAt(partners[k].data(), flat, t[0][flat]);
         for (size_t f = 0; f < 3; ++f) {
             const int32_t a = s.cornerId[3 * k + f], b = s.cornerId[3 * k + (f + 1) % 3];
             // Both ends beyond one side of t's box: it meets t nowhere.
@@ -274,10 +334,12 @@ void PartnerSeams(const Vector3 t[3], int tMeshIn, const std::vector<Partner>& p
                 s.slot[at] = int32_t(s.edges.size());
                 s.edges.push_back(PartnerEdge{key, 0});
             }
-            s.edges[size_t(s.slot[at])].ways |= a < b ? 1 : 2;
+            s.edges[size_t(s.slot[at])].ways |= (a < b ? 1 : 2) | (partnerFlat ? 0 : 4);
         }
+    }
     for (const PartnerEdge& e : s.edges) {
-        const bool inner = e.ways == 3;
+        const bool inner = (e.ways & 3) == 3;
+        const bool flatInner = e.ways == 3;
         const size_t a = size_t(e.key >> 32), b = size_t(e.key & 0xffffffffu);
         const int* sa = sidesOf(a);
         const int* sb = sidesOf(b);
@@ -285,6 +347,14 @@ void PartnerSeams(const Vector3 t[3], int tMeshIn, const std::vector<Partner>& p
         // inside; its corners on t's sides are kept above.
         if ((sa[0] <= 0 && sb[0] <= 0) || (sa[1] <= 0 && sb[1] <= 0) || (sa[2] <= 0 && sb[2] <= 0))
             continue;
+        // An edge strictly inside t meets none of t's sides or corners: it is
+        // a seam from end to end, or, inside the partners' cover, nothing.
+        if (sa[0] > 0 && sa[1] > 0 && sa[2] > 0 && sb[0] > 0 && sb[1] > 0 && sb[2] > 0) {
+            if (!inner)
+                out.push_back(SeamSegment{SeamEnd{s.corners[a], int8_t(1 - tMesh), 0},
+                                          SeamEnd{s.corners[b], int8_t(1 - tMesh), 0}});
+            continue;
+        }
         Candidate found[8];
         const int n = PointsOnEdge(t, tMesh, axis, s.corners[a], s.corners[b], sa, sb, found);
         if (inner) {
@@ -294,7 +364,8 @@ void PartnerSeams(const Vector3 t[3], int tMeshIn, const std::vector<Partner>& p
             // triangle there lies in t's plane and is covered alike), they
             // are not needed.
             for (int m = 0; m < n; ++m)
-                if (found[m].end.mesh == tMesh && found[m].end.where >= 3 && !interior[found[m].end.where - 3])
+                if (found[m].end.mesh == tMesh && found[m].end.where >= 3 &&
+                    !(flatInner && interior[found[m].end.where - 3]))
                     out.push_back(SeamSegment{found[m].end, found[m].end});
             continue;
         }
@@ -311,6 +382,19 @@ void PartnerSeams(const Vector3 t[3], int tMeshIn, const std::vector<Partner>& p
             continue;
         out.push_back(SeamSegment{found[lo].end, found[hi].end});
     }
+}
+
+int FlatAxis(const Vector3 t[3])
+{
+    for (int a = 0; a < 3; ++a)
+        if (t[0][a] == t[1][a] && t[0][a] == t[2][a])
+            return a;
+    return -1;
+}
+
+bool FlatAt(const Vector3 u[3], int axis, float value)
+{
+    return u[0][axis] == value && u[1][axis] == value && u[2][axis] == value;
 }
 
 ViewOverlapTest::ViewOverlapTest(const Vector3 t[3])
@@ -347,6 +431,37 @@ bool ViewOverlapTest::TouchesFromBeyond(const Vector3 u[3]) const
 
 bool ViewOverlapTest::Overlaps(const Vector3 u[3]) const
 {
+    // u's centre clearly inside t: they share area.
+    {
+        const double cx = (double(u[0][mI]) + u[1][mI] + u[2][mI]) / 3.0;
+        const double cy = (double(u[0][mJ]) + u[1][mJ] + u[2][mJ]) / 3.0;
+        bool inside = true;
+        for (int k = 0; k < 3 && inside; ++k) {
+            const Vector3 &a = mT[k], &b = mT[(k + 1) % 3];
+            const double nx = -(double(b[mJ]) - a[mJ]), ny = double(b[mI]) - a[mI];
+            const double d = (cx - a[mI]) * nx + (cy - a[mJ]) * ny;
+            const double margin = tol::kFloatRounding * (mHi[k] - mLo[k]);
+            inside = d > mLo[k] + margin && d < mHi[k] - margin;
+        }
+        if (inside)
+            return true;
+    }
+    // Or t's centre clearly inside u.
+    {
+        const double cx = (double(mT[0][mI]) + mT[1][mI] + mT[2][mI]) / 3.0;
+        const double cy = (double(mT[0][mJ]) + mT[1][mJ] + mT[2][mJ]) / 3.0;
+        bool inside = true;
+        for (int k = 0; k < 3 && inside; ++k) {
+            const Vector3 &a = u[k], &b = u[(k + 1) % 3], &c = u[(k + 2) % 3];
+            const double nx = -(double(b[mJ]) - a[mJ]), ny = double(b[mI]) - a[mI];
+            const double far = (double(c[mI]) - a[mI]) * nx + (double(c[mJ]) - a[mJ]) * ny;
+            const double d = (cx - a[mI]) * nx + (cy - a[mJ]) * ny;
+            const double margin = tol::kFloatRounding * std::fabs(far);
+            inside = far > 0.0 ? d > margin && d < far - margin : d < -margin && d > far + margin;
+        }
+        if (inside)
+            return true;
+    }
     auto apart = [&](const Vector3& a, const Vector3& b, double lo, double hi, const Vector3* other) {
         const double nx = -(double(b[mJ]) - a[mJ]), ny = double(b[mI]) - a[mI];
         double olo = HUGE_VAL, ohi = -HUGE_VAL;

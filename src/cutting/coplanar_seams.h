@@ -20,7 +20,7 @@ using Partner = std::array<Vector3, 3>;
 // Lists reused from one triangle to the next.
 struct PartnerEdge {
     uint64_t key;  // its two corners' numbers, the smaller first
-    int ways;      // bit 0: runs from the smaller, bit 1: from the larger
+    int ways;      // bit 0: runs from the smaller, bit 1: from the larger; bit 2: a partner off t's flat plane
 };
 struct PartnerSeamScratch {
     std::vector<int32_t> slot;      // hash slots
@@ -46,7 +46,9 @@ struct PartnerSeamScratch {
 // on that side (a segment of no length), so that the triangle across the
 // side, which meets the same edge, matches t there; but not on a side with
 // interior[k] set (the triangle across it lies in t's plane and is covered
-// there alike, so neither needs the point). Corners of partners lying on t's
+// there alike, so neither needs the point), where t and both partners of the
+// edge lie in one plane across an axis (FlatAxis): only there is lying in
+// t's plane exact, and so the same for t and the triangle across. Corners of partners lying on t's
 // sides stay there as points too.
 // `touching`: partners that only touch t (ViewOverlapTest), of which only
 // the corners on t's sides count.
@@ -75,6 +77,12 @@ private:
     double mLo[3], mHi[3];  // t's extent along each of its edges' normals
     float mBoxLo[2], mBoxHi[2];
 };
+
+// The axis along which all three corners of t have one coordinate (t lies
+// in a plane across that axis), or -1.
+int FlatAxis(const Vector3 t[3]);
+// Whether every corner of u has the coordinate `value` along `axis`.
+bool FlatAt(const Vector3 u[3], int axis, float value);
 
 // Whether one of the partners holds every corner of t: t is covered whole.
 bool WithinOnePartner(const Vector3 t[3], const std::vector<Partner>& partners);

@@ -479,29 +479,43 @@ void TakeSeamPieces(const CTriangle& whole, bool coplanar, Sink& sink, Scratch& 
 }
 
 // For each triangle of source's tail (from tailFrom on), which of its sides
-// bound it against another triangle of the tail lying in its plane (bit k for
-// the side from corner k): the triangle across has the side's ends, by
-// position, the other way round, and nothing else has that side.
+// bound it against another triangle of the tail lying exactly in its plane
+// (bit k for the side from corner k): the triangle across has the side's
+// ends, by position, the other way round, nothing else has that side, and
+// both lie in one plane across an axis (FlatAxis), where lying in one plane
+// is exact and every partner in it lies in it for both alike.
 void InteriorSides(const SingleMesh& source, int32_t tailFrom, std::vector<uint8_t>& out)
 {
     const int32_t n = source.triangleArray.size();
     out.assign(size_t(n - tailFrom), 0);
-    size_t slots = 16;
-    while (slots < 6 * size_t(n - tailFrom))
-        slots *= 2;
     auto end = [&](int32_t i, int k) -> const Vector3& { return source.positionArray[source.triangleArray[i][k % 3]]; };
+    // Only triangles lying in a plane across an axis can have such sides.
+    std::vector<int8_t> flat(size_t(n - tailFrom), -1);
+    size_t count = 0;
+    for (int32_t i = tailFrom; i < n; ++i)
+        if (TriangleIndicesValid(source, i)) {
+            const Vector3 a[3] = {end(i, 0), end(i, 1), end(i, 2)};
+            flat[size_t(i - tailFrom)] = int8_t(FlatAxis(a));
+            count += flat[size_t(i - tailFrom)] >= 0 ? 3 : 0;
+        }
+    if (count == 0)
+        return;
+    size_t slots = 16;
+    while (slots < 2 * count)
+        slots *= 2;
     auto bits = [](float f) {
+        const float g = f == 0.0f ? 0.0f : f;
         uint32_t b;
-        std::memcpy(&b, &f, sizeof b);
+        std::memcpy(&b, &g, sizeof b);
         return uint64_t(b);
     };
     auto hashOf = [&](const Vector3& p, const Vector3& q) {
-        uint64_t h = 0x9e3779b97f4a7c15ull;
-        for (float f : {p.x, p.y, p.z, q.x, q.y, q.z}) {
-            h = (h ^ bits(f == 0.0f ? 0.0f : f)) * 0xff51afd7ed558ccdull;
-            h ^= h >> 29;
-        }
-        return size_t(h);
+        uint64_t h = bits(p.x) * 0x9e3779b97f4a7c15ull + bits(p.y) * 0xc2b2ae3d27d4eb4full +
+                     bits(p.z) * 0x165667b19e3779f9ull + bits(q.x) * 0xd6e8feb86659fd93ull +
+                     bits(q.y) * 0xff51afd7ed558ccdull + bits(q.z) * 0xc4ceb9fe1a85ec53ull;
+        h ^= h >> 32;
+        h *= 0x9e3779b97f4a7c15ull;
+        return size_t(h ^ (h >> 29));
     };
     // Directed sides by their ends' positions: the first triangle and corner
     // naming it, and how many do.
@@ -518,27 +532,31 @@ void InteriorSides(const SingleMesh& source, int32_t tailFrom, std::vector<uint8
             at = (at + 1) & (slots - 1);
         return at;
     };
+    std::vector<uint32_t> own(3 * size_t(n - tailFrom), 0);  // each side's slot
     for (int32_t i = tailFrom; i < n; ++i) {
-        if (!TriangleIndicesValid(source, i))
+        if (flat[size_t(i - tailFrom)] < 0)
             continue;
         for (int k = 0; k < 3; ++k) {
-            Slot& slot = table[find(end(i, k), end(i, k + 1))];
+            const size_t at = find(end(i, k), end(i, k + 1));
+            Slot& slot = table[at];
             if (slot.tri < 0)
                 slot = Slot{i, k, 0};
             ++slot.count;
+            own[3 * size_t(i - tailFrom) + size_t(k)] = uint32_t(at);
         }
     }
-    const double band = tol::CallScale().PlaneSide();
     for (int32_t i = tailFrom; i < n; ++i) {
-        if (!TriangleIndicesValid(source, i))
+        const int axis = flat[size_t(i - tailFrom)];
+        if (axis < 0)
             continue;
-        const Vector3 a[3] = {end(i, 0), end(i, 1), end(i, 2)};
         for (int k = 0; k < 3; ++k) {
+            if (table[own[3 * size_t(i - tailFrom) + size_t(k)]].count != 1)
+                continue;
             const Slot& back = table[find(end(i, k + 1), end(i, k))];
-            if (back.tri < 0 || back.count != 1 || back.tri == i || table[find(end(i, k), end(i, k + 1))].count != 1)
+            if (back.tri < 0 || back.count != 1 || back.tri == i)
                 continue;
             const Vector3 b[3] = {end(back.tri, 0), end(back.tri, 1), end(back.tri, 2)};
-            if (CoplanarPair(a, b, band))
+            if (FlatAt(b, axis, end(i, 0)[axis]))
                 out[size_t(i - tailFrom)] |= uint8_t(1 << k);
         }
     }

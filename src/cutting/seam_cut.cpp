@@ -278,14 +278,32 @@ Meeting MeetTriangles(const Vector3 first[3], const Vector3 second[3], double ba
     // The overlap of the two triangles' stretches of the line: at each end
     // the inner of the two ends there (the first mesh's where they tie), so
     // that an end on one triangle's boundary lies inside the other.
-    const LineEnd& lo = ey[0].t > ex[0].t ? ey[0] : ex[0];
-    const LineEnd& hi = ey[1].t < ex[1].t ? ey[1] : ex[1];
+    const LineEnd* lo = ey[0].t > ex[0].t ? &ey[0] : &ex[0];
+    const LineEnd* hi = ey[1].t < ex[1].t ? &ey[1] : &ex[1];
+    // Two ends closer than the triangles' points can tell apart are one
+    // point: a corner of either triangle, an input point, stands for it
+    // rather than a crossing computed beside it (which would lie within a
+    // rounding of the corner's two sides there).
+    double reach = 0.0;
+    for (int k = 0; k < 3; ++k)
+        reach = std::max({reach, std::fabs(double(x[k].x)), std::fabs(double(x[k].y)), std::fabs(double(x[k].z)),
+                          std::fabs(double(y[k].x)), std::fabs(double(y[k].y)), std::fabs(double(y[k].z))});
+    const double margin = tol::kUnresolved * reach * (std::fabs(d[0]) + std::fabs(d[1]) + std::fabs(d[2]));
+    auto preferCorner = [&](const LineEnd*& end, const LineEnd& a, const LineEnd& b) {
+        const LineEnd& other = end == &a ? b : a;
+        if (std::fabs(a.t - b.t) <= margin && end->end.where >= 3 && other.end.where < 3)
+            end = &other;
+    };
+    preferCorner(lo, ex[0], ey[0]);
+    preferCorner(hi, ex[1], ey[1]);
     // A short segment is still one: the next one along the seam starts at
-    // its end.
-    if (!(hi.t > lo.t) || lo.end.point == hi.end.point)
+    // its end. But a corner and a crossing closer than that are one point:
+    // the triangles touch there.
+    if (!(hi->t > lo->t) || lo->end.point == hi->end.point ||
+        (hi->t - lo->t <= margin && (lo->end.where < 3 || hi->end.where < 3)))
         return Meeting::kApart;
-    (*segment)[0] = lo.end;
-    (*segment)[1] = hi.end;
+    (*segment)[0] = lo->end;
+    (*segment)[1] = hi->end;
     return Meeting::kSegment;
 }
 
@@ -786,6 +804,59 @@ double OutlineSlack(const std::vector<PolygonPoint>& F, double reach)
     return 4.0 * tol::kFloatRounding * reach * perimeter;
 }
 
+// A triangle of one face whose three corners all lie on one side of the
+// triangle being cut (a run of points along that side, each within a
+// rounding of its line) has no area in float, and would be lost with the
+// middle point of the run: its diagonal is flipped with the triangle across
+// it, so that the middle point joins a corner off the side.
+void FlipSideSlivers(const std::vector<PolygonPoint>& F, const std::vector<int32_t>& edgeOf,
+                     std::vector<std::array<int32_t, 3>>& tris, size_t from, size_t end)
+{
+    auto onSide = [&](int32_t v, int k) { return v < 3 ? (v == k || v == (k + 1) % 3) : edgeOf[size_t(v)] == k; };
+    for (size_t t = from; t < end; ++t) {
+        const std::array<int32_t, 3> T = tris[t];
+        int side = -1;
+        for (int k = 0; k < 3 && side < 0; ++k)
+            if (onSide(T[0], k) && onSide(T[1], k) && onSide(T[2], k))
+                side = k;
+        if (side < 0)
+            continue;
+        // The corner between the other two along the side.
+        const PolygonPoint &s0 = F[size_t(side)], &s1 = F[size_t((side + 1) % 3)];
+        double along[3];
+        for (int c = 0; c < 3; ++c)
+            along[c] = (F[size_t(T[size_t(c)])].x - s0.x) * (s1.x - s0.x) + (F[size_t(T[size_t(c)])].y - s0.y) * (s1.y - s0.y);
+        int middle = -1;
+        for (int c = 0; c < 3 && middle < 0; ++c) {
+            const double here = along[c], p = along[(c + 1) % 3], q = along[(c + 2) % 3];
+            if ((here > p && here < q) || (here < p && here > q))
+                middle = c;
+        }
+        if (middle < 0)
+            continue;
+        const int32_t m = T[size_t(middle)], a = T[size_t((middle + 1) % 3)], b = T[size_t((middle + 2) % 3)];
+        // The triangle across a-b, which has it as b-a.
+        for (size_t u = from; u < end; ++u) {
+            if (u == t)
+                continue;
+            const std::array<int32_t, 3>& U = tris[u];
+            for (int k = 0; k < 3; ++k)
+                if (U[size_t(k)] == b && U[size_t((k + 1) % 3)] == a) {
+                    const int32_t d = U[size_t((k + 2) % 3)];
+                    if (!(Cross2(F[size_t(m)], F[size_t(a)], F[size_t(d)]) > 0.0 &&
+                          Cross2(F[size_t(m)], F[size_t(d)], F[size_t(b)]) > 0.0))
+                        break;
+                    tris[t] = {m, a, d};
+                    tris[u] = {m, d, b};
+                    u = end;
+                    break;
+                }
+            if (u == end)
+                break;
+        }
+    }
+}
+
 // Each face cut into triangles by ear clipping, its diagonals flipped the
 // Delaunay way, into s.triangles (s.faceOfTriangle: each one's face). False
 // where a face cannot be cut, or the triangles do not cover the outline once
@@ -803,6 +874,7 @@ bool TriangulateFaces(double outline, double slack, SeamScratch& s)
         if (!TriangulatePolygon(F, s.faceLoops[f], s.holeLoops[f], 0.0, &tris))
             return false;
         FlipToDelaunay(F, tris, first, tris.size());
+        FlipSideSlivers(F, s.edgeOf, tris, first, tris.size());
         s.faceOfTriangle.resize(tris.size(), int32_t(f));
     }
     double sum = 0.0;

@@ -171,3 +171,25 @@ std::vector<int32_t> SnapPositions(const std::vector<Vector3>& positions, double
         *representative = std::move(reps);
     return id;
 }
+
+std::vector<int32_t> ExactPositions(const std::vector<Vector3>& positions, std::vector<int32_t>* first)
+{
+    // Plus zero makes minus zero and zero one place.
+    std::vector<Vector3> places;
+    places.reserve(positions.size());
+    for (const Vector3& p : positions)
+        places.push_back(Vector3(p.x + 0.0f, p.y + 0.0f, p.z + 0.0f));
+    std::vector<int32_t> id(positions.size(), -1);
+    first->clear();
+    ExactPlaces table(positions.size());
+    for (size_t i = 0; i < places.size(); ++i) {
+        int32_t r = table.find(places[i], places, *first);
+        if (r < 0) {
+            r = int32_t(first->size());
+            first->push_back(int32_t(i));
+            table.add(places[i], r);
+        }
+        id[i] = r;
+    }
+    return id;
+}

@@ -24,3 +24,9 @@ double SnapDistance(const tol::Scale& scale, double maxAbsCoord);
 // `representative[k]` receives the index of the position of number k.
 std::vector<int32_t> SnapPositions(const std::vector<Vector3>& positions, double distance,
                                    std::vector<int32_t>* representative);
+
+// For each position, the number of its place: positions equal in every
+// coordinate (minus zero and zero alike) share one, numbered 0, 1, ... in
+// order of first appearance; `first[k]` receives the index of the first
+// position of number k.
+std::vector<int32_t> ExactPositions(const std::vector<Vector3>& positions, std::vector<int32_t>* first);

@@ -77,9 +77,21 @@ constexpr double kOnEdgeRoundings = 2.0;
 // facets, bent by less than the snap, stay apart). Double.
 constexpr double kPlaneRoundings = 4.0;
 
+// Conforming results: two faces whose unit normals agree to this cosine or
+// better lie in one plane, as far as a triangle spanning points of both is
+// concerned (4.5e-5 radians; faces meeting at a small angle along a seam
+// are set apart by more: see kCoplanarCandidateAngle below). Double.
+constexpr double kSameFacePlaneCosine = 1.0 - 1e-9;
+
 // Relative rounding of one float coordinate: a position p is held to within
 // kFloatRounding * |p| (one unit in the last place at most).
 constexpr double kFloatRounding = FLT_EPSILON;
+
+// A difference this far below one rounding at the scale of a triangle's
+// largest coordinate is one the float points of that triangle cannot hold
+// (it lies in coordinates near zero): a crossing computed that close to a
+// corner of the other triangle is that corner.
+constexpr double kUnresolved = FLT_EPSILON / 16.0;
 
 // The range of coordinates the operation takes: every position with its
 // mesh's origin added lies within this of zero on each axis. Within it every

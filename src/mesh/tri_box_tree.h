@@ -58,10 +58,10 @@ public:
     bool Empty() const { return mNodes.empty(); }
 
 private:
-    // Calls visit(tri) for every triangle whose box overlaps `box`: depth
-    // first, left before right.
+    // Calls visit(tri) for every triangle under node `from` whose box
+    // overlaps `box`: depth first, left before right.
     template <class Visit>
-    void ForEachOverlapping(const TriBox& box, Visit visit) const;
+    void ForEachOverlapping(const TriBox& box, Visit visit, int32_t from = 0) const;
 
 public:
 
@@ -87,13 +87,13 @@ private:
 };
 
 template <class Visit>
-void TriBoxTree::ForEachOverlapping(const TriBox& box, Visit visit) const
+void TriBoxTree::ForEachOverlapping(const TriBox& box, Visit visit, int32_t from) const
 {
-    if (mNodes.empty() || !mNodes[0].box.Overlaps(box))
+    if (mNodes.empty() || !mNodes[static_cast<size_t>(from)].box.Overlaps(box))
         return;
     // A child is tested before it is taken, and the left one is taken at once.
     mStack.clear();
-    int32_t at = 0;
+    int32_t at = from;
     for (;;) {
         const Node& node = mNodes[static_cast<size_t>(at)];
         if (node.count > 0) {
@@ -128,20 +128,62 @@ void TriBoxTree::ForEachOverlappingPair(const TriBoxTree& other, Visit visit) co
 {
     if (mNodes.empty() || other.mNodes.empty())
         return;
-    // Leaf by leaf of this tree: the other tree's triangles whose boxes meet
-    // the leaf's box are gathered once, then each triangle of the leaf meets
-    // those whose boxes meet its own. Each triangle's pairs thus come
-    // together, so a visitor that prepares per triangle of this tree does so
-    // once per triangle, not once per pair of leaves.
+    auto extent = [](const TriBox& x) { return (x.mx[0] - x.mn[0]) + (x.mx[1] - x.mn[1]) + (x.mx[2] - x.mn[2]); };
+    // Depth first over this tree; each node carries its frontier: the nodes
+    // of the other tree, none inside another, under which all its partners
+    // lie, each no larger than the node or a leaf. A child refines its
+    // parent's frontier, so the two trees are descended together; at a leaf
+    // the other tree's triangles whose boxes meet the leaf's box are
+    // gathered once, and each triangle of the leaf meets those whose boxes
+    // meet its own. Each triangle's pairs thus come together, so that a
+    // visitor preparing per triangle of this tree does so once.
+    //
+    // The frontiers live in one pool, a node's after its parent's: when a
+    // node is taken from the stack, every frontier after its parent's
+    // belongs to a subtree already done.
+    struct Frame {
+        int32_t node;
+        size_t from, to;  // the parent's frontier in the pool
+    };
+    std::vector<int32_t> pool{0};
+    std::vector<Frame> stack{Frame{0, 0, 1}};
+    std::vector<int32_t> work;
     std::vector<int32_t>& near = mPairScratch;
-    for (const Node& leaf : mNodes) {
-        if (leaf.count <= 0 || !leaf.box.Overlaps(other.mNodes[0].box))
+    while (!stack.empty()) {
+        const Frame f = stack.back();
+        stack.pop_back();
+        pool.resize(f.to);
+        const Node& a = mNodes[static_cast<size_t>(f.node)];
+        const float size = extent(a.box);
+        const size_t start = pool.size();
+        for (size_t k = f.from; k < f.to; ++k) {
+            work.assign(1, pool[k]);
+            while (!work.empty()) {
+                const int32_t ib = work.back();
+                work.pop_back();
+                const Node& b = other.mNodes[static_cast<size_t>(ib)];
+                if (!a.box.Overlaps(b.box))
+                    continue;
+                if (b.count == 0 && extent(b.box) > size) {
+                    work.push_back(b.first + 1);
+                    work.push_back(b.first);
+                    continue;
+                }
+                pool.push_back(ib);
+            }
+        }
+        const size_t end = pool.size();
+        if (start == end)
             continue;
+        if (a.count == 0) {
+            stack.push_back(Frame{a.first + 1, start, end});
+            stack.push_back(Frame{a.first, start, end});
+            continue;
+        }
         near.clear();
-        other.ForEachOverlapping(leaf.box, [&near](int32_t tb) { near.push_back(tb); });
-        if (near.empty())
-            continue;
-        for (int32_t ea = leaf.first; ea < leaf.first + leaf.count; ++ea) {
+        for (size_t k = start; k < end; ++k)
+            other.ForEachOverlapping(a.box, [&near](int32_t tb) { near.push_back(tb); }, pool[k]);
+        for (int32_t ea = a.first; ea < a.first + a.count; ++ea) {
             const int32_t ta = mOrder[static_cast<size_t>(ea)];
             const TriBox& boxA = mBoxes[static_cast<size_t>(ta)];
             for (int32_t tb : near)

@@ -223,9 +223,9 @@ std::vector<BooleanFixture> FromBooleans()
     auto cylinder = [] { return MakeCylinder({0.5f, 0.5f, 0}, {0.5f, 0.5f, 1}, 0.5f, 12); };
     auto fineCylinder = [] { return MakeCylinder({0.5f, 0.5f, 0}, {0.5f, 0.5f, 1}, 0.5f, 48); };
     auto sphere = [] { return MakeIcosphere({0.5f, 0.5f, 0.5f}, 0.5f, 2); };
-    // Moved by under 2e-5 (a few snap distances): a face of the union whose
-    // outline passes one point twice, two lobes meeting there.
-    const Affine slightly = Affine::Translation({1.45917833e-5f, -1.50485077e-5f, 2.74619538e-6f});
+    // Moved by about 2e-5 (under a snap distance): a face of the union
+    // whose outline passes one point twice, two lobes meeting there.
+    const Affine slightly = Affine::Translation({2.16817548e-5f, 5.32336329e-6f, 4.14267379e-6f});
     return {
         {"earsByExactTurns", box, alongX, CSG_AoutB},
         {"seamGapsCovered", sphere, nearDiagonal, CSG_Intersection},

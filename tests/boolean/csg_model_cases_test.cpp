@@ -83,31 +83,8 @@ struct Hole {
 
 const Hole kHoles[] = {{256, 256, 0.0}, {300, 300, 0.0}, {360, 360, 0.0}, {256, 256, 0.5}, {256, 128, 0.0}};
 
-// Flush blind holes not right yet, by name. Every one is closed and has the
-// right volume. Each triangle of A's bottom strip lies under more than 16
-// triangles of the hole's bottom cap, so it is cut by their planes instead
-// of along their edges; the conforming pass snaps the pieces and cuts the
-// bottom face anew, and leaves slivers lying across a corner of the hole's
-// outline, over the hole (folded onto their neighbours and crossing the
-// hole's wall).
-const std::set<std::string> kHolesNotYetRight = {
-    "256 sides, hole of 256, at 1",
-    "256 sides, hole of 256, at 0.001",
-    "256 sides, hole of 256, at 1, turned",
-    "256 sides, hole of 256, at 1000, turned",
-    "300 sides, hole of 300, at 1, turned",
-    "300 sides, hole of 300, at 1000, turned",
-    "300 sides, hole of 300, at 1000, moved by 1e4",
-    "360 sides, hole of 360, at 1",
-    "360 sides, hole of 360, at 0.001",
-    "360 sides, hole of 360, at 1, turned",
-    "360 sides, hole of 360, at 1000, turned",
-    "360 sides, hole of 360, at 1000, moved by 1e4",
-    "256 sides, hole of 256 turned half a step, at 1, turned",
-    "256 sides, hole of 256 turned half a step, at 1000, turned",
-    "256 sides, hole of 128, at 1, turned",
-    "256 sides, hole of 128, at 1000, turned",
-};
+// Flush blind holes not right yet, by name.
+const std::set<std::string> kHolesNotYetRight = {};
 
 // Prisms whose volumes are known: A's outline (radius 0.45) times its
 // height 0.8, less the hole's (radius 0.3) times its depth 0.5, which
@@ -162,11 +139,12 @@ TEST(CsgModelCases, FlushBlindHoleWithSliverStripCaps)
                 std::snprintf(text, sizeof text, " volume off the prisms' by %.3g;", (got - analytic) / vA);
                 faults += text;
             }
-            // Turned and rounded to float, the caps are flat no more, and each
-            // of their triangles is a face of its own (Manifold keeps 1.46
-            // times the count there).
+            // Turned and rounded to float, the caps are flat no more, and their
+            // triangles may stand as faces of their own (Manifold keeps 1.46
+            // times the count there): a tenth more is allowed, else a
+            // twentieth.
             const int32_t need = 3 * (hole.sides + hole.holeSides) + (hole.sides - 2) + (hole.holeSides - 2);
-            if (solid.triangleCount() > (place.turned ? need + need / 2 : need + need / 20)) {
+            if (solid.triangleCount() > (place.turned ? need + need / 10 : need + need / 20)) {
                 std::snprintf(text, sizeof text, " %d triangles where the faces need %d;", int(solid.triangleCount()),
                               int(need));
                 faults += text;
@@ -251,24 +229,15 @@ SingleMesh LBlock()
     return m;
 }
 
-// Not right yet, by name: the solids are moved into a frame about the
-// centre of their common box and back in float, which moves a corner that
-// no cut touches by up to half a float step of the frame's coordinates
-// (0.1 comes back as 0.099999994 from a frame centred at 0.5), and the
-// conforming pass, which leaves the triangles of solids whose boxes lie
-// apart as they are, cuts the faces of these anew.
+// Not right yet, by name: the conforming pass, which leaves the triangles
+// of solids whose boxes lie apart as they are, cuts the ring's faces anew
+// (its caps are eight quads in one plane).
 const std::set<std::string> kApartNotYetRight = {
     "block in the hole of a ring, at 1",
     "block in the hole of a ring, at 0.001",
     "block in the hole of a ring, at 1, turned",
     "block in the hole of a ring, at 1000, turned",
     "block in the hole of a ring, at 1000, moved by 1e4",
-    "ball in the notch of an L, at 1",
-    "ball in the notch of an L, at 1, turned",
-    "ball in the notch of an L, at 1000, turned",
-    "cylinder in the hole of a ring, at 1",
-    "cylinder in the hole of a ring, at 1, turned",
-    "cylinder in the hole of a ring, at 1000, turned",
 };
 
 TEST(CsgModelCases, SolidsApartWithinEachOthersBoxComeBackAsTheyWere)

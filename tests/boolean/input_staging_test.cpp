@@ -43,6 +43,44 @@ TEST(InputStaging, OverlappingBoxesMoveBothMeshesByTheCommonCentre)
     }
 }
 
+// Into the working frame and back, every position comes back as it went
+// in, bit for bit: a small part beside a tall one, parts about 0.5, a part
+// reaching across zero, parts far from the origin. Where the centre of the
+// common box moves every coordinate exactly, it is the offset.
+TEST(InputStaging, EveryPositionComesBackAsItWentIn)
+{
+    const struct {
+        const char* name;
+        SingleMesh a, b;
+        bool centred;  // the centre of the common box moves every coordinate exactly
+    } pairs[] = {
+        {"slab beside a tall block", MakeBox({0, 0, -0.3f}, {1.5f, 0.08f, 0}),
+         MakeBox({0.0f, 0.0f, 0.0f}, {1.43f, 0.08f, 50.0f}), false},
+        {"parts about 0.5", MakeBox({0.1f, 0.1f, 0.1f}, {0.9f, 0.9f, 0.9f}),
+         MakeIcosphere({0.55f, 0.5f, 0.45f}, 0.4f, 2), false},
+        {"across zero", MakeCube({0.3f, -0.2f, 0.1f}, 1.3f), MakeCylinder({0, 0, -1}, {0, 0, 1}, 0.7f, 24), false},
+        {"far from the origin", MakeCube({1e4f + 0.3f, 5e3f, -2e3f}, 1.0f),
+         MakeIcosphere({1e4f, 5e3f + 0.2f, -2e3f}, 0.8f, 2), true},
+    };
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(p.name);
+        CSGOperation op;
+        SingleMesh a = p.a, b = p.b;
+        ASSERT_EQ(Access::offset(op, &a, &b), 1);
+        AxisAlignedBox both = BoundingBox(p.a);
+        both.merge(BoundingBox(p.b));
+        if (p.centred) {
+            EXPECT_EQ(Access::offsetVector(op), both.getCenter());
+        }
+        Access::unOffset(op, &a);
+        Access::unOffset(op, &b);
+        for (int32_t i = 0; i < a.vertexCount(); ++i)
+            ASSERT_EQ(a.positionArray[i], p.a.positionArray[i]) << "A's vertex " << i;
+        for (int32_t i = 0; i < b.vertexCount(); ++i)
+            ASSERT_EQ(b.positionArray[i], p.b.positionArray[i]) << "B's vertex " << i;
+    }
+}
+
 TEST(InputStaging, DisjointBoxesMoveNothingAndResetTheOffset)
 {
     CSGOperation op;

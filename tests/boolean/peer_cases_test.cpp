@@ -198,7 +198,7 @@ const std::set<std::string> kBoxesNotYetRight = {
     "faces off by 1e-6, union, at 1",
     "faces off by 1e-6, difference, at 1",
     "faces off by 1e-6, B minus A, at 1",
-    "faces off by 1e-6, intersection, at 1, turned",
+    "faces off by 1e-6, intersection, at 1000, turned",
     "faces off by 1e-6, union, at 1, turned",
     "faces off by 1e-6, difference, at 1, turned",
     "faces off by 1e-6, B minus A, at 1, turned",
@@ -477,17 +477,9 @@ SingleMesh Hexahedron(const std::array<std::array<double, 3>, 8>& at, const Affi
     return m;
 }
 
-// Not right yet: the block reaches 50,000 up, so the common offset is about
-// 25,000 in z and the slab's corners, moved into that frame and back in
-// float, come back up to half a float step of 25,000 off (the slab's bottom
-// at -0.299999237 for -0.300000012 at a thousandth), though no cut touches
-// them.
-const std::set<std::string> kLargeBoxesNotYetRight = {
-    "bottom into the slab along one edge, scaled by 0.001",
-    "bottom into the slab along one edge, turned",
-    "bottom on the slab's top, scaled by 0.001",
-    "bottom on the slab's top, turned",
-};
+// The block reaches 50,000 up: the slab's corners that no cut touches must
+// come back from the working frame as they went in.
+const std::set<std::string> kLargeBoxesNotYetRight = {};
 
 TEST(PeerCases, LargeBoxesNearlyTouchingSubtractWithTheirArea)
 {

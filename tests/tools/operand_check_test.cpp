@@ -402,3 +402,53 @@ TEST(ToolOperandCheck, OperandsPreparedTogetherAreToldInTheirOrder)
         }
     }
 }
+
+TEST(ToolOperandCheck, ModelFilesReadTogetherTellTheFirstFaultInTreeOrder)
+{
+    // A model's files are read several at once: the fault told is the one
+    // of the first leaf in the tree, and a sound model gives the same bytes
+    // on one thread or many.
+    ScratchDir dir;
+    WriteText(dir.file("big.obj"), ObjText({largeSphere(false, false)}));
+    WriteText(dir.file("open.obj"), ObjText({openBox()}));
+    WriteText(dir.file("bad.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 7\n");
+    for (int i = 0; i < 6; ++i)
+        WriteText(dir.file("box" + std::to_string(i) + ".obj"),
+                  ObjText({Box({0.3f * float(i), 0, 0}, {0.3f * float(i) + 0.5f, 1, 1}, false)}));
+    auto model = [](const std::vector<std::string>& files) {
+        std::string leaves;
+        for (const std::string& f : files)
+            leaves += std::string(leaves.empty() ? "" : ", ") + "{\"file\": \"" + f + "\"}";
+        return "{\"meshcsg_model\": 1, \"root\": {\"union\": [" + leaves + "]}}";
+    };
+    const std::string unreadable = ".file: " + dir.file("bad.obj") + ": cannot read: line 4";
+    const struct {
+        std::vector<std::string> files;
+        std::string says;
+    } cases[] = {
+        {{"big.obj", "open.obj", "bad.obj"}, "root.union[1]: unfit as a solid"},
+        {{"big.obj", "bad.obj", "open.obj"}, "root.union[1]" + unreadable},
+        {{"bad.obj", "big.obj", "open.obj"}, "root.union[0]" + unreadable},
+        {{"big.obj", "box0.obj", "box1.obj", "open.obj", "bad.obj"}, "root.union[3]: unfit as a solid"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        WriteText(dir.file("model.json"), model(c.files));
+        for (const char* threads : {"1", "8", "8"}) {
+            const ToolRun run = RunTool({"eval", dir.file("model.json"), "-o", dir.file("out.obj"), "--threads", threads});
+            EXPECT_EQ(run.exitCode, 1) << run.err;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+            EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        }
+    }
+    WriteText(dir.file("model.json"), model({"box0.obj", "box1.obj", "box2.obj", "box3.obj", "box4.obj", "box5.obj", "big.obj"}));
+    std::string first;
+    for (const char* threads : {"1", "8", "8"}) {
+        const ToolRun run = RunTool({"eval", dir.file("model.json"), "-o", dir.file("out.obj"), "--threads", threads});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::string bytes = ReadText(dir.file("out.obj"));
+        if (first.empty())
+            first = bytes;
+        EXPECT_EQ(bytes, first) << threads << " threads";
+    }
+}

@@ -43,17 +43,8 @@ Measured Measure(const std::vector<std::string>& args)
 
 bool Fit(const std::string& path) { return RunTool({"check", path}).exitCode == 0; }
 
-}  // namespace
-
-// Sixty-four cylinders of radius 1 and height 2 on a ring, neighbours
-// overlapping, all standing on z = 0: as 64 files of 32-sided cylinders
-// with sliver-strip caps, each turned by its place on the ring, united in
-// one call; and as a model of the model format's own cylinders, not turned,
-// so that every other cylinder's wall lies half a facet off the other
-// ring's and all caps lie in two common planes.
-TEST(ToolRingChain, TwoRingsOfCylindersThenAPlateMinusTheirUnion)
+void RingChain(int n)
 {
-    const int n = 64;
     const double ringRadius = n * 1.2 / (2.0 * kPi);
     ScratchDir dir;
     std::vector<std::string> files;
@@ -87,18 +78,10 @@ TEST(ToolRingChain, TwoRingsOfCylindersThenAPlateMinusTheirUnion)
     // The two rings are one shape up to their facets: within 2 % of each other.
     EXPECT_NEAR(a.volume, b.volume, 0.02 * b.volume);
 
-    // The rings against each other, and the next operation on their union:
-    // not right yet. The union of the two rings comes out open (15 edges),
-    // `check` rejects it and the intersection, and the next operation
-    // refuses the union. The walls of every other
-    // cylinder cross the other ring's at small angles half a facet apart,
-    // and each cap triangle lies in a plane with more than 16 of the other
-    // ring's, so it is cut by their planes; the conforming pass does not
-    // close what that leaves. Run with MESHCSG_TRY_ALL set.
-    if (!std::getenv("MESHCSG_TRY_ALL")) {
-        std::printf("the rings against each other and the plate after them: listed as not yet right, skipped\n");
-        return;
-    }
+    // The rings against each other, and the next operation on their union.
+    // Every other cylinder's wall crosses the other ring's at small angles
+    // half a facet off, and each cap triangle lies in one plane with many of
+    // the other ring's.
     const Measured u = Measure({"union", dir.file("a.obj"), dir.file("b.obj"), "-o", dir.file("u.obj")});
     const Measured in = Measure({"intersection", dir.file("a.obj"), dir.file("b.obj"), "-o", dir.file("i.obj")});
     const Measured d = Measure({"difference", dir.file("a.obj"), dir.file("b.obj"), "-o", dir.file("d.obj")});
@@ -113,4 +96,30 @@ TEST(ToolRingChain, TwoRingsOfCylindersThenAPlateMinusTheirUnion)
     WriteText(dir.file("plate.obj"), ObjText({Box({-30, -30, 0.5f}, {30, 30, 1.5f}, false)}));
     const Measured next = Measure({"difference", dir.file("plate.obj"), dir.file("u.obj"), "-o", dir.file("next.obj")});
     EXPECT_TRUE(next.ran && next.closed) << "the plate minus the rings' union";
+}
+
+}  // namespace
+
+// Sixty-four (or 219) cylinders of radius 1 and height 2 on a ring,
+// neighbours overlapping, all standing on z = 0: as one file each of a
+// 32-sided cylinder with sliver-strip caps, turned by its place on the
+// ring, united in one call; and as a model of the model format's own
+// cylinders, not turned, so that the walls of most cylinders lie a part of
+// a facet off the other ring's and all caps lie in two common planes.
+//
+// Not right yet with 219: the two rings against each other come out open
+// (the union with about 30 open edges and degenerate triangles, which
+// `check` rejects, "a triangle has no normal", and so does the next
+// operation; the intersection with 17), and their volumes miss
+// vA + vB = vU + vI. Run with MESHCSG_TRY_ALL set.
+TEST(ToolRingChain, TwoRingsOfCylindersThenAPlateMinusTheirUnion)
+{
+    for (const int n : {64, 219}) {
+        if (n == 219 && !std::getenv("MESHCSG_TRY_ALL")) {
+            std::printf("the rings of 219: listed as not yet right, skipped\n");
+            continue;
+        }
+        SCOPED_TRACE(std::to_string(n) + " cylinders");
+        RingChain(n);
+    }
 }

@@ -11,6 +11,7 @@
 
 #include "boolean/conforming/polygon_cut.h"
 #include "geometry/polygon_triangulation.h"
+#include "geometry/tolerances.h"
 
 namespace conforming {
 
@@ -46,51 +47,46 @@ struct FaceWork {
     std::vector<std::array<int32_t, 3>> local;
     const std::vector<std::vector<int32_t>> noHoles{};  // stays empty: the hole list of faces without holes
     // In a result the cut closed: the faces using each position,
-    // facesAt[facesAtStart[p] .. facesAtStart[p + 1] - 1], each once.
+    // facesAt[facesAtStart[p] .. facesAtStart[p + 1] - 1].
     std::vector<int32_t> facesAtStart, facesAt;
 };
 
-// The faces using each position, for SpansASeam.
+// The faces using each position, for SpansASeam: filed by position in the
+// order of the polygons (a face may be listed more than once).
 void FileFacesAtPositions(const Surface& s, const Faces& f, FaceWork* w)
 {
     const size_t n = s.pos.size();
-    // The corners counted out by position, then each position's faces
-    // sorted and each kept once.
-    std::vector<int32_t> start(n + 1, 0);
-    for (const Corner& c : s.polys.corners)
-        ++start[size_t(c.pos) + 1];
-    for (size_t v = 0; v < n; ++v)
-        start[v + 1] += start[v];
-    std::vector<int32_t> at(s.polys.corners.size());
-    {
-        std::vector<int32_t> fill(start.begin(), start.end() - 1);
-        for (int32_t p = 0; p < s.polys.count(); ++p)
-            for (int32_t c = s.polys.start[size_t(p)]; c < s.polys.start[size_t(p) + 1]; ++c)
-                at[size_t(fill[size_t(s.polys.corners[size_t(c)].pos)]++)] = f.faceOf[size_t(p)];
-    }
     w->facesAtStart.assign(n + 1, 0);
-    w->facesAt.clear();
-    for (size_t v = 0; v < n; ++v) {
-        const auto b = at.begin() + start[v], e = at.begin() + start[v + 1];
-        std::sort(b, e);
-        w->facesAt.insert(w->facesAt.end(), b, std::unique(b, e));
-        w->facesAtStart[v + 1] = int32_t(w->facesAt.size());
-    }
+    for (const Corner& c : s.polys.corners)
+        ++w->facesAtStart[size_t(c.pos) + 1];
+    for (size_t v = 0; v < n; ++v)
+        w->facesAtStart[v + 1] += w->facesAtStart[v];
+    w->facesAt.resize(s.polys.corners.size());
+    std::vector<int32_t> fill(w->facesAtStart.begin(), w->facesAtStart.end() - 1);
+    for (int32_t p = 0; p < s.polys.count(); ++p)
+        for (int32_t c = s.polys.start[size_t(p)]; c < s.polys.start[size_t(p) + 1]; ++c)
+            w->facesAt[size_t(fill[size_t(s.polys.corners[size_t(c)].pos)]++)] = f.faceOf[size_t(p)];
 }
 
 // Whether the triangle's three corners are all points of one other face
-// than `face`: points of the seam between the two, where a triangle lies in
-// both faces' planes.
-bool SpansASeam(const FaceWork& w, int32_t face, const Corner& a, const Corner& b, const Corner& c)
+// than `face` that meets it at a small angle (within the contact search's
+// coplanar candidate angle, in another plane): points of the seam between
+// the two, whose rounding puts them off one line by the rounding over that
+// angle, where a triangle lies in both faces' planes.
+bool SpansASeam(const Faces& f, const FaceWork& w, int32_t face, const Corner& a, const Corner& b, const Corner& c)
 {
+    static const double smallAngle = std::cos(tol::kCoplanarCandidateAngle);
     auto uses = [&](int32_t pos, int32_t g) {
         const auto first = w.facesAt.begin() + w.facesAtStart[size_t(pos)];
         const auto last = w.facesAt.begin() + w.facesAtStart[size_t(pos) + 1];
-        return std::binary_search(first, last, g);
+        return std::find(first, last, g) != last;
     };
     for (int32_t i = w.facesAtStart[size_t(a.pos)]; i < w.facesAtStart[size_t(a.pos) + 1]; ++i) {
         const int32_t g = w.facesAt[size_t(i)];
-        if (g != face && uses(b.pos, g) && uses(c.pos, g))
+        if (g == face || !uses(b.pos, g) || !uses(c.pos, g))
+            continue;
+        const double cosine = std::fabs(Dot(f.normal[size_t(g)], f.normal[size_t(face)]));
+        if (cosine >= smallAngle && cosine < tol::kSameFacePlaneCosine)
             return true;
     }
     return false;
@@ -177,12 +173,17 @@ bool TriangulateFace(const Surface& s, const Faces& f, const Outlines& o, int32_
             // faces meeting at a small angle, its points off one line by the
             // rounding over that angle: an ear spanning three points of that
             // seam lies in both faces' planes and folds over the other face.
-            // Such a face keeps the cut's own triangles.
+            // And the snap joined none of its points, so an ear by exact
+            // turns may be a needle without a normal in float. Such a face
+            // keeps the cut's own triangles.
             if (s.closedByCut)
-                for (size_t t = before; t < local.size(); ++t)
-                    if (SpansASeam(*w, face, cornerOf[size_t(local[t][0])], cornerOf[size_t(local[t][1])],
-                                   cornerOf[size_t(local[t][2])]))
+                for (size_t t = before; t < local.size(); ++t) {
+                    const Corner &a = cornerOf[size_t(local[t][0])], &b = cornerOf[size_t(local[t][1])],
+                                 &c = cornerOf[size_t(local[t][2])];
+                    if (SpansASeam(f, *w, face, a, b, c) ||
+                        !HasFloatNormal(s.pos[size_t(a.pos)], s.pos[size_t(b.pos)], s.pos[size_t(c.pos)]))
                         return false;
+                }
         }
         for (const auto& t : local)
             out->push_back({cornerOf[size_t(t[0])], cornerOf[size_t(t[1])], cornerOf[size_t(t[2])]});

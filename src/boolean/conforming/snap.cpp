@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "boolean/conforming/kept_triangles.h"
-#include "geometry/cell_grid.h"
 #include "geometry/position_snap.h"
 #include "geometry/tolerances.h"
 
@@ -63,49 +62,6 @@ private:
     std::unordered_map<Key, int32_t, Hash> mFirst;
 };
 
-// Positions equal in every bit (minus zero and zero alike) numbered in order
-// of first appearance; `first[k]` receives the index of the first position
-// of number k.
-std::vector<int32_t> ExactPlaces(const std::vector<Vector3>& positions, std::vector<int32_t>* first)
-{
-    // The bits of a position, minus zero made zero.
-    struct Bits {
-        uint32_t v[3];
-        bool operator==(const Bits& o) const { return v[0] == o.v[0] && v[1] == o.v[1] && v[2] == o.v[2]; }
-    };
-    auto bitsOf = [&](size_t i) {
-        Bits b;
-        const float f[3] = {positions[i].x + 0.0f, positions[i].y + 0.0f, positions[i].z + 0.0f};
-        std::memcpy(b.v, f, sizeof b.v);
-        return b;
-    };
-    // Open addressing, at most half full: the number of each place.
-    size_t slots = 16;
-    while (slots < 2 * positions.size())
-        slots *= 2;
-    std::vector<int32_t> table(slots, -1);
-    std::vector<Bits> placeBits;
-    std::vector<int32_t> id(positions.size());
-    first->clear();
-    for (size_t i = 0; i < positions.size(); ++i) {
-        const Bits b = bitsOf(i);
-        for (size_t slot = size_t(MixThreeWords(b.v[0], b.v[1], b.v[2])) & (slots - 1);;
-             slot = (slot + 1) & (slots - 1)) {
-            int32_t& n = table[slot];
-            if (n < 0) {
-                n = int32_t(first->size());
-                first->push_back(int32_t(i));
-                placeBits.push_back(b);
-            } else if (!(placeBits[size_t(n)] == b)) {
-                continue;
-            }
-            id[i] = n;
-            break;
-        }
-    }
-    return id;
-}
-
 // Positions the cut closed around: every edge of the cut pieces at the
 // position (by exact position) is walked once each way, so both sides of
 // the seams there hold the same float points. A sliver (a corner within the
@@ -119,47 +75,60 @@ std::vector<char> SettledPositions(const SingleMesh& m, const std::vector<char>&
                                    size_t places)
 {
     std::vector<char> open(places, 0);
-    std::vector<uint64_t> edges;
-    auto key = [](int32_t u, int32_t v) { return (uint64_t(uint32_t(u)) << 32) | uint32_t(v); };
     auto placeOf = [&](int32_t v) { return place[size_t(used[size_t(v)])]; };
-    for (int32_t t = 0; t < m.triangleArray.size(); ++t) {
-        const IndexTriple& tri = m.triangleArray[t];
-        if (kept[size_t(t)]) {
-            // A kept triangle walks back the edges of its untouched
-            // neighbours among the cut pieces' triangles.
-            for (int k = 0; k < 3; ++k) {
-                const int32_t a = tri[k], b = tri[(k + 1) % 3];
-                if (used[size_t(a)] >= 0 && used[size_t(b)] >= 0)
-                    edges.push_back(key(placeOf(a), placeOf(b)));
+    // Each edge as its smaller end, its larger end and which way it runs,
+    // filed by the smaller end: an edge is matched when its pair of ends
+    // holds it once each way and nothing else.
+    struct End {
+        int32_t other;
+        int32_t way;
+    };
+    std::vector<int32_t> start(places + 1, 0);
+    auto forEachEdge = [&](auto visit) {
+        for (int32_t t = 0; t < m.triangleArray.size(); ++t) {
+            const IndexTriple& tri = m.triangleArray[t];
+            if (kept[size_t(t)]) {
+                // A kept triangle walks back the edges of its untouched
+                // neighbours among the cut pieces' triangles.
+                for (int k = 0; k < 3; ++k) {
+                    const int32_t a = tri[k], b = tri[(k + 1) % 3];
+                    if (used[size_t(a)] >= 0 && used[size_t(b)] >= 0)
+                        visit(placeOf(a), placeOf(b));
+                }
+                continue;
             }
-            continue;
+            const int32_t c[3] = {placeOf(tri[0]), placeOf(tri[1]), placeOf(tri[2])};
+            if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) {
+                for (int32_t k : c)
+                    open[size_t(k)] = 1;
+                continue;
+            }
+            for (int k = 0; k < 3; ++k)
+                visit(c[k], c[(k + 1) % 3]);
         }
-        const int32_t c[3] = {placeOf(tri[0]), placeOf(tri[1]), placeOf(tri[2])};
-        if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) {
-            for (int32_t k : c)
-                open[size_t(k)] = 1;
-            continue;
-        }
-        for (int k = 0; k < 3; ++k)
-            edges.push_back(key(c[k], c[(k + 1) % 3]));
-    }
-    // The edges by their first place; an edge walked twice, or not walked
-    // back exactly once, leaves its ends open.
-    OutLists walks;
-    walks.outStart.assign(places + 1, 0);
-    for (uint64_t e : edges)
-        ++walks.outStart[size_t(e >> 32) + 1];
-    walks.sumLengths();
+    };
+    forEachEdge([&](int32_t u, int32_t v) { ++start[size_t(std::min(u, v)) + 1]; });
+    for (size_t k = 0; k < places; ++k)
+        start[k + 1] += start[k];
+    std::vector<End> ends(size_t(start[places]));
     {
-        std::vector<int32_t> fill(walks.outStart.begin(), walks.outStart.end() - 1);
-        for (uint64_t e : edges)
-            walks.outTo[size_t(fill[size_t(e >> 32)]++)] = int32_t(uint32_t(e));
+        std::vector<int32_t> fill(start.begin(), start.end() - 1);
+        forEachEdge([&](int32_t u, int32_t v) {
+            ends[size_t(fill[size_t(std::min(u, v))]++)] = End{std::max(u, v), u < v ? 0 : 1};
+        });
     }
-    walks.sortLong();
-    for (uint64_t e : edges) {
-        const int32_t u = int32_t(e >> 32), v = int32_t(uint32_t(e));
-        if (walks.count(u, v) != 1 || walks.count(v, u) != 1)
-            open[size_t(u)] = open[size_t(v)] = 1;
+    for (size_t lo = 0; lo < places; ++lo) {
+        const auto first = ends.begin() + start[lo], last = ends.begin() + start[lo + 1];
+        std::sort(first, last,
+                  [](const End& a, const End& b) { return a.other != b.other ? a.other < b.other : a.way < b.way; });
+        for (auto it = first; it != last;) {
+            auto run = it;
+            while (run != last && run->other == it->other)
+                ++run;
+            if (!(run - it == 2 && it->way == 0 && (it + 1)->way == 1))
+                open[lo] = open[size_t(it->other)] = 1;
+            it = run;
+        }
     }
     std::vector<char> settled(place.size());
     for (size_t i = 0; i < place.size(); ++i)
@@ -173,7 +142,8 @@ bool SettledSliver(const int32_t c[3], const IndexTriple& tri, const std::vector
     for (int k = 0; k < 3; ++k)
         if (!settled[size_t(used[size_t(tri[k])])] || s.moved[size_t(c[k])])
             return false;
-    return IsTriangle(s.posD[size_t(c[0])], s.posD[size_t(c[1])], s.posD[size_t(c[2])], 0.0);
+    return IsTriangle(s.posD[size_t(c[0])], s.posD[size_t(c[1])], s.posD[size_t(c[2])], 0.0) &&
+           HasFloatNormal(s.pos[size_t(c[0])], s.pos[size_t(c[1])], s.pos[size_t(c[2])]);
 }
 
 // The positions of the inputs as they were (every triangle kept, none cut):
@@ -254,7 +224,7 @@ void ReadTriangles(const SingleMesh& m, const std::vector<int32_t>& refs, const 
             }
     std::vector<int32_t> reps;
     std::vector<int32_t> places;
-    const std::vector<int32_t> place = ExactPlaces(usedPos, &places);
+    const std::vector<int32_t> place = ExactPositions(usedPos, &places);
     const std::vector<char> settled = SettledPositions(m, kept, used, place, places.size());
     // A result the cut closed everywhere has its points where the cut put
     // them: only positions equal in every bit are one.

@@ -144,6 +144,22 @@ inline bool IsTriangle(const D3& p0, const D3& p1, const D3& p2, double onEdge)
     return Dot(n, n) > onEdge * onEdge * best;
 }
 
+// Whether the triangle has a normal in float from whichever corner it is
+// taken, as the mesh check of a next operation takes it (a normalised cross
+// product of unit length): a thin triangle the pass keeps or makes must not
+// leave the result unfit to be an operand.
+inline bool HasFloatNormal(const Vector3& a, const Vector3& b, const Vector3& c)
+{
+    const Vector3 p[3] = {a, b, c};
+    for (int k = 0; k < 3; ++k) {
+        Vector3 n = (p[(k + 1) % 3] - p[k]).crossProduct(p[(k + 2) % 3] - p[k]);
+        n.normalise();
+        if (!(static_cast<double>(n.length()) >= tol::kMinNormalLength))
+            return false;
+    }
+    return true;
+}
+
 // One corner of a polygon: a snapped position and the corner's attributes.
 struct Corner {
     int32_t pos;
