@@ -49,7 +49,9 @@
 // triangle as it is, whatever vertices the inputs shared. Every output position is one of the result's
 // own. `conforming` keeps
 // its name and takes the result's meshType and origin; `result` may be
-// `conforming` itself.
+// `conforming` itself. The order in which vertices and triangles are
+// written is not part of this contract: a later version may number them
+// otherwise for the same surface.
 MESHCSG_API int32_t MakeConformingResult(const CSGOperation& operation, const SingleMesh& result,
                                          SingleMesh* conforming);
 

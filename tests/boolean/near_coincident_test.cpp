@@ -316,6 +316,7 @@ const std::set<std::string> kNotYetRight = {
     "prism with fan caps, turned 0.1 degrees at 1 moved by 0",
     "prism with fan caps, turned 0.1 degrees at 1000 moved by 0",
     "prism with fan caps, turned 0.1 degrees at 1000 moved by 10000",
+    "prism with fan caps, moved 0.0001 along x at 1000 moved by 10000",
     "cylinder, moved 0.0001 along x at 1000 moved by 10000",
     "cylinder, moved 0.0001 along (1,1,1) at 1 moved by 10",
     "cylinder, moved 0.0001 along (1,1,1) at 1000 moved by 10000",
@@ -325,6 +326,8 @@ const std::set<std::string> kNotYetRight = {
     "cylinder, turned 0.1 degrees at 1000 moved by 10000",
     "cylinder, mirrored at 1 moved by 10",
     "cylinder, mirrored at 1000 moved by 10000",
+    "cylinder, turned 0.1 degrees at 1 moved by 0",
+    "cylinder, mirrored at 1000 moved by 0",
     "icosphere, moved 0.0001 along (1,1,1) at 0.001 moved by 0",
     "icosphere, moved 0.0001 along (1,1,1) at 1 moved by 0",
     "icosphere, moved 0.0001 along (1,1,1) at 1 moved by 10",
@@ -333,9 +336,6 @@ const std::set<std::string> kNotYetRight = {
     "icosphere, turned 0.1 degrees at 1 moved by 10",
     "icosphere, turned 0.1 degrees at 1000 moved by 10000",
     "icosphere, mirrored at 1 moved by 10",
-    "prism with fan caps, moved 0.0001 along x at 1000 moved by 10000",
-    "cylinder, turned 0.1 degrees at 1 moved by 0",
-    "cylinder, mirrored at 1000 moved by 0",
 };
 
 // Plain results not yet closed after exact position matching, by name:
@@ -391,6 +391,7 @@ const std::set<std::string> kPlainNotYetClosed = {
     "icosphere, mirrored at 1 moved by 10",
     "icosphere, mirrored at 1000 moved by 0",
     "icosphere, mirrored at 1000 moved by 10000",
+    "icosphere, moved 0.01 along (1,1,1) at 1000 moved by 0",
     "L block, mirrored at 0.001 moved by 0",
     "L block, mirrored at 1 moved by 0",
     "L block, mirrored at 1 moved by 10",
@@ -401,7 +402,6 @@ const std::set<std::string> kPlainNotYetClosed = {
     "square ring, mirrored at 1 moved by 10",
     "square ring, mirrored at 1000 moved by 0",
     "square ring, mirrored at 1000 moved by 10000",
-    "icosphere, moved 0.01 along (1,1,1) at 1000 moved by 0",
 };
 
 // The findings of one kind against a list: a listed case is skipped unless
