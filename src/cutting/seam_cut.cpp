@@ -91,7 +91,9 @@ void FlipToDelaunay(const std::vector<PolygonPoint>& F, std::vector<std::array<i
     std::vector<uint64_t> keys(slots);
     std::vector<int32_t> owner(slots);
     auto slotOf = [&](uint64_t k) {
-        size_t at = size_t((k * 0x9e3779b97f4a7c15ull) >> 17) & (slots - 1);
+        uint64_t h = k * 0x9e3779b97f4a7c15ull;
+        h ^= h >> 32;
+        size_t at = size_t(h) & (slots - 1);
         while (owner[at] >= 0 && keys[at] != k)
             at = (at + 1) & (slots - 1);
         return at;
