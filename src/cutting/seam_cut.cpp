@@ -82,20 +82,35 @@ void FlipToDelaunay(const std::vector<PolygonPoint>& F, std::vector<std::array<i
 {
     if (end - from < 2)
         return;
-    auto key = [](int32_t a, int32_t b) { return (int64_t(a) << 32) | int64_t(uint32_t(b)); };
-    // Directed edge -> (triangle, corner the edge starts at).
-    std::vector<std::pair<int64_t, int32_t>> edges;
+    auto key = [](int32_t a, int32_t b) { return (uint64_t(uint32_t(a)) << 32) | uint64_t(uint32_t(b)); };
+    // Directed edge -> (triangle, corner the edge starts at), the first one
+    // of the face to have it: a hash table, open addressing.
+    size_t slots = 16;
+    while (slots < 6 * (end - from))
+        slots *= 2;
+    std::vector<uint64_t> keys(slots);
+    std::vector<int32_t> owner(slots);
+    auto slotOf = [&](uint64_t k) {
+        uint64_t h = k * 0x9e3779b97f4a7c15ull;
+        h ^= h >> 32;
+        size_t at = size_t(h) & (slots - 1);
+        while (owner[at] >= 0 && keys[at] != k)
+            at = (at + 1) & (slots - 1);
+        return at;
+    };
     auto build = [&]() {
-        edges.clear();
+        std::fill(owner.begin(), owner.end(), -1);
         for (size_t t = from; t < end; ++t)
-            for (int k = 0; k < 3; ++k)
-                edges.push_back({key(tris[t][size_t(k)], tris[t][size_t((k + 1) % 3)]), int32_t(3 * (t - from)) + k});
-        std::sort(edges.begin(), edges.end());
+            for (int k = 0; k < 3; ++k) {
+                const uint64_t e = key(tris[t][size_t(k)], tris[t][size_t((k + 1) % 3)]);
+                const size_t at = slotOf(e);
+                if (owner[at] < 0) {
+                    keys[at] = e;
+                    owner[at] = int32_t(3 * (t - from)) + k;
+                }
+            }
     };
-    auto find = [&](int32_t a, int32_t b) {
-        const auto it = std::lower_bound(edges.begin(), edges.end(), std::make_pair(key(a, b), INT32_MIN));
-        return it != edges.end() && it->first == key(a, b) ? it->second : -1;
-    };
+    auto find = [&](int32_t a, int32_t b) { return owner[slotOf(key(a, b))]; };
     for (int round = 0; round < 8; ++round) {
         build();
         std::vector<char> changed(end - from, 0);

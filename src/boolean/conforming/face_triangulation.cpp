@@ -176,14 +176,13 @@ bool TriangulateFace(const Surface& s, const Faces& f, const Outlines& o, int32_
             // And the snap joined none of its points, so an ear by exact
             // turns may be a needle without a normal in float. Such a face
             // keeps the cut's own triangles.
-            if (s.closedByCut)
-                for (size_t t = before; t < local.size(); ++t) {
-                    const Corner &a = cornerOf[size_t(local[t][0])], &b = cornerOf[size_t(local[t][1])],
-                                 &c = cornerOf[size_t(local[t][2])];
-                    if (SpansASeam(f, *w, face, a, b, c) ||
-                        !HasFloatNormal(s.pos[size_t(a.pos)], s.pos[size_t(b.pos)], s.pos[size_t(c.pos)]))
-                        return false;
-                }
+            for (size_t t = before; t < local.size(); ++t) {
+                const Corner &a = cornerOf[size_t(local[t][0])], &b = cornerOf[size_t(local[t][1])],
+                             &c = cornerOf[size_t(local[t][2])];
+                if ((s.closedByCut && SpansASeam(f, *w, face, a, b, c)) ||
+                    !HasFloatNormal(s.pos[size_t(a.pos)], s.pos[size_t(b.pos)], s.pos[size_t(c.pos)]))
+                    return false;
+            }
         }
         for (const auto& t : local)
             out->push_back({cornerOf[size_t(t[0])], cornerOf[size_t(t[1])], cornerOf[size_t(t[2])]});
