@@ -511,9 +511,10 @@ void ClassifySide(const SingleMesh& copy, const CutLayout& layout, bool sameFaci
         members[static_cast<size_t>(patches.Place(static_cast<size_t>(rootOf[static_cast<size_t>(i)])))] = i;
     // The pieces of one face of the cut are sampled from the largest first:
     // a sliver's sample lies on the other surface, within the band.
-    std::vector<int32_t> first(static_cast<size_t>(n), -1);
+    // Kept for the roots among the cut pieces only (index r - untouched).
+    std::vector<int32_t> first(static_cast<size_t>(n - untouched), -1);
     if (faces) {
-        std::vector<double> best(static_cast<size_t>(n), -1.0);
+        std::vector<double> best(static_cast<size_t>(n - untouched), -1.0);
         for (int32_t i = untouched; i < n; ++i) {
             Vector3 q[3];
             if (!TriangleCorners(copy, i, q))
@@ -521,9 +522,9 @@ void ClassifySide(const SingleMesh& copy, const CutLayout& layout, bool sameFaci
             const Vector3 c = (q[1] - q[0]).crossProduct(q[2] - q[0]);
             const double area = double(c.x) * c.x + double(c.y) * c.y + double(c.z) * c.z;
             const int32_t r = rootOf[static_cast<size_t>(i)];
-            if (r >= untouched && area > best[static_cast<size_t>(r)]) {
-                best[static_cast<size_t>(r)] = area;
-                first[static_cast<size_t>(r)] = i;
+            if (r >= untouched && area > best[static_cast<size_t>(r - untouched)]) {
+                best[static_cast<size_t>(r - untouched)] = area;
+                first[static_cast<size_t>(r - untouched)] = i;
             }
         }
     }
@@ -534,7 +535,8 @@ void ClassifySide(const SingleMesh& copy, const CutLayout& layout, bool sameFaci
         const int32_t r = rootOf[static_cast<size_t>(i)];
         if (side[static_cast<size_t>(r)] < 0) {
             bool clear = false;
-            const int32_t s0 = first[static_cast<size_t>(r)] >= 0 ? first[static_cast<size_t>(r)] : r;
+            const int32_t largest = r >= untouched ? first[static_cast<size_t>(r - untouched)] : -1;
+            const int32_t s0 = largest >= 0 ? largest : r;
             bool in = SampleInside(copy, s0, other, ownOf(s0), s0 >= untouched, sameFacingInside, &clear);
             // The patch's other triangles in index order (its first, r, when
             // the sample came from another).
