@@ -310,25 +310,27 @@ int RunBoolean(const BooleanOptions& o)
             note("note", operands[i].path, "has no normals, unlike the others: each triangle gets its face normal",
                  &s.notes);
 
-        SingleMesh result("result");
-        if (operands.size() == 2) {
-            result = combine(o.kind, operands[0].mesh, operands[1].mesh, o.operands[0] + " and " + o.operands[1],
-                             o.raw, s);
-        } else if (o.kind == CSG_Difference) {
-            std::vector<SingleMesh> rest;
-            std::vector<std::string> names;
-            for (size_t i = 1; i < operands.size(); ++i) {
-                rest.push_back(operands[i].mesh);
-                names.push_back(operands[i].path);
+        // Built in place (a mesh assigned would be copied whole).
+        SingleMesh result = [&] {
+            if (operands.size() == 2)
+                return combine(o.kind, operands[0].mesh, operands[1].mesh, o.operands[0] + " and " + o.operands[1],
+                               o.raw, s);
+            if (o.kind == CSG_Difference) {
+                std::vector<SingleMesh> rest;
+                std::vector<std::string> names;
+                for (size_t i = 1; i < operands.size(); ++i) {
+                    rest.push_back(operands[i].mesh);
+                    names.push_back(operands[i].path);
+                }
+                const SingleMesh cutter = foldBalanced(CSG_Union, rest, names, o.raw, s);
+                return combine(CSG_Difference, operands[0].mesh, cutter, o.operands[0] + " and the others", o.raw, s);
             }
-            const SingleMesh cutter = foldBalanced(CSG_Union, rest, names, o.raw, s);
-            result = combine(CSG_Difference, operands[0].mesh, cutter, o.operands[0] + " and the others", o.raw, s);
-        } else {
             std::vector<SingleMesh> all;
             for (const Operand& op : operands)
                 all.push_back(op.mesh);
-            result = foldBalanced(o.kind, all, o.operands, o.raw, s);
-        }
+            return foldBalanced(o.kind, all, o.operands, o.raw, s);
+        }();
+        result.name = "result";
 
         began = Clock::now();
         const SingleMesh* written = &result;
