@@ -511,9 +511,10 @@ void ClassifySide(const SingleMesh& copy, const CutLayout& layout, bool sameFaci
         members[static_cast<size_t>(patches.Place(static_cast<size_t>(rootOf[static_cast<size_t>(i)])))] = i;
     // The pieces of one face of the cut are sampled from the largest first:
     // a sliver's sample lies on the other surface, within the band.
-    std::vector<int32_t> first(static_cast<size_t>(n), -1);
+    // Kept for the roots among the cut pieces only (index r - untouched).
+    std::vector<int32_t> first(static_cast<size_t>(n - untouched), -1);
     if (faces) {
-        std::vector<double> best(static_cast<size_t>(n), -1.0);
+        std::vector<double> best(static_cast<size_t>(n - untouched), -1.0);
         for (int32_t i = untouched; i < n; ++i) {
             Vector3 q[3];
             if (!TriangleCorners(copy, i, q))
@@ -521,9 +522,9 @@ void ClassifySide(const SingleMesh& copy, const CutLayout& layout, bool sameFaci
             const Vector3 c = (q[1] - q[0]).crossProduct(q[2] - q[0]);
             const double area = double(c.x) * c.x + double(c.y) * c.y + double(c.z) * c.z;
             const int32_t r = rootOf[static_cast<size_t>(i)];
-            if (r >= untouched && area > best[static_cast<size_t>(r)]) {
-                best[static_cast<size_t>(r)] = area;
-                first[static_cast<size_t>(r)] = i;
+            if (r >= untouched && area > best[static_cast<size_t>(r - untouched)]) {
+                best[static_cast<size_t>(r - untouched)] = area;
+                first[static_cast<size_t>(r - untouched)] = i;
             }
         }
     }
@@ -534,7 +535,8 @@ void ClassifySide(const SingleMesh& copy, const CutLayout& layout, bool sameFaci
         const int32_t r = rootOf[static_cast<size_t>(i)];
         if (side[static_cast<size_t>(r)] < 0) {
             bool clear = false;
-            const int32_t s0 = first[static_cast<size_t>(r)] >= 0 ? first[static_cast<size_t>(r)] : r;
+            const int32_t largest = r >= untouched ? first[static_cast<size_t>(r - untouched)] : -1;
+            const int32_t s0 = largest >= 0 ? largest : r;
             bool in = SampleInside(copy, s0, other, ownOf(s0), s0 >= untouched, sameFacingInside, &clear);
             // The patch's other triangles in index order (its first, r, when
             // the sample came from another).
@@ -557,19 +559,30 @@ void ClassifySide(const SingleMesh& copy, const CutLayout& layout, bool sameFaci
     }
 }
 
-// `to` becomes what `*to = from` and emptying its triangles make of it,
-// except that its triangles are left as they are and `from`'s vertex arrays
-// are moved, not copied (every member that SingleMesh's assignment copies).
-void TakeAllButTriangles(SingleMesh& to, SingleMesh& from)
+// Every member that SingleMesh's assignment copies, but the triangles and
+// the name: copied from a const mesh, moved from one given up (an rvalue).
+template <class Mesh>
+void AssignAllButTriangles(SingleMesh& to, Mesh&& from)
 {
     to.meshType = from.meshType;
-    to.positionArray = std::move(from.positionArray);
-    to.normalArray = std::move(from.normalArray);
-    to.colour1Array = std::move(from.colour1Array);
-    to.colour2Array = std::move(from.colour2Array);
-    to.texture0Array = std::move(from.texture0Array);
-    to.triangle16Array = std::move(from.triangle16Array);
+    to.positionArray = std::forward<Mesh>(from).positionArray;
+    to.normalArray = std::forward<Mesh>(from).normalArray;
+    to.colour1Array = std::forward<Mesh>(from).colour1Array;
+    to.colour2Array = std::forward<Mesh>(from).colour2Array;
+    to.texture0Array = std::forward<Mesh>(from).texture0Array;
+    to.triangle16Array = std::forward<Mesh>(from).triangle16Array;
     to.origin = from.origin;
+}
+
+// What `*to = from` and emptying its triangles make of `to`, without copying
+// the triangles only to drop them; room for as many as `from` has is kept,
+// as that copy would have left it.
+void CopyAllButTriangles(SingleMesh& to, const SingleMesh& from)
+{
+    const int32_t triangles = from.triangleArray.size();
+    AssignAllButTriangles(to, from);
+    to.triangleArray.removeAll();
+    to.triangleArray.reserve(triangles);
 }
 
 // ClassifyByRay; with `takeA` / `takeB` (copyA / copyB themselves, which the
@@ -585,14 +598,12 @@ int32_t Classify(const SingleMesh* meshA, const SingleMesh* meshB, const SingleM
     const tol::StageScale stageScale(meshA, meshB);
     for (auto [copy, in, out, take] : {std::make_tuple(copyA, mAinB, mAoutB, takeA),
                                        std::make_tuple(copyB, mBinA, mBoutA, takeB)}) {
-        *in = *copy;
-        in->triangleArray.removeAll();
+        CopyAllButTriangles(*in, *copy);
         if (take) {
             out->triangleArray.removeAll();
             out->triangleArray.reserve(copy->triangleArray.size());
         } else {
-            *out = *copy;
-            out->triangleArray.removeAll();
+            CopyAllButTriangles(*out, *copy);
         }
     }
 
@@ -600,10 +611,10 @@ int32_t Classify(const SingleMesh* meshA, const SingleMesh* meshB, const SingleM
     const CutLayout uncut;
     ClassifySide(*copyA, layoutA ? *layoutA : uncut, true, solidB, &solidA, *mAinB, *mAoutB);
     if (takeA)
-        TakeAllButTriangles(*mAoutB, *takeA);
+        AssignAllButTriangles(*mAoutB, std::move(*takeA));
     ClassifySide(*copyB, layoutB ? *layoutB : uncut, false, solidA, &solidB, *mBinA, *mBoutA);
     if (takeB)
-        TakeAllButTriangles(*mBoutA, *takeB);
+        AssignAllButTriangles(*mBoutA, std::move(*takeB));
     return 1;
 }
 

@@ -33,8 +33,14 @@ CutTrace& TheCutTrace()
 void ReportCutTrace()
 {
     const CutTrace& t = TheCutTrace();
-    std::fprintf(stderr, "cut trace: %lld along seams, %lld by planes, %lld coplanar\n", (long long)t.alongSeams,
-                 (long long)t.byPlanes, (long long)t.coplanar);
+    std::fprintf(stderr,
+                 "cut trace: %lld along seams, %lld by planes, %lld coplanar (planes: %lld unclear meetings, %lld "
+                 "in-plane meetings of triangles with no partners, %lld seam sets refused: %lld points, %lld near "
+                 "corners, %lld sides, %lld faces, %lld outlines, %lld triangles)\n",
+                 (long long)t.alongSeams, (long long)t.byPlanes, (long long)t.coplanar, (long long)t.unclear,
+                 (long long)t.inPlaneNotPartner, (long long)t.refused, (long long)t.refusedPoints,
+                 (long long)t.refusedNearCorner, (long long)t.refusedSides, (long long)t.refusedFaces,
+                 (long long)t.refusedOutline, (long long)t.refusedTriangles);
 }
 #endif
 
@@ -304,8 +310,14 @@ bool SeamsOf(const CTriangle& whole, const SingleMesh& cutter, bool sourceFirst,
         const Meeting m = partner       ? Meeting::kCoplanar
                           : sourceFirst ? MeetTriangles(whole.vertex, other, band, &seg)
                                         : MeetTriangles(other, whole.vertex, band, &seg);
-        if (m == Meeting::kUnclear || (m == Meeting::kCoplanar && !coplanar))
+        if (m == Meeting::kUnclear) {
+            MESHCSG_TRACE_CUT(unclear);
             return false;
+        }
+        if (m == Meeting::kCoplanar && !coplanar) {
+            MESHCSG_TRACE_CUT(inPlaneNotPartner);
+            return false;
+        }
         if (m == Meeting::kSegment)
             s.seams.push_back(seg);
         // A partner that only touches whole (along a side, at a corner)
@@ -615,6 +627,8 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
             }
             if (!s.seams.empty() && CutAlongSeams(wholeTri, sourceFirst ? 0 : 1, s.seams, s.cut, s.seamScratch))
                 MESHCSG_TRACE_CUT(alongSeams);
+            else if (!s.seams.empty())
+                MESHCSG_TRACE_CUT(refused);
             if (!s.cut.empty()) {
                 TakeSeamPieces(wholeTri, coplanar, sink, s);
                 continue;

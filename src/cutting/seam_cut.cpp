@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "cutting/cut_trace.h"
 #include "geometry/dominant_axis.h"
 #include "geometry/orient3d.h"
 #include "geometry/point_order.h"
@@ -960,11 +961,21 @@ bool CutAlongSeams(const CTriangle& whole, int wholeMesh, const std::vector<Seam
 {
     const Vector3* W = whole.vertex;
     FlatView view;
-    if (!ViewOf(W, view) || !GatherPoints(W, wholeMesh, segments, view, s))
+    if (!ViewOf(W, view))
         return false;
+    if (!GatherPoints(W, wholeMesh, segments, view, s)) {
+        MESHCSG_TRACE_CUT(refusedPoints);
+        return false;
+    }
     const double reach = ReachOf(s.flat);
-    if (!SettleNearSides(reach, s) || !ChainSides(W, s))
+    if (!SettleNearSides(reach, s)) {
+        MESHCSG_TRACE_CUT(refusedNearCorner);
         return false;
+    }
+    if (!ChainSides(W, s)) {
+        MESHCSG_TRACE_CUT(refusedSides);
+        return false;
+    }
     const size_t sides = s.edges.size();
     AddSegments(segments, sides, s);
     // Nothing cuts the triangle, and nothing lies on its sides: it stays
@@ -976,17 +987,23 @@ bool CutAlongSeams(const CTriangle& whole, int wholeMesh, const std::vector<Seam
         return true;
     }
     double outline = 0.0;
-    if (!FacesOf(sides, s, outline))
+    if (!FacesOf(sides, s, outline)) {
+        MESHCSG_TRACE_CUT(refusedFaces);
         return false;
+    }
     // The outline is the triangle's, but for the float rounding of the
     // points on its sides.
     const std::vector<PolygonPoint>& F = s.flat;
     const double whole2 = Cross2(F[0], F[1], F[2]);
     const double slack = OutlineSlack(F, reach);
-    if (!(whole2 > 0.0) || !(std::fabs(outline - whole2) <= slack))
+    if (!(whole2 > 0.0) || !(std::fabs(outline - whole2) <= slack)) {
+        MESHCSG_TRACE_CUT(refusedOutline);
         return false;
-    if (!TriangulateFaces(outline, slack, s))
+    }
+    if (!TriangulateFaces(outline, slack, s)) {
+        MESHCSG_TRACE_CUT(refusedTriangles);
         return false;
+    }
     EmitPieces(whole, whole2, out, s);
     return true;
 }

@@ -117,30 +117,19 @@ void TriBoxTree::Build(const SingleMesh& mesh, float pad)
     for (size_t e = 0; e < keyed.size(); ++e)
         mOrder[e] = keyed[e].second;
 
-    // Nodes top-down (children after their parent), boxes bottom-up.
-    struct Range {
-        int32_t first, count;
-    };
-    std::vector<Range> ranges;
+    // Nodes top-down (children after their parent), boxes bottom-up. A node
+    // holds its range of entries until it is split.
     mNodes.reserve(2 * mOrder.size() / kLeafSize + 2);
-    ranges.reserve(mNodes.capacity());
-    mNodes.push_back(Node{EmptyBox(), 0, 0});
-    ranges.push_back(Range{0, static_cast<int32_t>(mOrder.size())});
+    mNodes.push_back(Node{EmptyBox(), 0, static_cast<int32_t>(mOrder.size())});
     for (size_t k = 0; k < mNodes.size(); ++k) {
-        const Range r = ranges[k];
-        if (r.count <= kLeafSize) {
-            mNodes[k].first = r.first;
-            mNodes[k].count = r.count;
+        const int32_t first = mNodes[k].first, count = mNodes[k].count;
+        if (count <= kLeafSize)
             continue;
-        }
-        const int32_t half = r.count / 2;
-        const int32_t left = static_cast<int32_t>(mNodes.size());
-        mNodes[k].first = left;
+        const int32_t half = count / 2;
+        mNodes[k].first = static_cast<int32_t>(mNodes.size());
         mNodes[k].count = 0;
-        mNodes.push_back(Node{EmptyBox(), 0, 0});
-        mNodes.push_back(Node{EmptyBox(), 0, 0});
-        ranges.push_back(Range{r.first, half});
-        ranges.push_back(Range{r.first + half, r.count - half});
+        mNodes.push_back(Node{EmptyBox(), first, half});
+        mNodes.push_back(Node{EmptyBox(), first + half, count - half});
     }
     for (size_t k = mNodes.size(); k-- > 0;) {
         Node& node = mNodes[k];
