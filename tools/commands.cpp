@@ -339,8 +339,10 @@ int RunBoolean(const BooleanOptions& o)
             welded = WeldVertices(result);
             written = &welded;
         }
-        s.result = ComputeMeshStats(*written);
+        // The result's measures are made while the file is written, except
+        // where they decide whether it is written at all.
         if (o.strict) {
+            s.result = ComputeMeshStats(*written);
             const std::vector<std::string> faults = ResultProblems(*written, s.result, s.oneSided);
             if (!faults.empty())
                 throw StrictRefusal(o.output, "--strict: the result is not a sound solid: " + joinedFaults(faults) +
@@ -352,7 +354,10 @@ int RunBoolean(const BooleanOptions& o)
             note("warning", o.output, "the result is empty (no triangles): the operands do not produce any surface",
                  &s.warnings);
         stage("writing " + o.output);
-        WriteMeshFile(o.output, *written);
+        if (o.strict)
+            WriteMeshFile(o.output, *written);
+        else
+            WriteMeshFileWhile(o.output, *written, [&] { s.result = ComputeMeshStats(*written); });
         s.writingMs = millisecondsSince(began);
         if (!o.png.empty()) {
             std::vector<const SingleMesh*> sources;

@@ -8,10 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -688,7 +691,9 @@ bool ReadMeshFileOrEmpty(const std::string& path, SuperMesh& out, uint64_t maxMe
     return readMeshFile(path, out, maxMemory, true, closedByIndex);
 }
 
-void WriteMeshFile(const std::string& path, const SingleMesh& mesh)
+void WriteMeshFile(const std::string& path, const SingleMesh& mesh) { WriteMeshFileWhile(path, mesh, {}); }
+
+void WriteMeshFileWhile(const std::string& path, const SingleMesh& mesh, const std::function<void()>& alongside)
 {
     CheckWritablePath(path);
     const Writer writer = findFormat(path)->writer;
@@ -697,6 +702,30 @@ void WriteMeshFile(const std::string& path, const SingleMesh& mesh)
     const std::string base = path.substr(slash == std::string::npos ? 0 : slash + 1);
     const std::string bufferName = base.substr(0, base.find_last_of('.')) + ".bin";
     WriteAtomically(path, [&](const std::string& tempPath) {
+        std::exception_ptr failed;
+        std::thread helper;
+        if (alongside) {
+            try {
+                helper = std::thread([&] {
+                    try {
+                        alongside();
+                    } catch (...) {
+                        failed = std::current_exception();
+                    }
+                });
+            } catch (const std::system_error&) {
+                alongside();  // no thread to spare: first, on this one
+            }
+        }
+        // The helper has ended before this returns or throws.
+        struct Join {
+            std::thread& t;
+            ~Join()
+            {
+                if (t.joinable())
+                    t.join();
+            }
+        } join{helper};
         switch (writer) {
         case Writer::kObj: WriteObj(tempPath, mesh); break;
         case Writer::kStl: WriteStl(tempPath, mesh); break;
@@ -706,6 +735,10 @@ void WriteMeshFile(const std::string& path, const SingleMesh& mesh)
         case Writer::kGlb: WriteGlb(tempPath, mesh); break;
         case Writer::k3mf: Write3mf(tempPath, mesh); break;
         }
+        if (helper.joinable())
+            helper.join();
+        if (failed)
+            std::rethrow_exception(failed);
     });
 }
 

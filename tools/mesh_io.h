@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <meshcsg/SingleMesh.h>
@@ -95,3 +96,9 @@ SingleMesh GatherSolid(const SuperMesh& file);
 // `path` and renamed into place, so `path` is either left as it was or
 // replaced by the complete new file. Throws ToolError naming the file.
 void WriteMeshFile(const std::string& path, const SingleMesh& mesh);
+
+// The same, running `alongside` on another thread while the file's text is
+// made; it has ended before the file is put in place, and what it throws
+// fails the writing as the writer's own fault would (the file is not put in
+// place). Where no thread can be started it runs first, on this one.
+void WriteMeshFileWhile(const std::string& path, const SingleMesh& mesh, const std::function<void()>& alongside);

@@ -873,6 +873,48 @@ void FlipSideSlivers(const std::vector<PolygonPoint>& F, const std::vector<int32
     }
 }
 
+// Where the two surfaces meet at a small angle, a seam point on the side of
+// the triangle being cut (its edge crossing the other face) and one inside it
+// (an edge of the other surface crossing this face) can lie much closer
+// together than the faces: a piece spanning from that short seam edge to a
+// far corner, next to one that joins the side point to the corner, folds
+// across the other surface's piece fanning out from the inside point. The
+// diagonal from the far corner is flipped to the inside point, so that both
+// surfaces fan out from it.
+void FlipSeamFans(const std::vector<PolygonPoint>& F, const std::vector<int32_t>& edgeOf,
+                  std::vector<std::array<int32_t, 3>>& tris, size_t from, size_t end)
+{
+    auto dist2 = [&](int32_t i, int32_t j) {
+        const double dx = F[size_t(i)].x - F[size_t(j)].x, dy = F[size_t(i)].y - F[size_t(j)].y;
+        return dx * dx + dy * dy;
+    };
+    for (size_t t = from; t < end; ++t)
+        for (int k = 0; k < 3; ++k) {
+            const int32_t a = tris[t][size_t(k)], b = tris[t][size_t((k + 1) % 3)], c = tris[t][size_t((k + 2) % 3)];
+            // a on a side, c inside next to it, b far from both.
+            if (a < 3 || edgeOf[size_t(a)] < 0 || c < 3 || edgeOf[size_t(c)] >= 0 ||
+                !(dist2(a, c) < tol::kSeamFanShortEdge * tol::kSeamFanShortEdge * dist2(a, b)))
+                continue;
+            size_t u = end;
+            int32_t d = -1;
+            for (size_t v = from; v < end && u == end; ++v)
+                for (int m = 0; m < 3; ++m)
+                    if (v != t && tris[v][size_t(m)] == b && tris[v][size_t((m + 1) % 3)] == a) {
+                        u = v;
+                        d = tris[v][size_t((m + 2) % 3)];
+                        break;
+                    }
+            if (u == end)
+                continue;
+            const PolygonPoint &pa = F[size_t(a)], &pb = F[size_t(b)], &pc = F[size_t(c)], &pd = F[size_t(d)];
+            if (!(Cross2(pc, pd, pa) < 0.0 && Cross2(pc, pd, pb) > 0.0))
+                continue;
+            tris[t] = {c, a, d};
+            tris[u] = {d, b, c};
+            break;
+        }
+}
+
 // Each face cut into triangles by ear clipping, its diagonals flipped the
 // Delaunay way, into s.triangles (s.faceOfTriangle: each one's face). False
 // where a face cannot be cut, or the triangles do not cover the outline once
@@ -891,6 +933,7 @@ bool TriangulateFaces(double outline, double slack, SeamScratch& s)
             return false;
         FlipToDelaunay(F, tris, first, tris.size());
         FlipSideSlivers(F, s.edgeOf, tris, first, tris.size());
+        FlipSeamFans(F, s.edgeOf, tris, first, tris.size());
         s.faceOfTriangle.resize(tris.size(), int32_t(f));
     }
     double sum = 0.0;

@@ -144,6 +144,13 @@ constexpr double kRayReach = 4.0;
 // at corners a band away from it, which would leave pieces lying across the
 // other face. Double.
 constexpr double kCrossingRoundings = 8.0;
+
+// Seam cut: a seam point on a side of the triangle being cut and one of the
+// other surface inside it, closer together than this fraction of the
+// distance to the far corner of their piece, are one place of the seam seen
+// at a small angle; the piece across the diagonal from that corner is
+// re-cut so that both surfaces fan out from the inside point. Relative.
+constexpr double kSeamFanShortEdge = 1e-3;
 // Conforming results: positions of a result closer than this many
 // plane-side bands of the call that made it are one position (cut points of
 // one seam computed on its two sides differ by far less; a corner that the

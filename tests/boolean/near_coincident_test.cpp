@@ -307,14 +307,11 @@ Findings CheckPair(const Shape& a, const Shape& b, const Place& place)
 // Cases that do not come out right yet, by name; skipped and printed, to
 // be taken off this list as they are mended.
 const std::set<std::string> kNotYetRight = {
-    "prism with fan caps, moved 0.0001 along x at 1000 moved by 10000",
     "prism with fan caps, moved 0.0001 along (1,1,1) at 0.001 moved by 0",
     "prism with fan caps, moved 0.0001 along (1,1,1) at 1 moved by 0",
     "prism with fan caps, moved 0.0001 along (1,1,1) at 1 moved by 10",
     "prism with fan caps, moved 0.0001 along (1,1,1) at 1000 moved by 0",
     "prism with fan caps, moved 0.0001 along (1,1,1) at 1000 moved by 10000",
-    "prism with fan caps, turned 0.1 degrees at 1 moved by 0",
-    "prism with fan caps, turned 0.1 degrees at 1000 moved by 0",
     "prism with fan caps, turned 0.1 degrees at 1000 moved by 10000",
     "prism with fan caps, moved 0.0001 along x at 1000 moved by 10000",
     "cylinder, moved 0.0001 along x at 1000 moved by 10000",

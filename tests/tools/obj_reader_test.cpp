@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -299,6 +300,54 @@ TEST(ObjReader, SampleMeshesReadAsTheImportLibraryReadsThem)
         }
     if (files == 0)
         GTEST_SKIP() << "no OBJ files at " << corpus;
+}
+
+}  // namespace
+
+namespace {
+
+// Work given to run beside the writing: its fault leaves the file as it was
+// (and no temporary file beside it), its success puts the whole file in place,
+// in every format.
+TEST(ToolWriting, WorkBesideTheWritingFailsOrPutsTheWholeFileInPlace)
+{
+    const SingleMesh mesh = uvSphere(16, true, true, true, 5u);
+    for (const char* ext : {"obj", "ply", "off", "stl", "glb"}) {
+        for (const bool fails : {true, false}) {
+            SCOPED_TRACE(std::string(ext) + (fails ? " failing" : " succeeding"));
+            const std::string dir = tempPath(std::string("beside_") + ext + (fails ? "_f" : "_s"));
+            fs::remove_all(dir);
+            fs::create_directories(dir);
+            const std::string path = (fs::path(dir) / (std::string("out.") + ext)).string();
+            const std::string alone = (fs::path(dir) / (std::string("alone.") + ext)).string();
+            writeText(path, "as it was");
+            bool ran = false;
+            std::string error;
+            try {
+                WriteMeshFileWhile(path, mesh, [&] {
+                    ran = true;
+                    if (fails)
+                        throw std::runtime_error("the work beside failed");
+                });
+            } catch (const ToolError& e) {
+                error = e.what();
+            }
+            EXPECT_TRUE(ran);
+            size_t entries = 0;
+            for (const fs::directory_entry& e : fs::directory_iterator(dir))
+                entries += e.path().filename().string()[0] == '.' ? 100 : 1;
+            if (fails) {
+                EXPECT_NE(error.find("the work beside failed"), std::string::npos) << error;
+                EXPECT_EQ(readText(path), "as it was");
+                EXPECT_EQ(entries, 1u);
+            } else {
+                EXPECT_EQ(error, "");
+                WriteMeshFile(alone, mesh);
+                EXPECT_EQ(readText(path), readText(alone));
+                EXPECT_EQ(entries, 1u);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -460,18 +460,18 @@ bool FindSelfContact(const SingleMesh& mesh, const std::vector<int64_t>& positio
     std::vector<int32_t> start(count.size(), 0);
     for (size_t c = 1; c < count.size(); ++c)
         start[c] = start[c - 1] + count[c - 1];
-    // What the pair loop reads of each triangle, together, one record a
-    // triangle in the order of the boxes' lower x (to a sixteenth of a cell:
-    // a counting sort). The cells list record numbers, so each cell's
-    // members come in that order too, and a box's partners in a cell end at
-    // the first one whose lower x is a step beyond its upper x. (A record a
-    // cell would take ten times the memory, all of it fresh pages.)
+    // Each cell's members with what the pair loop reads of them, together.
     struct Member {
         float lo[3], hi[3];
         int32_t firstCell[3];
         int32_t loStep, hiStep;  // of the lower and upper x
         int32_t triangle;
     };
+    std::vector<Member> members(entries);
+    // Filled in the order of the boxes' lower x (to a sixteenth of a cell:
+    // a counting sort), so that each cell's members come in that order too
+    // and a box's partners in a cell end at the first one whose lower x is a
+    // step beyond its upper x.
     const int32_t steps = int32_t(16 * dims[0]);
     auto stepOf = [&](float x) {
         const double c = std::floor((double(x) - lo[0]) * inverse * 16.0);
@@ -484,13 +484,11 @@ bool FindSelfContact(const SingleMesh& mesh, const std::vector<int64_t>& positio
         stepStart[k] += stepStart[k - 1];
     for (size_t i = 0; i < n; ++i)
         order[size_t(stepStart[size_t(stepOf(box[6 * i]))]++)] = int32_t(i);
-    std::vector<Member> records(n);
-    std::vector<int32_t> members(entries);
     std::vector<int32_t> fill(start.begin(), start.end() - 1);
-    for (size_t at = 0; at < n; ++at) {
-        const size_t i = size_t(order[at]);
+    for (const int32_t o : order) {
+        const size_t i = size_t(o);
         const int32_t* r = &range[6 * i];
-        Member& m = records[at];
+        Member m;
         for (int k = 0; k < 3; ++k) {
             m.lo[k] = box[6 * i + size_t(k)];
             m.hi[k] = box[6 * i + 3 + size_t(k)];
@@ -502,7 +500,7 @@ bool FindSelfContact(const SingleMesh& mesh, const std::vector<int64_t>& positio
         for (int32_t z = r[2]; z <= r[5]; ++z)
             for (int32_t y = r[1]; y <= r[4]; ++y)
                 for (int32_t x = r[0]; x <= r[3]; ++x)
-                    members[size_t(fill[size_t((z * dims[1] + y) * dims[0] + x)]++)] = int32_t(at);
+                    members[size_t(fill[size_t((z * dims[1] + y) * dims[0] + x)]++)] = m;
     }
 
     // The planes of cells of one z at a time, taken by several threads at
@@ -515,13 +513,9 @@ bool FindSelfContact(const SingleMesh& mesh, const std::vector<int64_t>& positio
             for (int32_t y = 0; y < dims[1]; ++y)
                 for (int32_t x = 0; x < dims[0]; ++x) {
                     const size_t c = size_t((z * dims[1] + y) * dims[0] + x);
-                    const int32_t* end = members.data() + start[c + 1];
-                    for (const int32_t* ma = members.data() + start[c]; ma < end; ++ma) {
-                        const Member* a = &records[size_t(*ma)];
-                        for (const int32_t* mb = ma + 1; mb < end; ++mb) {
-                            const Member* b = &records[size_t(*mb)];
-                            if (b->loStep > a->hiStep)
-                                break;
+                    const Member* end = members.data() + start[c + 1];
+                    for (const Member* a = members.data() + start[c]; a < end; ++a)
+                        for (const Member* b = a + 1; b < end && b->loStep <= a->hiStep; ++b) {
                             if (!overlap(a->lo, a->hi, b->lo, b->hi))
                                 continue;
                             // Each overlapping pair once: in the first cell both span.
@@ -534,7 +528,6 @@ bool FindSelfContact(const SingleMesh& mesh, const std::vector<int64_t>& positio
                                 return;
                             }
                         }
-                    }
                 }
     };
     std::vector<std::thread> helpers;
