@@ -84,10 +84,13 @@ std::vector<char> SettledPositions(const SingleMesh& m, const std::vector<char>&
         if (kept[size_t(t)]) {
             // A kept triangle walks back the edges of its untouched
             // neighbours among the cut pieces' triangles.
-            const bool u[3] = {used[size_t(tri[0])] >= 0, used[size_t(tri[1])] >= 0, used[size_t(tri[2])] >= 0};
-            for (int k = 0; k < 3; ++k)
-                if (u[k] && u[(k + 1) % 3])
-                    edges.emplace_back(placeOf(tri[k]), placeOf(tri[(k + 1) % 3]));
+            const int32_t u0 = used[size_t(tri[0])], u1 = used[size_t(tri[1])], u2 = used[size_t(tri[2])];
+            if (u0 >= 0 && u1 >= 0)
+                edges.emplace_back(place[size_t(u0)], place[size_t(u1)]);
+            if (u1 >= 0 && u2 >= 0)
+                edges.emplace_back(place[size_t(u1)], place[size_t(u2)]);
+            if (u2 >= 0 && u0 >= 0)
+                edges.emplace_back(place[size_t(u2)], place[size_t(u0)]);
             continue;
         }
         const int32_t c[3] = {placeOf(tri[0]), placeOf(tri[1]), placeOf(tri[2])};
