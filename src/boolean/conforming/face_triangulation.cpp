@@ -47,12 +47,13 @@ struct FaceWork {
     std::vector<std::array<int32_t, 3>> local;
     const std::vector<std::vector<int32_t>> noHoles{};  // stays empty: the hole list of faces without holes
     // In a result the cut closed: the faces using each position,
-    // facesAt[facesAtStart[p] .. facesAtStart[p + 1] - 1].
-    std::vector<int32_t> facesAtStart, facesAt;
+    // facesAt[facesAtStart[p] .. facesAtEnd[p] - 1].
+    std::vector<int32_t> facesAtStart, facesAtEnd, facesAt;
 };
 
 // The faces using each position, for SpansASeam: filed by position in the
-// order of the polygons (a face may be listed more than once).
+// order of the polygons, a face listed again only where other faces came
+// between (the polygons of one face mostly follow each other).
 void FileFacesAtPositions(const Surface& s, const Faces& f, FaceWork* w)
 {
     const size_t n = s.pos.size();
@@ -62,10 +63,16 @@ void FileFacesAtPositions(const Surface& s, const Faces& f, FaceWork* w)
     for (size_t v = 0; v < n; ++v)
         w->facesAtStart[v + 1] += w->facesAtStart[v];
     w->facesAt.resize(s.polys.corners.size());
-    std::vector<int32_t> fill(w->facesAtStart.begin(), w->facesAtStart.end() - 1);
-    for (int32_t p = 0; p < s.polys.count(); ++p)
-        for (int32_t c = s.polys.start[size_t(p)]; c < s.polys.start[size_t(p) + 1]; ++c)
-            w->facesAt[size_t(fill[size_t(s.polys.corners[size_t(c)].pos)]++)] = f.faceOf[size_t(p)];
+    std::vector<int32_t>& end = w->facesAtEnd;
+    end.assign(w->facesAtStart.begin(), w->facesAtStart.end() - 1);
+    for (int32_t p = 0; p < s.polys.count(); ++p) {
+        const int32_t g = f.faceOf[size_t(p)];
+        for (int32_t c = s.polys.start[size_t(p)]; c < s.polys.start[size_t(p) + 1]; ++c) {
+            const size_t at = size_t(s.polys.corners[size_t(c)].pos);
+            if (end[at] == w->facesAtStart[at] || w->facesAt[size_t(end[at]) - 1] != g)
+                w->facesAt[size_t(end[at]++)] = g;
+        }
+    }
 }
 
 // Whether the triangle's three corners are all points of one other face
@@ -78,10 +85,10 @@ bool SpansASeam(const Faces& f, const FaceWork& w, int32_t face, const Corner& a
     static const double smallAngle = std::cos(tol::kCoplanarCandidateAngle);
     auto uses = [&](int32_t pos, int32_t g) {
         const auto first = w.facesAt.begin() + w.facesAtStart[size_t(pos)];
-        const auto last = w.facesAt.begin() + w.facesAtStart[size_t(pos) + 1];
+        const auto last = w.facesAt.begin() + w.facesAtEnd[size_t(pos)];
         return std::find(first, last, g) != last;
     };
-    for (int32_t i = w.facesAtStart[size_t(a.pos)]; i < w.facesAtStart[size_t(a.pos) + 1]; ++i) {
+    for (int32_t i = w.facesAtStart[size_t(a.pos)]; i < w.facesAtEnd[size_t(a.pos)]; ++i) {
         const int32_t g = w.facesAt[size_t(i)];
         if (g == face)
             continue;
