@@ -83,10 +83,10 @@ bool SpansASeam(const Faces& f, const FaceWork& w, int32_t face, const Corner& a
     };
     for (int32_t i = w.facesAtStart[size_t(a.pos)]; i < w.facesAtStart[size_t(a.pos) + 1]; ++i) {
         const int32_t g = w.facesAt[size_t(i)];
-        if (g == face || !uses(b.pos, g) || !uses(c.pos, g))
+        if (g == face)
             continue;
         const double cosine = std::fabs(Dot(f.normal[size_t(g)], f.normal[size_t(face)]));
-        if (cosine >= smallAngle && cosine < tol::kSameFacePlaneCosine)
+        if (cosine >= smallAngle && cosine < tol::kSameFacePlaneCosine && uses(b.pos, g) && uses(c.pos, g))
             return true;
     }
     return false;

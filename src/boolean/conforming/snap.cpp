@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "boolean/conforming/kept_triangles.h"
@@ -72,59 +73,67 @@ std::vector<char> SettledPositions(const SingleMesh& m, const std::vector<char>&
 {
     std::vector<char> open(places, 0);
     auto placeOf = [&](int32_t v) { return place[size_t(used[size_t(v)])]; };
-    // Each edge as its smaller end, its larger end and which way it runs,
-    // filed by the smaller end: an edge is matched when its pair of ends
-    // holds it once each way and nothing else.
-    struct End {
-        int32_t other;
-        int32_t way;
-    };
-    std::vector<int32_t> start(places + 1, 0);
-    auto forEachEdge = [&](auto visit) {
-        for (int32_t t = 0; t < m.triangleArray.size(); ++t) {
-            const IndexTriple& tri = m.triangleArray[t];
-            if (kept[size_t(t)]) {
-                // A kept triangle walks back the edges of its untouched
-                // neighbours among the cut pieces' triangles.
-                for (int k = 0; k < 3; ++k) {
-                    const int32_t a = tri[k], b = tri[(k + 1) % 3];
-                    if (used[size_t(a)] >= 0 && used[size_t(b)] >= 0)
-                        visit(placeOf(a), placeOf(b));
-                }
-                continue;
-            }
-            const int32_t c[3] = {placeOf(tri[0]), placeOf(tri[1]), placeOf(tri[2])};
-            if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) {
-                for (int32_t k : c)
-                    open[size_t(k)] = 1;
-                continue;
-            }
-            for (int k = 0; k < 3; ++k)
-                visit(c[k], c[(k + 1) % 3]);
+    // Each edge as its pair of places, gathered in one sweep of the
+    // triangles, then filed by its smaller end with the other end and which
+    // way it runs: an edge is matched when its pair of ends holds it once
+    // each way and nothing else.
+    std::vector<std::pair<int32_t, int32_t>> edges;
+    edges.reserve(size_t(std::count(kept.begin(), kept.end(), char(0))) * 3 + 64);
+    for (int32_t t = 0; t < m.triangleArray.size(); ++t) {
+        const IndexTriple& tri = m.triangleArray[t];
+        if (kept[size_t(t)]) {
+            // A kept triangle walks back the edges of its untouched
+            // neighbours among the cut pieces' triangles.
+            const int32_t u0 = used[size_t(tri[0])], u1 = used[size_t(tri[1])], u2 = used[size_t(tri[2])];
+            if (u0 >= 0 && u1 >= 0)
+                edges.emplace_back(place[size_t(u0)], place[size_t(u1)]);
+            if (u1 >= 0 && u2 >= 0)
+                edges.emplace_back(place[size_t(u1)], place[size_t(u2)]);
+            if (u2 >= 0 && u0 >= 0)
+                edges.emplace_back(place[size_t(u2)], place[size_t(u0)]);
+            continue;
         }
-    };
-    forEachEdge([&](int32_t u, int32_t v) { ++start[size_t(std::min(u, v)) + 1]; });
+        const int32_t c[3] = {placeOf(tri[0]), placeOf(tri[1]), placeOf(tri[2])};
+        if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) {
+            for (int32_t k : c)
+                open[size_t(k)] = 1;
+            continue;
+        }
+        for (int k = 0; k < 3; ++k)
+            edges.emplace_back(c[k], c[(k + 1) % 3]);
+    }
+    // The other end, with the way in the lowest bit.
+    std::vector<int32_t> start(places + 1, 0);
+    for (const auto& e : edges)
+        ++start[size_t(std::min(e.first, e.second)) + 1];
     for (size_t k = 0; k < places; ++k)
         start[k + 1] += start[k];
-    std::vector<End> ends(size_t(start[places]));
+    std::vector<uint32_t> ends(edges.size());
     {
         std::vector<int32_t> fill(start.begin(), start.end() - 1);
-        forEachEdge([&](int32_t u, int32_t v) {
-            ends[size_t(fill[size_t(std::min(u, v))]++)] = End{std::max(u, v), u < v ? 0 : 1};
-        });
-    }
-    for (size_t lo = 0; lo < places; ++lo) {
-        const auto first = ends.begin() + start[lo], last = ends.begin() + start[lo + 1];
-        std::sort(first, last,
-                  [](const End& a, const End& b) { return a.other != b.other ? a.other < b.other : a.way < b.way; });
-        for (auto it = first; it != last;) {
-            auto run = it;
-            while (run != last && run->other == it->other)
-                ++run;
-            if (!(run - it == 2 && it->way == 0 && (it + 1)->way == 1))
-                open[lo] = open[size_t(it->other)] = 1;
-            it = run;
+        for (const auto& e : edges) {
+            const int32_t lo = std::min(e.first, e.second), hi = std::max(e.first, e.second);
+            ends[size_t(fill[size_t(lo)]++)] = (uint32_t(hi) << 1) | uint32_t(e.first < e.second ? 0 : 1);
         }
+    }
+    edges = {};
+    // Each other end's walks counted each way (at most two kept) in a table
+    // that is cleared again after each end.
+    std::vector<uint8_t> walks(places * 2, 0);
+    for (size_t lo = 0; lo < places; ++lo) {
+        const uint32_t* first = ends.data() + start[lo];
+        const uint32_t* last = ends.data() + start[lo + 1];
+        for (const uint32_t* it = first; it != last; ++it) {
+            uint8_t& w = walks[size_t(*it)];
+            w = uint8_t(w < 2 ? w + 1 : 2);
+        }
+        for (const uint32_t* it = first; it != last; ++it) {
+            const size_t other = size_t(*it >> 1);
+            if (!(walks[other * 2] == 1 && walks[other * 2 + 1] == 1))
+                open[lo] = open[other] = 1;
+        }
+        for (const uint32_t* it = first; it != last; ++it)
+            walks[size_t(*it)] = 0;
     }
     std::vector<char> settled(place.size());
     for (size_t i = 0; i < place.size(); ++i)

@@ -153,6 +153,13 @@ inline bool HasFloatNormal(const Vector3& a, const Vector3& b, const Vector3& c)
     const Vector3 p[3] = {a, b, c};
     for (int k = 0; k < 3; ++k) {
         Vector3 n = (p[(k + 1) % 3] - p[k]).crossProduct(p[(k + 2) % 3] - p[k]);
+        // A cross product whose squared length lies well inside float's
+        // range (no component's square overflows, the sum is far above the
+        // smallest normal float) normalises to unit length up to a few
+        // roundings: only near zero or overflow can the length fall short.
+        const float sq = n.squaredLength();
+        if (sq >= 0x1p-100f && sq <= 0x1p100f)
+            continue;
         n.normalise();
         if (!(static_cast<double>(n.length()) >= tol::kMinNormalLength))
             return false;
