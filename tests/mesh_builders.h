@@ -189,6 +189,47 @@ inline SingleMesh Transformed(const SingleMesh& in, const Affine& a)
     return m;
 }
 
+// A prism over the regular `sides`-gon of circumradius `radius` about the
+// vertical line through (cx, cy), from z0 to z1, its corners turned by
+// `phase`; the caps are zig-zag strips of slivers across the diameter (as
+// exporters write a polygon face), from corner 0 and corner sides - 1
+// towards the far end, one step on alternate sides, thin at both ends.
+// `frame` places it, in double, each corner rounded to float once.
+inline SingleMesh MakeStripCappedPrism(int sides, double radius, double phase, double cx, double cy, double z0,
+                                       double z1, const Affine& frame = Affine())
+{
+    SingleMesh m("prism");
+    auto add = [&](double x, double y, double z) {
+        double q[3];
+        for (int r = 0; r < 3; ++r)
+            q[r] = frame.m[r][0] * x + frame.m[r][1] * y + frame.m[r][2] * z + frame.t[r];
+        return m.positionArray.add(Vector3(float(q[0]), float(q[1]), float(q[2])));
+    };
+    const double kTurn = 6.283185307179586476925;
+    for (int k = 0; k < sides; ++k) {
+        const double a = phase + kTurn * k / sides;
+        add(cx + radius * std::cos(a), cy + radius * std::sin(a), z0);
+        add(cx + radius * std::cos(a), cy + radius * std::sin(a), z1);
+    }
+    auto bot = [&](int k) { return 2 * (k % sides); };
+    auto top = [&](int k) { return 2 * (k % sides) + 1; };
+    for (int k = 0; k < sides; ++k) {
+        m.triangleArray.add(IndexTriple(bot(k), bot(k + 1), top(k + 1)));
+        m.triangleArray.add(IndexTriple(bot(k), top(k + 1), top(k)));
+    }
+    int i = 0, j = sides - 1;
+    for (bool low = true; j - i > 1; low = !low) {
+        const int b = low ? i + 1 : j - 1;
+        m.triangleArray.add(IndexTriple(top(i), top(b), top(j)));
+        m.triangleArray.add(IndexTriple(bot(i), bot(j), bot(b)));
+        if (low)
+            ++i;
+        else
+            --j;
+    }
+    return m;
+}
+
 inline void Translate(SingleMesh& m, const Vector3& v)
 {
     for (Vector3& p : m.positionArray)

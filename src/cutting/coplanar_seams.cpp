@@ -418,7 +418,7 @@ ViewOverlapTest::ViewOverlapTest(const Vector3 t[3])
     }
 }
 
-bool ViewOverlapTest::TouchesFromBeyond(const Vector3 u[3]) const
+bool ViewOverlapTest::TouchesFromBeyond(const Vector3 u[3], bool* overlaps) const
 {
     for (int c = 0; c < 3; ++c) {
         const Vector3& v = u[c];
@@ -426,7 +426,10 @@ bool ViewOverlapTest::TouchesFromBeyond(const Vector3 u[3]) const
         if (!beyond && !(v == mT[0]) && !(v == mT[1]) && !(v == mT[2]))
             return false;
     }
-    return !Overlaps(u);
+    const bool shared = Overlaps(u);
+    if (overlaps)
+        *overlaps = shared;
+    return !shared;
 }
 
 bool ViewOverlapTest::Overlaps(const Vector3 u[3]) const

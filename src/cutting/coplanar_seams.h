@@ -68,8 +68,9 @@ public:
     bool Overlaps(const Vector3 u[3]) const;
     // Whether u only touches t in that view (or lies apart) and every corner
     // of u is a corner of t or lies beyond t's box there: then u and t meet,
-    // if at all, only at t's corners or along t's sides between them.
-    bool TouchesFromBeyond(const Vector3 u[3]) const;
+    // if at all, only at t's corners or along t's sides between them. Where
+    // it had to tell, *overlaps (may be null) receives Overlaps(u).
+    bool TouchesFromBeyond(const Vector3 u[3], bool* overlaps = nullptr) const;
 
 private:
     int mI, mJ;

@@ -298,7 +298,10 @@ bool SeamsOf(const CTriangle& whole, const SingleMesh& cutter, bool sourceFirst,
         // triangle in a face of the other solid touch it only at its corners
         // or along its sides, with no corner of their own on it: they meet
         // it nowhere that a cut could tell.
-        if (coplanar && inWholeView.TouchesFromBeyond(other))
+        // (Where that test had to look, it told whether u shares area with
+        // whole: `shared`, taken once.)
+        bool shared = false;
+        if (coplanar && inWholeView.TouchesFromBeyond(other, &shared))
             continue;
         SeamSegment seg;
         // In one plane by the call's coplanarity rule, the rule by which the
@@ -324,7 +327,8 @@ bool SeamsOf(const CTriangle& whole, const SingleMesh& cutter, bool sourceFirst,
         // covers nothing of it and cuts nothing off it: only its corners
         // on whole's sides count.
         if (m == Meeting::kCoplanar)
-            (inWholeView.Overlaps(other) ? s.partners : s.touching).push_back({{other[0], other[1], other[2]}});
+            ((shared || inWholeView.Overlaps(other)) ? s.partners : s.touching)
+                .push_back({{other[0], other[1], other[2]}});
     }
     // A triangle that nothing crosses lying within one partner (a face and
     // its copy) is covered whole: no partner edge runs through it.

@@ -37,45 +37,6 @@ using namespace meshtest;
 
 const double kPi = 3.14159265358979323846;
 
-// A prism over the regular `sides`-gon of circumradius `radius` about the
-// vertical line through (0.5, 0.5), from z0 to z1, in the unit frame; the
-// caps are zig-zag strips between the two halves of the outline, thin at
-// both ends of the strip. `frame` places it (in double, rounded once).
-SingleMesh StripCappedPrism(int sides, double radius, double phase, double z0, double z1, const Affine& frame)
-{
-    SingleMesh m("prism");
-    auto add = [&](double x, double y, double z) {
-        double q[3];
-        for (int r = 0; r < 3; ++r)
-            q[r] = frame.m[r][0] * x + frame.m[r][1] * y + frame.m[r][2] * z + frame.t[r];
-        return m.positionArray.add(Vector3(float(q[0]), float(q[1]), float(q[2])));
-    };
-    for (int k = 0; k < sides; ++k) {
-        const double a = phase + 2.0 * kPi * k / sides;
-        add(0.5 + radius * std::cos(a), 0.5 + radius * std::sin(a), z0);
-        add(0.5 + radius * std::cos(a), 0.5 + radius * std::sin(a), z1);
-    }
-    auto bot = [&](int k) { return 2 * (k % sides); };
-    auto top = [&](int k) { return 2 * (k % sides) + 1; };
-    for (int k = 0; k < sides; ++k) {
-        m.triangleArray.add(IndexTriple(bot(k), bot(k + 1), top(k + 1)));
-        m.triangleArray.add(IndexTriple(bot(k), top(k + 1), top(k)));
-    }
-    // The strip: from corner 0 on one side and corner sides-1 on the other
-    // towards the far end, one step on alternate sides.
-    int i = 0, j = sides - 1;
-    for (bool low = true; j - i > 1; low = !low) {
-        const int a = i, b = low ? i + 1 : j - 1, c = j;
-        m.triangleArray.add(IndexTriple(top(a), top(b), top(c)));
-        m.triangleArray.add(IndexTriple(bot(a), bot(c), bot(b)));
-        if (low)
-            ++i;
-        else
-            --j;
-    }
-    return m;
-}
-
 struct Hole {
     int sides, holeSides;
     double phase;  // of the hole's corners, in steps of its outline
@@ -110,9 +71,10 @@ TEST(CsgModelCases, FlushBlindHoleWithSliverStripCaps)
                 continue;
             }
             const Affine frame = FrameOf(place);
-            const SingleMesh a = StripCappedPrism(hole.sides, 0.45, 0.0, 0.1, 0.9, frame);
+            const SingleMesh a = MakeStripCappedPrism(hole.sides, 0.45, 0.0, 0.5, 0.5, 0.1, 0.9, frame);
             const SingleMesh b =
-                StripCappedPrism(hole.holeSides, 0.3, hole.phase * 2.0 * kPi / hole.holeSides, 0.1, 0.6, frame);
+                MakeStripCappedPrism(hole.holeSides, 0.3, hole.phase * 2.0 * kPi / hole.holeSides, 0.5, 0.5, 0.1, 0.6,
+                                     frame);
             const Vector3 centre = frame.apply(Vector3(0.5f, 0.5f, 0.5f));
             auto prism = [](int n, double r, double h) { return 0.5 * n * r * r * std::sin(2.0 * kPi / n) * h; };
             const double cube = place.scale * place.scale * place.scale;

@@ -41,43 +41,6 @@ const double kPi = 3.14159265358979323846;
 // Area of the regular polygon of `sides` corners on a circle of radius r.
 double PolygonArea(double r, int sides) { return 0.5 * sides * r * r * std::sin(2.0 * kPi / sides); }
 
-// A prism over the regular polygon of `sides` corners around (cx, cy), from
-// z0 to z1, its caps cut into a strip of slivers that zig-zags across the
-// diameter from corner 0.
-SingleMesh StripCappedPrism(double cx, double cy, double z0, double z1, double r, int sides)
-{
-    SingleMesh m("prism");
-    for (int level = 0; level < 2; ++level)
-        for (int j = 0; j < sides; ++j) {
-            const double phi = 2.0 * kPi * j / sides;
-            m.positionArray.add(Vector3(float(cx + r * std::cos(phi)), float(cy + r * std::sin(phi)),
-                                        float(level ? z1 : z0)));
-        }
-    auto at = [&](int j, int level) { return level * sides + j % sides; };
-    for (int j = 0; j < sides; ++j) {
-        m.triangleArray.add(IndexTriple(at(j, 0), at(j + 1, 0), at(j + 1, 1)));
-        m.triangleArray.add(IndexTriple(at(j, 0), at(j + 1, 1), at(j, 1)));
-    }
-    // Corners in strip order: 0, 1, sides - 1, 2, sides - 2, ...
-    std::vector<int> order{0};
-    for (int lo = 1, hi = sides - 1, left = 1; lo <= hi; left = !left)
-        order.push_back(left ? lo++ : hi--);
-    for (size_t i = 2; i < order.size(); ++i) {
-        int p = order[i - 2], q = order[i - 1], s = order[i];
-        // Counter-clockwise seen from above for the top, the other way for
-        // the bottom.
-        auto corner = [&](int j) { return std::pair<double, double>{std::cos(2.0 * kPi * j / sides), std::sin(2.0 * kPi * j / sides)}; };
-        const auto [px, py] = corner(p);
-        const auto [qx, qy] = corner(q);
-        const auto [sx, sy] = corner(s);
-        if ((qx - px) * (sy - py) - (qy - py) * (sx - px) < 0.0)
-            std::swap(q, s);
-        m.triangleArray.add(IndexTriple(at(p, 1), at(q, 1), at(s, 1)));
-        m.triangleArray.add(IndexTriple(at(p, 0), at(s, 0), at(q, 0)));
-    }
-    return m;
-}
-
 // N x N cylinders of `sides` sides with fan caps, standing in the unit square
 // from z = 0 to 0.2, radius 0.3 of the pitch: one mesh of N * N parts.
 SingleMesh CylinderGrid(int n, int sides)
@@ -115,7 +78,8 @@ std::vector<Case> Cases()
     }
     for (int sides : {256, 300, 360})
         out.push_back({"flush blind hole of " + std::to_string(sides) + " sides",
-                       StripCappedPrism(0, 0, 0, 1, 1.0, sides), StripCappedPrism(0, 0, 0, 0.6, 0.5, sides),
+                       MakeStripCappedPrism(sides, 1.0, 0.0, 0, 0, 0, 1),
+                       MakeStripCappedPrism(sides, 0.5, 0.0, 0, 0, 0, 0.6),
                        PolygonArea(1.0, sides), PolygonArea(0.5, sides) * 0.6});
     return out;
 }

@@ -15,6 +15,7 @@
 
 #include "conformity_checks.h"
 #include "convex_clipping.h"
+#include "mesh_builders.h"
 #include "mesh_checks.h"
 #include "model_eval.h"
 
@@ -23,37 +24,6 @@ using nlohmann::json;
 namespace {
 
 const double kPi = 3.14159265358979323846;
-
-// A cylinder about the vertical line through (cx, cy) from z0 up by h, its
-// corners turned by `phase`, its caps cut into a strip of slivers across
-// the diameter (as exporters write a polygon face).
-SingleMesh StripCappedCylinder(float cx, float cy, float r, float z0, float h, int sides, double phase)
-{
-    SingleMesh m("cylinder");
-    for (int j = 0; j < sides; ++j) {
-        const double a = phase + 2.0 * kPi * j / sides;
-        const float x = cx + r * float(std::cos(a)), y = cy + r * float(std::sin(a));
-        m.positionArray.add(Vector3(x, y, z0));
-        m.positionArray.add(Vector3(x, y, z0 + h));
-    }
-    auto bot = [&](int j) { return 2 * (j % sides); };
-    auto top = [&](int j) { return 2 * (j % sides) + 1; };
-    for (int j = 0; j < sides; ++j) {
-        m.triangleArray.add(IndexTriple(bot(j), bot(j + 1), top(j + 1)));
-        m.triangleArray.add(IndexTriple(bot(j), top(j + 1), top(j)));
-    }
-    int i = 0, k = sides - 1;
-    for (bool low = true; k - i > 1; low = !low) {
-        const int b = low ? i + 1 : k - 1;
-        m.triangleArray.add(IndexTriple(top(i), top(b), top(k)));
-        m.triangleArray.add(IndexTriple(bot(i), bot(k), bot(b)));
-        if (low)
-            ++i;
-        else
-            --k;
-    }
-    return m;
-}
 
 json Polyhedron(const SingleMesh& m)
 {
@@ -96,9 +66,10 @@ TEST(ModelFold, UnionOfEightInOneCallIsItsStepwiseFold)
                 const double a = 2.0 * kPi * i / 8;
                 const float x = fr.scale * 1.5f * float(std::cos(a)) + fr.shift,
                             y = fr.scale * 1.5f * float(std::sin(a)) - 0.5f * fr.shift;
-                parts.push_back(onOnePlane ? StripCappedCylinder(x, y, 0.8f * fr.scale, 0.0f, fr.scale, 64, a)
-                                           : StripCappedCylinder(x, y, 0.8f * fr.scale, 0.05f * fr.scale * float(i),
-                                                                 fr.scale * (1.0f + 0.1f * float(i)), 48, 0.0));
+                const float r = 0.8f * fr.scale, z0 = onOnePlane ? 0.0f : 0.05f * fr.scale * float(i),
+                            h = onOnePlane ? fr.scale : fr.scale * (1.0f + 0.1f * float(i));
+                parts.push_back(meshtest::MakeStripCappedPrism(onOnePlane ? 64 : 48, r, onOnePlane ? a : 0.0, x, y, z0,
+                                                               double(z0) + double(h)));
                 children.push_back(Polyhedron(parts.back()));
             }
             // Neighbours first, then pairs of those.
