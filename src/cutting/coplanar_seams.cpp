@@ -251,7 +251,8 @@ struct ViewBox {
 }  // namespace
 
 void PartnerSeams(const Vector3 t[3], int tMeshIn, const std::vector<Partner>& partners,
-                  const std::vector<Partner>& touching, const bool interior[3], PartnerSeamScratch& s,
+                  const std::vector<Partner>& touching, const std::function<bool(int)>& interior,
+                  PartnerSeamScratch& s,
                   std::vector<SeamSegment>& out)
 {
     const int axis = PlaneAxis(t);
@@ -365,7 +366,7 @@ void PartnerSeams(const Vector3 t[3], int tMeshIn, const std::vector<Partner>& p
             // are not needed.
             for (int m = 0; m < n; ++m)
                 if (found[m].end.mesh == tMesh && found[m].end.where >= 3 &&
-                    !(flatInner && interior[found[m].end.where - 3]))
+                    !(flatInner && interior(found[m].end.where - 3)))
                     out.push_back(SeamSegment{found[m].end, found[m].end});
             continue;
         }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <meshcsg/Vector3.h>
@@ -45,7 +46,7 @@ struct PartnerSeamScratch {
 // and cuts nothing. Where such an edge crosses a side of t, the point stays
 // on that side (a segment of no length), so that the triangle across the
 // side, which meets the same edge, matches t there; but not on a side with
-// interior[k] set (the triangle across it lies in t's plane and is covered
+// interior(k) true (asked only there; the triangle across it lies in t's plane and is covered
 // there alike, so neither needs the point), where t and both partners of the
 // edge lie in one plane across an axis (FlatAxis): only there is lying in
 // t's plane exact, and so the same for t and the triangle across. Corners of partners lying on t's
@@ -53,7 +54,8 @@ struct PartnerSeamScratch {
 // `touching`: partners that only touch t (ViewOverlapTest), of which only
 // the corners on t's sides count.
 void PartnerSeams(const Vector3 t[3], int tMesh, const std::vector<Partner>& partners,
-                  const std::vector<Partner>& touching, const bool interior[3], PartnerSeamScratch& scratch,
+                  const std::vector<Partner>& touching, const std::function<bool(int)>& interior,
+                  PartnerSeamScratch& scratch,
                   std::vector<SeamSegment>& out);
 
 // Whether a triangle u of t's plane shares area with t, seen along the axis

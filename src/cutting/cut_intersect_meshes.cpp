@@ -4,6 +4,7 @@
 #include <cstring>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -280,10 +281,10 @@ bool CutSpatially(const CTriangle& whole, float pad, TriangleList& out, Scratch&
 // told, so that the triangle is cut by planes. A cutter lying in whole's
 // plane adds the parts of its edges inside whole when `coplanar` (whole is
 // a triangle lying in a face of the other solid), and is kept in
-// s.partners; otherwise it makes the meeting unclear. interior[k]: the
+// s.partners; otherwise it makes the meeting unclear. interior(k): the
 // triangle across whole's side k lies in its plane (InteriorSides).
 bool SeamsOf(const CTriangle& whole, const SingleMesh& cutter, bool sourceFirst, double band, bool coplanar,
-             int32_t cutterTailFrom, const bool interior[3], Scratch& s)
+             int32_t cutterTailFrom, const std::function<bool(int)>& interior, Scratch& s)
 {
     s.seams.clear();
     s.partners.clear();
@@ -600,15 +601,28 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
     RepeatFilter repeats(cutter);
     CTriangle wholeTri;
     const double crossingBand = tol::CallScale().CrossingSide();
+    // The table of interior sides is built when a triangle first asks for
+    // one: most cuts never do.
     std::vector<uint8_t> interiorSides;
-    if (bySeams && cover && tailFrom < source.triangleArray.size())
-        InteriorSides(source, tailFrom, interiorSides);
+    bool interiorBuilt = false;
+    int32_t asking = 0;
+    const std::function<bool(int)> interior = [&](int k) {
+        if (!bySeams || !cover || asking < tailFrom || k < 0 || k > 2)
+            return false;
+        if (!interiorBuilt) {
+            InteriorSides(source, tailFrom, interiorSides);
+            interiorBuilt = true;
+        }
+        const size_t at = size_t(asking - tailFrom);
+        return at < interiorSides.size() && ((interiorSides[at] >> k) & 1) != 0;
+    };
     for (int32_t i = 0; i < source.triangleArray.size(); ++i) {
         if (tail && i == tailFrom)
             *tail = static_cast<int32_t>(out.size());
         if (!TriangleIndicesValid(source, i))
             continue;
         wholeTri.SetFromMesh(&source, i);
+        asking = i;
         s.candidates.clear();
         cutterTree.QuerySorted(TriangleBox(source, i, pad), s.candidates);
         // Copies of one cutter cut along the same segments: one of them does.
@@ -618,10 +632,6 @@ void CutSource(const SingleMesh& source, const SingleMesh& cutter, float pad, in
         // Without a cover, the uncovered pieces of coplanar triangles (the
         // tail) meet their partners in their own plane: they are cut by
         // planes.
-        bool interior[3] = {false, false, false};
-        if (coplanar && !interiorSides.empty())
-            for (int k = 0; k < 3; ++k)
-                interior[k] = (interiorSides[size_t(i - tailFrom)] >> k) & 1;
         if (bySeams && (!inTail || coplanar) &&
             SeamsOf(wholeTri, cutter, sourceFirst, crossingBand, coplanar, cutterTailFrom, interior, s)) {
             s.cut.clear();

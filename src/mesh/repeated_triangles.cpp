@@ -37,6 +37,18 @@ TriangleKey KeyOf(const SingleMesh& mesh, int32_t t)
     return key;
 }
 
+// Equal for equal keys; mixes every bit of the nine coordinates.
+uint64_t HashOf(const TriangleKey& key)
+{
+    uint64_t h = 0x9e3779b97f4a7c15ull;
+    for (const CornerKey& c : key)
+        for (uint32_t b : c) {
+            h = (h ^ b) * 0xff51afd7ed558ccdull;
+            h ^= h >> 29;
+        }
+    return h ^ (h >> 32);
+}
+
 }  // namespace
 
 std::vector<int32_t> FirstOfRepeats(const SingleMesh& mesh)
@@ -44,16 +56,25 @@ std::vector<int32_t> FirstOfRepeats(const SingleMesh& mesh)
     const int32_t n = mesh.triangleArray.size();
     std::vector<int32_t> firstOf(static_cast<size_t>(n));
     std::iota(firstOf.begin(), firstOf.end(), 0);
-    std::vector<std::pair<TriangleKey, int32_t>> keyed;
-    keyed.reserve(static_cast<size_t>(n));
-    for (int32_t t = 0; t < n; ++t)
-        if (TriangleIndicesValid(mesh, t))
-            keyed.emplace_back(KeyOf(mesh, t), t);
-    // Equal keys lie together, the lowest index first.
-    std::sort(keyed.begin(), keyed.end());
-    for (size_t i = 1; i < keyed.size(); ++i)
-        if (keyed[i].first == keyed[i - 1].first)
-            firstOf[size_t(keyed[i].second)] = firstOf[size_t(keyed[i - 1].second)];
+    // Open addressing by key, triangles taken in index order: the first to
+    // take a key's slot is the lowest index of its repeats.
+    size_t slots = 16;
+    while (slots < 2 * static_cast<size_t>(n))
+        slots *= 2;
+    std::vector<int32_t> slot(slots, -1);
+    std::vector<TriangleKey> keys(static_cast<size_t>(n));
+    for (int32_t t = 0; t < n; ++t) {
+        if (!TriangleIndicesValid(mesh, t))
+            continue;
+        const TriangleKey& key = keys[size_t(t)] = KeyOf(mesh, t);
+        size_t at = size_t(HashOf(key)) & (slots - 1);
+        while (slot[at] >= 0 && keys[size_t(slot[at])] != key)
+            at = (at + 1) & (slots - 1);
+        if (slot[at] < 0)
+            slot[at] = t;
+        else
+            firstOf[size_t(t)] = slot[at];
+    }
     return firstOf;
 }
 

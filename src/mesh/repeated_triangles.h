@@ -16,7 +16,7 @@
 // For every triangle of `mesh`, the lowest index of a triangle with the same
 // three corner positions in the same turn (compared exactly, -0 equal to
 // +0); a triangle that repeats none maps to itself, and so does one naming
-// a missing vertex. O(n log n) in the number of triangles.
+// a missing vertex. O(n) in the number of triangles (expected).
 std::vector<int32_t> FirstOfRepeats(const SingleMesh& mesh);
 
 // Drops repeats from candidate lists of one mesh's triangles, keeping the
