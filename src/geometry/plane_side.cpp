@@ -111,6 +111,11 @@ bool CoplanarPair(const Vector3 t[3], const Vector3 u[3], double band) { return 
 CoplanarTest::CoplanarTest(const Vector3 t[3])
     : mT{t[0], t[1], t[2]}, mPlane(t[0], t[1], t[2]), mLongest2(LongestEdgeSquared(t))
 {
+    for (int a = 0; a < 3 && mFlatAxis < 0; ++a)
+        if (t[0][a] == t[1][a] && t[0][a] == t[2][a]) {
+            mFlatAxis = a;
+            mFlatValue = t[0][a];
+        }
 }
 
 bool CoplanarTest::With(const Vector3 u[3], double band) const
@@ -118,6 +123,12 @@ bool CoplanarTest::With(const Vector3 u[3], double band) const
     const TrianglePlane pu(u[0], u[1], u[2]);
     if (!mPlane.HasPlane() || !pu.HasPlane())
         return false;
+    // Both flat at one coordinate along one axis: every difference along
+    // that axis is zero, so each orientation below and its error bound are
+    // zero and every corner lies on the other's plane whatever the band.
+    if (mFlatAxis >= 0 && u[0][mFlatAxis] == mFlatValue && u[1][mFlatAxis] == mFlatValue &&
+        u[2][mFlatAxis] == mFlatValue)
+        return true;
     // Smallest height = twice the area over the longest edge; compared
     // squared and cross-multiplied.
     const double at = mPlane.TwiceArea(), au = pu.TwiceArea();

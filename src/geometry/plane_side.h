@@ -88,6 +88,10 @@ private:
     Vector3 mT[3];
     TrianglePlane mPlane;
     double mLongest2;
+    // The axis along which t's corners share one coordinate (-1 if none),
+    // and that coordinate.
+    int mFlatAxis = -1;
+    float mFlatValue = 0.0f;
 };
 
 // Whether t and u overlap seen along the largest component of t's normal:
