@@ -1,36 +1,6 @@
 #include "thread_log.h"
 
-#include <cerrno>
-
-#include <iconv.h>
-
-namespace {
-
-std::string fromGbk(const std::string& gbk)
-{
-    iconv_t cd = iconv_open("UTF-8", "GBK");
-    if (cd == (iconv_t)-1)
-        return gbk;
-    std::string out;
-    char* in = const_cast<char*>(gbk.data());
-    size_t inLeft = gbk.size();
-    char buf[256];
-    while (inLeft > 0) {
-        char* o = buf;
-        size_t oLeft = sizeof buf;
-        const size_t rc = iconv(cd, &in, &inLeft, &o, &oLeft);
-        out.append(buf, size_t(o - buf));
-        if (rc == (size_t)-1 && errno != E2BIG) {
-            out += '?';
-            ++in;
-            --inLeft;
-        }
-    }
-    iconv_close(cd);
-    return out;
-}
-
-}  // namespace
+#include "gbk_text.h"
 
 ThreadLog::Scope::Scope()
 {
@@ -55,7 +25,7 @@ ThreadLog::~ThreadLog()
 void ThreadLog::messageLogged(const std::string& text, int, bool)
 {
     if (std::this_thread::get_id() == mThread)
-        mMessages.push_back(fromGbk(text));
+        mMessages.push_back(GbkToUtf8(text));
 }
 
 std::string ThreadLog::joined() const

@@ -6,6 +6,8 @@
 
 #include <meshcsg/LogManager.h>
 
+#include "gbk_text.h"
+
 // Collects what the library logs on this thread while the object lives. The
 // library hands its texts to the host's LogManager in the GBK code page; they
 // are kept as UTF-8. One listener serves the whole process and routes each
@@ -30,5 +32,3 @@ private:
     std::vector<std::string> mMessages;
 };
 
-// UTF-8 text of GBK bytes; bytes that are no GBK character become '?'.
-std::string GbkToUtf8(const std::string& gbk);
